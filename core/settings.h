@@ -1,0 +1,83 @@
+// The settings records, their files userinfo.cfg and stmpinfo.cfg, and the data paths.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "credential_store.h"
+
+struct UserSettings {
+    std::string UserId;
+    std::string Password;
+    std::string MailServer;
+    int TimerIndex = 0;     // 0..6
+    int OperationMode = 0;  // 0 Normal, 1 Read-only
+};
+
+struct StampSettings {
+    int StampSizeIndex = 0;  // 0..3
+    int ExpiryIndex = 0;     // 0..5
+    std::string SignaturePath;
+};
+
+struct DataPaths {
+    std::string StampListPath;
+    std::string SenderListPath;
+    std::string MailingListPath;
+    std::string UserInfoPath;
+    std::string StampInfoPath;
+    std::string Sig1Path;
+    std::string Sig2Path;
+    std::string DefaultSignaturePath;
+};
+
+extern const char* const DefaultUserId;        // "myuserid"
+extern const char* const PlaceholderHostName;  // under the reserved .invalid domain
+extern const char* const PlaceholderPassword;
+
+// The directory of the running executable, ending with '/'.
+std::string ProgramDirectory();
+
+// Trimmed name; used as given when it holds '\' or ':' or begins with '/', otherwise
+// programDir (ending with '/') followed by it.
+std::string ResolveDataPath(std::string_view name, const std::string& programDir);
+
+// The eight data paths for the program's directory.
+DataPaths ResolveDataPaths(const std::string& programDir);
+
+// 1 to 3 characters, all decimal digits.
+bool IsSmallNumber(std::string_view text);
+
+// The validation rule of an index line: trimmed small number within 0..maxValue, else
+// defaultValue.
+int ValidatedIndex(std::string_view line, int maxValue, int defaultValue);
+
+// Milliseconds for a timer setting index 0..6.
+int TimerIntervalFor(int index);
+
+// "10 minute(s)" and "Normal" / "Read-only", as the main window shows them.
+std::string TimerSettingText(int timerIndex);
+std::string OperationSettingText(int operationMode);
+
+// Reads userinfo.cfg (created empty when missing) with every default applied. A legacy
+// cleartext password on line 2 is moved into the store and the line emptied in the file
+// when the store accepts it; an unreachable store counts as holding no password.
+// Throws FileError.
+UserSettings LoadUserSettings(const std::string& path, CredentialStore& store);
+
+// Writes userinfo.cfg (line 2 always empty) atomically, then stores the password. When the
+// store fails the file is still written, and CredentialStoreError is raised afterwards with
+// a text that says the password could not be kept in the keyring and why.
+// Throws FileError before anything is stored when the file cannot be written.
+void SaveUserSettings(const std::string& path, const UserSettings& settings,
+                      CredentialStore& store);
+
+// Reads stmpinfo.cfg (created empty when missing). Throws FileError.
+StampSettings LoadStampSettings(const std::string& path, const DataPaths& paths,
+                                const std::string& programDir);
+
+// Writes stmpinfo.cfg: the two indexes and signatureText as typed (trimmed), atomically,
+// and returns the settings now in effect. Throws FileError.
+StampSettings SaveStampSettings(const std::string& path, int stampSizeIndex, int expiryIndex,
+                                std::string_view signatureText, const DataPaths& paths,
+                                const std::string& programDir);

@@ -1,0 +1,44 @@
+// Reading and writing the program's small text files.
+//
+// Reading: a line ends at CR (an LF right after it belongs to the line end) or at a lone LF;
+// Ctrl-Z (code 26) or the end of the data ends the text; the last line needs no line end.
+// Writing: every line ends with CR LF, and a file is replaced atomically.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A file step that failed; the text names the path and the system's reason.
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::string& path, const std::string& reason);
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Removes the characters of codes 0 to 32 at both ends.
+std::string Trim(std::string_view text);
+
+// Changes only the letters A to Z into a to z.
+std::string LowerAZ(std::string_view text);
+
+// Splits text held in memory into lines by the reading rules above.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// Creates an empty file at path when nothing exists there. Throws FileError.
+void EnsureFileExists(const std::string& path);
+
+// Reads the whole file and splits it into lines. Throws FileError (the file is closed).
+std::vector<std::string> ReadTextLines(const std::string& path);
+
+// Each line followed by CR LF.
+std::string JoinCrLf(const std::vector<std::string>& lines);
+
+// Replaces the file at path with content: writes a temporary file in the same directory,
+// flushes it to disk and renames it over the old one. On failure the old file is whole,
+// the temporary file is removed, and FileError names path and the reason.
+void WriteFileAtomically(const std::string& path, std::string_view content);
