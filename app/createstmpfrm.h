@@ -1,0 +1,15 @@
+// The Create Own Stamp dialog: one line of text, "Add" or "Cancel".
+#pragma once
+
+#include <QGroupBox>
+#include <QLineEdit>
+
+#include "dialog_parts.h"
+
+class Tcreatestampform : public TConfirmDialog {
+    Q_OBJECT
+public:
+    Tcreatestampform();
+    QGroupBox* frame;
+    QLineEdit* ownstamptext;
+};

@@ -1,0 +1,54 @@
+// What every window of the program shares: pixel scaling, the two fonts, the small
+// pictures on buttons, and the conversions between the core's 8-bit texts and Qt's.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <string>
+#include <utility>
+
+class QWidget;
+
+// Layouts are drawn for 120 pixels per inch; this scales one length to the screen.
+int Px(int pixelsAt120Ppi);
+
+// x, y, w, h at 120 ppi, relative to the parent widget.
+void Place(QWidget* widget, int x, int y, int w, int h);
+
+// Gives a window a fixed client area of w x h (at 120 ppi).
+void FixClientSize(QWidget* window, int w, int h);
+
+// A proportional sans-serif face (the window font) and a fixed-pitch face, at a pixel
+// height given at 120 ppi.
+QFont SansFont(int pixelHeight);
+QFont FixedFont(int pixelHeight);
+
+// Small pictures drawn here, so they look the same on every desktop theme.
+QIcon CheckMarkPicture();  // green check mark: the confirming buttons
+QIcon CrossPicture();      // red cross: the Cancel buttons
+QIcon WalkingPicture();    // a walking figure: Quit
+QIcon ProgramIcon();       // the seal, from the resources
+
+// The core keeps texts as bytes; the window shows them as UTF-8.
+inline QString Shown(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline std::string Typed(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// Runs a step when the scope ends, also when a handler's operation raised: the window
+// must show the core's state even after a failure, and the failure goes on.
+template <class F>
+class ScopeExit {
+public:
+    explicit ScopeExit(F f) : f_(std::move(f)) {}
+    ~ScopeExit() { f_(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    F f_;
+};

@@ -1,0 +1,357 @@
+// The whole filter pass, driven through FilterCore against a private Dovecot on loopback
+// (the paths a user meets) and against a scripted POP3 peer (faults a real server won't
+// produce).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "credential_store.h"
+#include "dovecot_server.h"
+#include "filter_core.h"
+#include "settings.h"
+#include "tcpip.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PinnedClock : public Clock {
+public:
+    CalendarDate Today() const override { return {2026, 12, 22}; }
+    std::string TimeOfDayText() const override { return "10:30:00 AM"; }
+};
+
+class CountingRandom : public RandomSource {
+public:
+    std::uint32_t Next() override { return next_++; }
+
+private:
+    std::uint32_t next_ = 0;
+};
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        char tmpl[] = "/tmp/sealgate-pass-XXXXXX";
+        if (!::mkdtemp(tmpl)) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = std::string(tmpl) + "/";
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lists every pass below judges by.
+const char* const TrustedSender = "ann@friends.example";
+const char* const TrustedList = "club@lists.example";
+const char* const LiveStamp = "QX7KD 12/31/2026";
+const char* const ExpiredStamp = "ZZ9PL 12/21/2026";  // the day before the pinned today
+
+// A core wired to a scratch program directory, logging in as the server's user.
+struct PassRig {
+    ScratchDir dir;
+    MemoryCredentialStore store;
+    PinnedClock clock;
+    CountingRandom random;
+    FilterCore core{dir.Path(), store, clock, random};
+    std::vector<std::string> commands;  // what the client sent, as traced
+
+    PassRig(std::uint16_t port, const std::string& user, const std::string& password) {
+        core.Paths = ResolveDataPaths(dir.Path());
+        core.edt_hostname = "127.0.0.1";
+        core.edt_username = user;
+        core.edt_password = password;
+        core.Pop.PortNumber = port;
+        core.Pop.ReceiveTimeoutMs = 5000;
+        core.Pop.ConnectTimeoutMs = 5000;
+        core.senderlist.Insert(TrustedSender);
+        core.mailinglist.Insert(TrustedList);
+        core.stampList.Insert(LiveStamp);
+        core.stampList.Insert(ExpiredStamp);
+        core.Pop.OnTrace = [this](const std::string& text, TTraceLevel level) {
+            if (level == CommandSent) {
+                commands.push_back(text);
+            }
+        };
+    }
+
+    std::vector<std::string> Deletions() const {
+        std::vector<std::string> out;
+        for (const auto& c : commands) {
+            if (c.rfind("DELE ", 0) == 0) {
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+};
+
+struct Mail {
+    std::string from;
+    std::string to;
+    std::string subject;
+    std::string extra;
+    bool authorized;
+};
+
+// Six messages; 2 and 5 are unauthorized. Each subject is unique so the mailbox can be
+// checked by subject afterwards.
+const std::vector<Mail>& SixMessages() {
+    static const std::vector<Mail> mails = {
+        {"Ann Friend <ann@friends.example>", "me@home.example", "trusted sender", "", true},
+        {"Spam Co <offers@bulk.example>", "me@home.example", "Buy now", "", false},
+        {"Stranger <s@far.example>", "me@home.example", std::string("Re: lunch ") + LiveStamp,
+         "", true},
+        {"Club Bot <bot@club.example>", "club@lists.example", "club news", "", true},
+        {"Other <o@else.example>", "me@home.example", "Cheap watches", "", false},
+        {"Desk <desk@corp.example>", "me@home.example", "via reply-to",
+         "Reply-To: Ann <ANN@Friends.Example>\r\n", true},
+    };
+    return mails;
+}
+
+void DeliverAll(DovecotServer& server, const std::vector<Mail>& mails) {
+    for (const auto& m : mails) {
+        server.Deliver(DovecotServer::MakeMessage(m.from, m.to, m.subject, "Hello", m.extra));
+    }
+}
+
+std::vector<std::string> SubjectsInMailbox(const DovecotServer& server) {
+    std::vector<std::string> out;
+    for (const auto& text : server.Messages()) {
+        auto at = text.find("\r\nSubject: ");
+        if (at == std::string::npos) {
+            out.push_back("<none>");
+            continue;
+        }
+        at += 11;
+        out.push_back(text.substr(at, text.find("\r\n", at) - at));
+    }
+    return out;
+}
+
+class DovecotPass : public ::testing::Test {
+protected:
+    DovecotServer server;
+    PassRig rig{server.Port(), server.User(), server.Password()};
+};
+
+TEST_F(DovecotPass, NormalPassDeletesExactlyTheUnauthorizedAndKeepsTheRest) {
+    DeliverAll(server, SixMessages());
+    rig.core.User.OperationMode = 0;
+    rig.core.MailHeadersList = {"*Delete* [earlier] [pass]"};
+
+    // What the panels show at the moment each command goes out.
+    struct Seen {
+        std::string command, status1, status2, lastTime;
+    };
+    std::vector<Seen> seen;
+    rig.core.Pop.OnTrace = [&](const std::string& text, TTraceLevel level) {
+        if (level == CommandSent) {
+            rig.commands.push_back(text);
+            seen.push_back({text, rig.core.statusbar1, rig.core.statusbar2,
+                            rig.core.lastfilteredtime});
+        }
+    };
+
+    rig.core.ManualFilter(false);
+
+    EXPECT_EQ(rig.Deletions(), (std::vector<std::string>{"DELE 2", "DELE 5"}));
+    EXPECT_EQ(SubjectsInMailbox(server),
+              (std::vector<std::string>{"trusted sender", "Re: lunch QX7KD 12/31/2026",
+                                        "club news", "via reply-to"}));
+    EXPECT_EQ(rig.core.MailHeadersList,
+              (std::vector<std::string>{"*Delete* [earlier] [pass]",
+                                        "*Delete* [Spam Co <offers@bulk.example>] [Buy now]",
+                                        "*Delete* [Other <o@else.example>] [Cheap watches]"}));
+    EXPECT_EQ(rig.core.DeletedCount, 2);
+    EXPECT_EQ(rig.core.statusbar2, "6 email(s), 2 deleted.");
+    EXPECT_EQ(rig.core.lastfilteredtime, "Last Filtered at 10:30:00 AM");
+    EXPECT_EQ(rig.core.statusbar1, "Disconnected");
+    EXPECT_FALSE(rig.core.SessionOpen);
+    EXPECT_TRUE(rig.core.lbx_messages.empty());
+
+    // Deletions happen while "Filtering..." shows; the counts and the time are written
+    // before the logout.
+    ASSERT_FALSE(seen.empty());
+    for (const auto& s : seen) {
+        if (s.command.rfind("DELE ", 0) == 0) {
+            EXPECT_EQ(s.status1, "Filtering...") << s.command;
+            EXPECT_EQ(s.status2, "") << s.command;
+        }
+    }
+    EXPECT_EQ(seen.back().command, "QUIT");
+    EXPECT_EQ(seen.back().status2, "6 email(s), 2 deleted.");
+    EXPECT_EQ(seen.back().lastTime, "Last Filtered at 10:30:00 AM");
+}
+
+TEST_F(DovecotPass, ReadOnlyPassDeletesNoneAndReportsEveryMessageInOrder) {
+    DeliverAll(server, SixMessages());
+    rig.core.User.OperationMode = 1;
+    rig.core.DeletedCount = 3;
+    rig.core.MailHeadersList = {"*Reject* [from an] [earlier pass]"};
+
+    rig.core.ManualFilter(true);
+
+    EXPECT_TRUE(rig.Deletions().empty());
+    EXPECT_EQ(server.MessageCount(), 6u);
+    EXPECT_EQ(rig.core.MailHeadersList,
+              (std::vector<std::string>{
+                  "*Accept* [Ann Friend <ann@friends.example>] [trusted sender]",
+                  "*Reject* [Spam Co <offers@bulk.example>] [Buy now]",
+                  "*Accept* [Stranger <s@far.example>] [Re: lunch QX7KD 12/31/2026]",
+                  "*Accept* [Club Bot <bot@club.example>] [club news]",
+                  "*Reject* [Other <o@else.example>] [Cheap watches]",
+                  "*Accept* [Desk <desk@corp.example> Ann <ANN@Friends.Example>] [via reply-to]",
+              }));
+    EXPECT_EQ(rig.core.DeletedCount, 3);
+    EXPECT_EQ(rig.core.statusbar2, "6 email(s), 3 deleted.");
+    EXPECT_EQ(rig.core.statusbar1, "Finished Filtering... Waiting...");
+}
+
+TEST_F(DovecotPass, FailedLoginChangesNothingAndPurgesNothing) {
+    DeliverAll(server, SixMessages());
+    PassRig wrong{server.Port(), server.User(), "not-the-password"};
+    wrong.core.statusbar2 = "4 email(s), 1 deleted.";
+    wrong.core.lastfilteredtime = "Last Filtered at 9:00:00 AM";
+    wrong.core.MailHeadersList = {"*Delete* [x] [y]"};
+    wrong.core.DeletedCount = 1;
+    const auto stampsBefore = wrong.core.stampList.Entries();
+
+    wrong.core.ManualFilter(false);
+
+    EXPECT_EQ(wrong.core.statusbar1, "Not Connected");
+    EXPECT_EQ(wrong.core.statusbar2, "4 email(s), 1 deleted.");
+    EXPECT_EQ(wrong.core.lastfilteredtime, "Last Filtered at 9:00:00 AM");
+    EXPECT_EQ(wrong.core.MailHeadersList, (std::vector<std::string>{"*Delete* [x] [y]"}));
+    EXPECT_EQ(wrong.core.DeletedCount, 1);
+    EXPECT_EQ(wrong.core.stampList.Entries(), stampsBefore);
+    EXPECT_FALSE(fs::exists(wrong.core.Paths.StampListPath));
+    EXPECT_TRUE(wrong.Deletions().empty());
+    EXPECT_EQ(server.MessageCount(), 6u);
+    EXPECT_FALSE(wrong.core.SessionOpen);
+}
+
+TEST_F(DovecotPass, PurgeAfterThePassSavesTheStampList) {
+    // Dated with the stamp that expired yesterday: it still lets this pass's mail through.
+    DeliverAll(server, {{"Stranger <s@far.example>", "me@home.example",
+                         std::string("quote ") + ExpiredStamp, "", true}});
+    rig.core.stampList.Insert("own stamp without date");
+    rig.core.stampList.Insert("AB12C 12/22/2026");  // dated today: stays
+
+    rig.core.ManualFilter(false);
+
+    EXPECT_TRUE(rig.Deletions().empty());
+    EXPECT_EQ(server.MessageCount(), 1u);
+    EXPECT_EQ(rig.core.stampList.Entries(),
+              (std::vector<std::string>{"AB12C 12/22/2026", "own stamp without date",
+                                        "QX7KD 12/31/2026"}));
+    EXPECT_EQ(ReadFile(rig.core.Paths.StampListPath),
+              "AB12C 12/22/2026\r\nown stamp without date\r\nQX7KD 12/31/2026\r\n");
+}
+
+TEST_F(DovecotPass, EmptyMailboxStillPurgesAndShowsTheCounts) {
+    rig.core.DeletedCount = 4;
+    rig.core.MailHeadersList = {"*Delete* [a] [b]"};
+
+    rig.core.ManualFilter(false);
+
+    EXPECT_EQ(rig.core.MailHeadersList, (std::vector<std::string>{"*Delete* [a] [b]"}));
+    EXPECT_EQ(rig.core.statusbar2, "0 email(s), 4 deleted.");
+    EXPECT_EQ(rig.core.lastfilteredtime, "Last Filtered at 10:30:00 AM");
+    EXPECT_EQ(ReadFile(rig.core.Paths.StampListPath), std::string(LiveStamp) + "\r\n");
+    EXPECT_EQ(rig.core.statusbar1, "Disconnected");
+}
+
+TEST_F(DovecotPass, DeletedCountGrowsAcrossPassesWhileTheCountIsPerPass) {
+    DeliverAll(server, {{"Ann <ann@friends.example>", "me@home.example", "one", "", true},
+                        {"X <x@bulk.example>", "me@home.example", "two", "", false},
+                        {"Ann <ann@friends.example>", "me@home.example", "three", "", true},
+                        {"Ann <ann@friends.example>", "me@home.example", "four", "", true}});
+    rig.core.ManualFilter(true);
+    ASSERT_EQ(rig.core.statusbar2, "4 email(s), 1 deleted.");
+
+    DeliverAll(server, {{"Y <y@bulk.example>", "me@home.example", "five", "", false},
+                        {"Z <z@bulk.example>", "me@home.example", "six", "", false}});
+    rig.core.ManualFilter(true);
+
+    EXPECT_EQ(rig.core.statusbar2, "5 email(s), 3 deleted.");
+    EXPECT_EQ(rig.core.DeletedCount, 3);
+    EXPECT_EQ(rig.core.MailHeadersList,
+              (std::vector<std::string>{"*Delete* [X <x@bulk.example>] [two]",
+                                        "*Delete* [Y <y@bulk.example>] [five]",
+                                        "*Delete* [Z <z@bulk.example>] [six]"}));
+    EXPECT_EQ(SubjectsInMailbox(server), (std::vector<std::string>{"one", "three", "four"}));
+}
+
+TEST_F(DovecotPass, FinalStatusFollowsTheAutoFilterAndTheLogin) {
+    struct Row {
+        const char* name;
+        bool autoFilterOn;
+        bool rightPassword;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"manual, auto-filter stopped", false, true, "Disconnected"},
+        {"auto-filter running", true, true, "Finished Filtering... Waiting..."},
+        {"login refused, stopped", false, false, "Not Connected"},
+        {"login refused, running", true, false, "Not Connected"},
+    };
+    DeliverAll(server, {{"Ann <ann@friends.example>", "me@home.example", "hi", "", true}});
+    for (const auto& row : rows) {
+        PassRig r{server.Port(), server.User(), row.rightPassword ? server.Password() : "nope"};
+        r.core.statusbar1 = "before";
+        r.core.ManualFilter(row.autoFilterOn);
+        EXPECT_EQ(r.core.statusbar1, row.expected) << row.name;
+        EXPECT_FALSE(r.core.SessionOpen) << row.name;
+    }
+}
+
+TEST_F(DovecotPass, PurgeSaveFailingStillClosesTheSessionAndRethrows) {
+    DeliverAll(server, SixMessages());
+    // A stamp list the purge cannot write: its directory does not exist.
+    rig.core.Paths.StampListPath = rig.dir.Path() + "no-such-dir/stamp.lst";
+
+    EXPECT_ANY_THROW(rig.core.ManualFilter(false));
+
+    EXPECT_FALSE(rig.core.SessionOpen);
+    EXPECT_TRUE(rig.core.lbx_messages.empty());
+    EXPECT_EQ(rig.core.Pop.SocketHandle, -1);
+    EXPECT_EQ(rig.core.statusbar1, "Disconnected");
+    // The session was logged out, so the deletions reported were carried out.
+    ASSERT_FALSE(rig.commands.empty());
+    EXPECT_EQ(rig.commands.back(), "QUIT");
+    EXPECT_EQ(rig.core.DeletedCount, 2);
+    EXPECT_EQ(server.MessageCount(), 4u);
+
+    // The next pass logs in afresh and judges the mailbox as it now is.
+    rig.core.Paths.StampListPath = rig.dir.Path() + "stamp.lst";
+    rig.commands.clear();
+    rig.core.ManualFilter(false);
+    EXPECT_EQ(rig.commands.front(), "USER " + server.User());
+    EXPECT_EQ(rig.core.statusbar2, "4 email(s), 2 deleted.");
+}
+
+}  // namespace
