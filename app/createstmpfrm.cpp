@@ -2,7 +2,8 @@
 
 #include "ui_common.h"
 
-Tcreatestampform::Tcreatestampform() : TConfirmDialog(QStringLiteral("Create Own Stamp"), 317, 146) {
+Tcreatestampform::Tcreatestampform()
+    : TConfirmDialog(QStringLiteral("Create Own Stamp"), 317, 146) {
     frame = new QGroupBox(QStringLiteral("Stamp"), this);
     Place(frame, 8, 8, 297, 81);
     ownstamptext = new QLineEdit(frame);

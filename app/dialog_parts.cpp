@@ -44,7 +44,9 @@ void TConfirmDialog::CancelButtonClick() {
     QDialog::reject();
 }
 
-void TConfirmDialog::reject() { CancelButtonClick(); }
+void TConfirmDialog::reject() {
+    CancelButtonClick();
+}
 
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
@@ -54,7 +56,9 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
     }
 }
 
-int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
+int TRadioGroup::ItemIndex() const {
+    return group_->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int index) {
     if (QAbstractButton* button = group_->button(index)) {
@@ -70,7 +74,8 @@ void TRadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
     // The buttons share the height below the caption evenly, as a radio group lays them.
     const int n = Count();
-    if (n == 0) return;
+    if (n == 0)
+        return;
     const int top = fontMetrics().height() + Px(4);
     const int left = Px(8);
     const int rowHeight = (height() - top - Px(4)) / n;

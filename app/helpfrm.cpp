@@ -20,7 +20,7 @@ QLabel* LoweredPanel(const QString& text, QWidget* parent) {
     return panel;
 }
 
-}  // namespace
+} // namespace
 
 Thelpform::Thelpform() {
     PrepareDialogWindow(this, QStringLiteral("About Sealgate 1.4"), 520, 336);
@@ -33,8 +33,8 @@ Thelpform::Thelpform() {
     picture->setPixmap(ProgramIcon().pixmap(Px(97), Px(97)));
     picture->setAlignment(Qt::AlignCenter);
 
-    title = LoweredPanel(QStringLiteral("SEALGATE 1.4 User Authentication System for Email"),
-                         frame);
+    title =
+        LoweredPanel(QStringLiteral("SEALGATE 1.4 User Authentication System for Email"), frame);
     QFont bold = font();
     bold.setBold(true);
     title->setFont(bold);

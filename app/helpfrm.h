@@ -19,7 +19,7 @@ public:
     QLabel* title;
     QLabel* lineText;
     QLabel* urlCaption;
-    QLabel* url;  // a link: a click opens it with the desktop's handler
+    QLabel* url; // a link: a click opens it with the desktop's handler
     QLabel* description;
     QPushButton* OkButton;
 

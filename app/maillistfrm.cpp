@@ -2,7 +2,8 @@
 
 #include "ui_common.h"
 
-Tmailinglistform::Tmailinglistform() : TConfirmDialog(QStringLiteral("Add Mailing List"), 316, 149) {
+Tmailinglistform::Tmailinglistform()
+    : TConfirmDialog(QStringLiteral("Add Mailing List"), 316, 149) {
     frame = new QGroupBox(QStringLiteral("Mailing List Address"), this);
     Place(frame, 8, 8, 297, 81);
     mailinglisttext = new QLineEdit(frame);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAction>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,21 +37,35 @@ public:
     // Runs program start: the window with its creation handler Formcreate (tray icon,
     // files, settings, the auto-filter and its first pass), then hides the window (shows
     // it where the desktop has no notification area) and creates the six dialogs.
-    // programDir ends with '/'; store and clock must outlive the window.
+    // An error of Formcreate goes to ShowErrorReport and skips the rest of Formcreate.
+    // programDir ends with '/'; store and clock must outlive the window. Sets mainform
+    // and puts ShowErrorReport into SealgateApplication::ReportError.
     Tmainform(std::string programDir, CredentialStore& store, Clock& clock);
     ~Tmainform() override;
 
     FilterCore& Core() { return core_; }
 
     // --- state ---------------------------------------------------------------------------
-    QTimer* Timer1;  // auto-filter
-    QTimer* Timer2;  // clock
+    QTimer* Timer1; // auto-filter
+    QTimer* Timer2; // clock
     bool WindowShown = false;
     // Error reports of failed passes now on screen; a timer tick starts no pass meanwhile.
     int PassErrorShowing = 0;
 
-    // How the close request ends the process; tests put a recorder here.
+    // Set by Quit; program start skips the message loop when Quit came before it ran.
+    bool QuitRequested = false;
+
+    // --- hooks (tests replace them; the defaults are what the program does) --------------
+    // How the close request ends the process: by default _exit with the code, at once.
     std::function<void(int)> EndProcess;
+    // How Quit ends the message loop: by default QCoreApplication::exit(0).
+    std::function<void()> EndLoop;
+    // Shows one error report; by default a modal message box. Static, because the first
+    // pass runs inside the constructor: set it before constructing the window.
+    static std::function<void(const QString&)> ErrorBox;
+    // Whether the desktop has a notification area; by default
+    // QSystemTrayIcon::isSystemTrayAvailable(). Read once, at the end of construction.
+    static std::function<bool()> TrayAvailable;
 
     // --- controls ------------------------------------------------------------------------
     QFrame* settingsPanel;
@@ -78,12 +93,12 @@ public:
     QLineEdit* currentstamp;
 
     QSystemTrayIcon* TrayIcon;
-    QMenu* PopupMenu1;  // tray
-    QMenu* PopupMenu2;  // stamp list
-    QMenu* PopupMenu3;  // sender list
-    QMenu* PopupMenu4;  // mailing list
-    QMenu* PopupMenu5;  // settings block
-    QMenu* PopupMenu6;  // button row
+    QMenu* PopupMenu1; // tray
+    QMenu* PopupMenu2; // stamp list
+    QMenu* PopupMenu3; // sender list
+    QMenu* PopupMenu4; // mailing list
+    QMenu* PopupMenu5; // settings block
+    QMenu* PopupMenu6; // button row
 
     // --- dialogs (created after Formcreate, kept for the whole run) ----------------------
     std::unique_ptr<Tsenderform> senderform;
@@ -93,9 +108,12 @@ public:
     std::unique_ptr<Tstampconfigform> stampconfigform;
     std::unique_ptr<Tcreatestampform> createstampform;
 
-    // The error report: a message box with the text. While it reports a failed pass,
-    // PassErrorShowing is raised.
+    // The error report: ErrorBox with the text. While it reports a failed pass,
+    // PassErrorShowing is raised. The application's notify() comes here.
     void ShowErrorReport(const QString& text);
+
+    // The dialogs now shown modally by RunDialog, innermost last.
+    const std::vector<QDialog*>& OpenDialogs() const { return openDialogs_; }
 
 public slots:
     void StartAutofilterClick();
@@ -156,16 +174,19 @@ private:
     void CreateDialogs();
     void ShowMainWindow();
     void ShowList(QListWidget* widget, const TrustedList& list);
-    // Opens a dialog modally; closes it as through its frame if the program ends meanwhile.
+    // Opens a dialog modally; Quit closes it as through its frame.
     void RunDialog(QDialog* dialog);
+    void ConnectPopup(QWidget* control, QMenu* menu);
+    QAction* AddItem(QMenu* menu, const char* name, const char* caption,
+                     void (Tmainform::*handler)());
 
     SecureRandom random_;
     FilterCore core_;
     Clock& clock_;
     SessionEndWatcher* sessionEnd_ = nullptr;
-    bool passFailed_ = false;   // the error now going to the report came from a pass
-    bool showingState_ = false; // the widgets are being filled: their signals are not the user's
-    std::vector<std::string> shownReport_;
+    bool passFailed_ = false;              // the error now going to the report came from a pass
+    std::vector<std::string> shownReport_; // the report lines now in MailHeadersList
+    std::vector<QDialog*> openDialogs_;
 };
 
 // The one main window of the program.

@@ -12,7 +12,7 @@
 
 namespace {
 
-int pipeEnds[2] = {-1, -1};  // [0] read by the loop, [1] written by the handler
+int pipeEnds[2] = {-1, -1}; // [0] read by the loop, [1] written by the handler
 
 void OnSignal(int) {
     const int saved = errno;
@@ -21,10 +21,11 @@ void OnSignal(int) {
     errno = saved;
 }
 
-}  // namespace
+} // namespace
 
 void InstallSessionEndSignals() {
-    if (pipeEnds[0] >= 0) return;
+    if (pipeEnds[0] >= 0)
+        return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeEnds) != 0)
         throw std::runtime_error(std::string("Cannot create the signal pipe: ") +
                                  std::strerror(errno));
@@ -33,13 +34,17 @@ void InstallSessionEndSignals() {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signalNumber, &action, nullptr);
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signalNumber, &action, nullptr);
 }
 
-bool SessionEndSignalsInstalled() { return pipeEnds[0] >= 0; }
+bool SessionEndSignalsInstalled() {
+    return pipeEnds[0] >= 0;
+}
 
 SessionEndWatcher::SessionEndWatcher(QObject* parent) : QObject(parent) {
-    if (!SessionEndSignalsInstalled()) return;
+    if (!SessionEndSignalsInstalled())
+        return;
     notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char buffer[16];

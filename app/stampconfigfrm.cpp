@@ -36,9 +36,10 @@ Tstampconfigform::Tstampconfigform()
 }
 
 void Tstampconfigform::BrowseClick() {
-    const QString chosen = QFileDialog::getSaveFileName(
-        this, QString(), lastChosen_, QString(), nullptr, QFileDialog::DontConfirmOverwrite);
-    if (chosen.isEmpty()) return;
+    const QString chosen = QFileDialog::getSaveFileName(this, QString(), lastChosen_, QString(),
+                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return;
     lastChosen_ = chosen;
     signaturefiletext->setText(chosen);
 }

@@ -11,8 +11,8 @@ class Tstampconfigform : public TConfirmDialog {
     Q_OBJECT
 public:
     Tstampconfigform();
-    TRadioGroup* stampsize;   // 0..3: 5 to 8 characters
-    TRadioGroup* expirydate;  // 0..5
+    TRadioGroup* stampsize;  // 0..3: 5 to 8 characters
+    TRadioGroup* expirydate; // 0..5
     QGroupBox* frame;
     QLineEdit* signaturefiletext;
     QPushButton* Browse;
@@ -23,5 +23,5 @@ public slots:
     void BrowseClick();
 
 private:
-    QString lastChosen_;  // the save-file dialog starts at the name chosen last time
+    QString lastChosen_; // the save-file dialog starts at the name chosen last time
 };

@@ -26,10 +26,11 @@ QFont FaceOrFallback(const QString& family, QFont::StyleHint hint, int pixelHeig
     if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
         // The face is missing: take the system's face of the same kind.
         font = QFontDatabase::systemFont(hint == QFont::TypeWriter ? QFontDatabase::FixedFont
-                                                                    : QFontDatabase::GeneralFont);
+                                                                   : QFontDatabase::GeneralFont);
         font.setStyleHint(hint);
     }
-    if (hint == QFont::TypeWriter) font.setFixedPitch(true);
+    if (hint == QFont::TypeWriter)
+        font.setFixedPitch(true);
     font.setPixelSize(std::max(1, Px(pixelHeight)));
     return font;
 }
@@ -40,7 +41,7 @@ QPixmap Canvas(int size) {
     return pixmap;
 }
 
-}  // namespace
+} // namespace
 
 int Px(int pixelsAt120Ppi) {
     return static_cast<int>(std::lround(pixelsAt120Ppi * ScaleFactor()));
@@ -50,7 +51,9 @@ void Place(QWidget* widget, int x, int y, int w, int h) {
     widget->setGeometry(Px(x), Px(y), Px(w), Px(h));
 }
 
-void FixClientSize(QWidget* window, int w, int h) { window->setFixedSize(Px(w), Px(h)); }
+void FixClientSize(QWidget* window, int w, int h) {
+    window->setFixedSize(Px(w), Px(h));
+}
 
 QFont SansFont(int pixelHeight) {
     return FaceOrFallback(QStringLiteral("MS Sans Serif"), QFont::SansSerif, pixelHeight);
@@ -66,11 +69,10 @@ QIcon CheckMarkPicture() {
         QPixmap pixmap = Canvas(size);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0, 150, 0), size / 6.0, Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(size * 0.15, size * 0.55),
-                                  QPointF(size * 0.40, size * 0.80),
-                                  QPointF(size * 0.85, size * 0.22)}));
+        p.setPen(QPen(QColor(0, 150, 0), size / 6.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(
+            QPolygonF({QPointF(size * 0.15, size * 0.55), QPointF(size * 0.40, size * 0.80),
+                       QPointF(size * 0.85, size * 0.22)}));
         icon.addPixmap(pixmap);
     }
     return icon;
@@ -100,8 +102,7 @@ QIcon WalkingPicture() {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(30, 60, 140));
         p.drawEllipse(QPointF(s * 0.55, s * 0.14), s * 0.11, s * 0.11);
-        p.setPen(QPen(QColor(30, 60, 140), s / 9.0, Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
+        p.setPen(QPen(QColor(30, 60, 140), s / 9.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         // body, arms swinging, legs in stride
         p.drawLine(QPointF(s * 0.52, s * 0.28), QPointF(s * 0.45, s * 0.60));
@@ -116,7 +117,64 @@ QIcon WalkingPicture() {
     return icon;
 }
 
+namespace {
+
+// A sealed envelope: a cream letter with its flap closed by a red wax seal. Drawn at each
+// size so the small tray version stays crisp.
+QPixmap SealPicture(int size) {
+    QPixmap pixmap = Canvas(size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    const double line = std::max(1.0, s / 24.0);
+
+    const QRectF letter(s * 0.04, s * 0.18, s * 0.92, s * 0.64);
+    p.setPen(QPen(QColor(90, 70, 40), line));
+    p.setBrush(QColor(250, 240, 210));
+    p.drawRoundedRect(letter, s * 0.04, s * 0.04);
+    QPainterPath flap;
+    flap.moveTo(letter.topLeft());
+    flap.lineTo(s * 0.5, s * 0.56);
+    flap.lineTo(letter.topRight());
+    p.setBrush(QColor(236, 222, 184));
+    p.drawPath(flap);
+
+    // The wax: a disc with a wavy rim, a darker ring pressed into it and a check mark.
+    const QPointF centre(s * 0.5, s * 0.58);
+    const double outer = s * 0.27;
+    QPainterPath wax;
+    const int bumps = 12;
+    for (int i = 0; i <= bumps * 8; ++i) {
+        const double angle = 2 * M_PI * i / (bumps * 8);
+        const double r = outer * (0.92 + 0.08 * std::cos(angle * bumps));
+        const QPointF point(centre.x() + r * std::cos(angle), centre.y() + r * std::sin(angle));
+        if (i == 0)
+            wax.moveTo(point);
+        else
+            wax.lineTo(point);
+    }
+    p.setPen(QPen(QColor(110, 0, 0), line));
+    p.setBrush(QColor(190, 20, 20));
+    p.drawPath(wax);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(140, 0, 0), line));
+    p.drawEllipse(centre, outer * 0.66, outer * 0.66);
+    p.setPen(QPen(QColor(255, 235, 200), std::max(1.5, s / 14.0), Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(centre.x() - outer * 0.36, centre.y() + outer * 0.02),
+                              QPointF(centre.x() - outer * 0.08, centre.y() + outer * 0.30),
+                              QPointF(centre.x() + outer * 0.38, centre.y() - outer * 0.30)}));
+    return pixmap;
+}
+
+} // namespace
+
 QIcon ProgramIcon() {
-    static const QIcon icon(QStringLiteral(":/icons/sealgate.png"));
+    static const QIcon icon = [] {
+        QIcon drawn;
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            drawn.addPixmap(SealPicture(size));
+        return drawn;
+    }();
     return icon;
 }

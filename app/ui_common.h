@@ -25,10 +25,10 @@ QFont SansFont(int pixelHeight);
 QFont FixedFont(int pixelHeight);
 
 // Small pictures drawn here, so they look the same on every desktop theme.
-QIcon CheckMarkPicture();  // green check mark: the confirming buttons
-QIcon CrossPicture();      // red cross: the Cancel buttons
-QIcon WalkingPicture();    // a walking figure: Quit
-QIcon ProgramIcon();       // the seal, from the resources
+QIcon CheckMarkPicture(); // green check mark: the confirming buttons
+QIcon CrossPicture();     // red cross: the Cancel buttons
+QIcon WalkingPicture();   // a walking figure: Quit
+QIcon ProgramIcon();      // a sealed envelope: window, tray and About box
 
 // The core keeps texts as bytes; the window shows them as UTF-8.
 inline QString Shown(const std::string& text) {
@@ -41,8 +41,7 @@ inline std::string Typed(const QString& text) {
 
 // Runs a step when the scope ends, also when a handler's operation raised: the window
 // must show the core's state even after a failure, and the failure goes on.
-template <class F>
-class ScopeExit {
+template <class F> class ScopeExit {
 public:
     explicit ScopeExit(F f) : f_(std::move(f)) {}
     ~ScopeExit() { f_(); }

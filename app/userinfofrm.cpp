@@ -16,7 +16,7 @@ void Caption(QWidget* frame, const char* text, int y, int w) {
     Place(label, 16, y, w, 16);
 }
 
-}  // namespace
+} // namespace
 
 Tuserinfoform::Tuserinfoform() : TConfirmDialog(QStringLiteral("User Information"), 553, 385) {
     frame = new QGroupBox(QStringLiteral("Enter Your Information:"), this);
@@ -30,12 +30,12 @@ Tuserinfoform::Tuserinfoform() : TConfirmDialog(QStringLiteral("User Information
     Caption(frame, "POP Server:", 112, 74);
     popserver = Field(frame, "popserver", 104);
 
-    timersetting = new TRadioGroup(
-        QStringLiteral("Timer Settings:"),
-        {QStringLiteral("1 Minute"), QStringLiteral("2 Minutes"), QStringLiteral("5 Minutes"),
-         QStringLiteral("10 Minutes"), QStringLiteral("15 Minutes"), QStringLiteral("30 Minutes"),
-         QStringLiteral("60 Minutes")},
-        this);
+    timersetting = new TRadioGroup(QStringLiteral("Timer Settings:"),
+                                   {QStringLiteral("1 Minute"), QStringLiteral("2 Minutes"),
+                                    QStringLiteral("5 Minutes"), QStringLiteral("10 Minutes"),
+                                    QStringLiteral("15 Minutes"), QStringLiteral("30 Minutes"),
+                                    QStringLiteral("60 Minutes")},
+                                   this);
     timersetting->setObjectName(QStringLiteral("timersetting"));
     Place(timersetting, 376, 8, 169, 225);
 

@@ -15,6 +15,6 @@ public:
     QLineEdit* userid;
     QLineEdit* password;
     QLineEdit* popserver;
-    TRadioGroup* timersetting;      // TimerIndex 0..6
-    TRadioGroup* operationsetting;  // 0 Normal, 1 Read-only
+    TRadioGroup* timersetting;     // TimerIndex 0..6
+    TRadioGroup* operationsetting; // 0 Normal, 1 Read-only
 };

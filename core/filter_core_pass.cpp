@@ -28,7 +28,7 @@ private:
     std::vector<std::string>& workingCopy_;
 };
 
-}  // namespace
+} // namespace
 
 void FilterCore::btn_connect() {
     if (SessionOpen) {
@@ -81,6 +81,8 @@ void FilterCore::ManualFilter(bool autoFilterOn) {
                 ClearReport();
             }
             const std::size_t n = lbx_messages.size();
+            // Taken before any deletion: a fresh login inside DeleteMessage may touch Pop.
+            const std::vector<bool> whole = Pop.HeaderLineWhole;
             // Once a fresh login showed a different mailbox, positions no longer name the
             // messages the verdicts were made on: nothing more is deleted in this pass.
             bool mailboxChanged = false;
@@ -98,8 +100,8 @@ void FilterCore::ManualFilter(bool autoFilterOn) {
                 }
                 // A header that was refused or cut off was never examined; deleting the
                 // message would throw away mail nobody has judged.
-                const bool headerWhole = line.find('\a') != std::string::npos &&
-                                         p < Pop.HeaderLineWhole.size() && Pop.HeaderLineWhole[p];
+                const bool headerWhole =
+                    line.find('\a') != std::string::npos && p < whole.size() && whole[p];
                 const bool deleted = headerWhole && !mailboxChanged &&
                                      Pop.DeleteMessage(static_cast<std::int32_t>(p + 1));
                 if (headerWhole && !deleted) {
@@ -113,8 +115,8 @@ void FilterCore::ManualFilter(bool autoFilterOn) {
                 }
             }
             purgeoldstamps();
-            statusbar2 = std::to_string(n) + " email(s), " + std::to_string(DeletedCount) +
-                         " deleted.";
+            statusbar2 =
+                std::to_string(n) + " email(s), " + std::to_string(DeletedCount) + " deleted.";
             lastfilteredtime = "Last Filtered at " + clock_.TimeOfDayText();
         }
     } catch (...) {

@@ -76,6 +76,10 @@ void SaveUserSettings(const std::string& path, const UserSettings& settings,
 StampSettings LoadStampSettings(const std::string& path, const DataPaths& paths,
                                 const std::string& programDir);
 
+// The same, also giving line 3 as typed (trimmed), the text the dialog's box starts from.
+StampSettings LoadStampSettings(const std::string& path, const DataPaths& paths,
+                                const std::string& programDir, std::string& signatureText);
+
 // Writes stmpinfo.cfg: the two indexes and signatureText as typed (trimmed), atomically,
 // and returns the settings now in effect. Throws FileError.
 StampSettings SaveStampSettings(const std::string& path, int stampSizeIndex, int expiryIndex,

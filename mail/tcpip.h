@@ -1,10 +1,12 @@
 // T_TcpIp: one outgoing TCP connection exchanging text lines. T_Pop3: the POP3 client.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum TTraceLevel { CommandSent = 0, ReplyReceived = 1, SocketEvent = 2 };
@@ -67,6 +69,17 @@ public:
 
 protected:
     void Trace(const std::string& text, TTraceLevel level);
+
+private:
+    // The socket layer's read-ahead: octets taken from the kernel in one large receive for
+    // readAheadHandle_ and not yet handed out by ReceiveChunk. Dropped when that socket closes.
+    int readAheadHandle_ = -1;
+    std::vector<char> readAhead_;
+    std::size_t readAheadBegin_ = 0;
+    std::size_t readAheadEnd_ = 0;
+
+    int LayerReceive(int handle, char* buffer, int size);
+    void DropReadAhead(int handle);
 };
 
 struct t_reply {
@@ -106,4 +119,14 @@ public:
     void OpenConnection() override;   // OpenSession
     void CloseConnection() override;  // CloseSession
     void RunTransfer() override;
+
+private:
+    // The listing (number, size) the last FetchHeaderLines gave its header lines for.
+    std::vector<std::pair<std::int32_t, std::int32_t>> verdictListing_;
+    bool haveVerdictListing_ = false;
+    // Set when a fresh login showed a mailbox other than the one the verdicts were made on;
+    // no DELE goes out until the next FetchHeaderLines.
+    bool deletionsBarred_ = false;
+
+    void CheckCredentials() const;
 };

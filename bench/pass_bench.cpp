@@ -1,0 +1,662 @@
+// A whole filter pass over a large loopback Dovecot mailbox, beside a minimal sequential
+// POP3 client that reads the same headers (one command, one reply, buffered reads): the
+// floor for any client that does not pipeline.
+//
+// The driver starts the server, delivers the mailbox and runs each measured client as a
+// fresh child process of this same program, so its CPU time, peak RSS and system calls
+// are its own. System calls are counted by running the child once more under `strace -f -c`
+// and subtracting the count of a child that only starts and exits.
+//
+//   pass_bench [--sizes 1000,10000] [--mode readonly|normal] [--reps 3] [--no-strace]
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "credential_store.h"
+#include "dovecot_server.h"
+#include "filter_core.h"
+#include "settings.h"
+#include "tcpip.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- the mailbox --------------------------------------------------------------------------
+
+constexpr int TrustedSenders = 50;
+constexpr int TrustedLists = 10;
+constexpr int Stamps = 20;
+
+std::string SenderEntry(int k) {
+    return "friend" + std::to_string(k) + "@friends.example";
+}
+std::string ListEntry(int k) {
+    return "list" + std::to_string(k) + "@lists.example";
+}
+std::string StampEntry(int k) {
+    static const char* const codes[] = {"QX7KD", "M3PZA", "R8TWE", "K2HJN", "B5VCY"};
+    return std::string(codes[k % 5]) + std::to_string(k) + " 12/31/2026";
+}
+
+enum class Kind { Sender, List, Stamp, Unauthorized };
+
+class MailMaker {
+public:
+    explicit MailMaker(std::uint32_t seed) : rng_(seed) {}
+
+    // Most mail is authorized: trusted senders, then mailing lists and stamps; one in
+    // twelve is not.
+    Kind NextKind() {
+        int r = Pick(0, 99);
+        if (r < 80)
+            return Kind::Sender;
+        if (r < 88)
+            return Kind::List;
+        if (r < 92)
+            return Kind::Stamp;
+        return Kind::Unauthorized;
+    }
+
+    // A message with a 2-4 KB header: a chain of Received lines, authentication results,
+    // a folded DKIM signature, and a folded To line with as many recipients as fill it.
+    std::string Make(Kind kind, int index, std::size_t& headerBytes) {
+        const std::size_t target = static_cast<std::size_t>(Pick(2048, 4096));
+        const std::string domain = kind == Kind::Unauthorized
+                                       ? "bulk" + std::to_string(Pick(1, 300)) + ".example"
+                                       : "mail" + std::to_string(Pick(1, 40)) + ".example";
+        std::string from;
+        std::string subject = "Report " + std::to_string(index) + " on item " + Token(6);
+        std::string listId;
+        std::string firstRecipient = "me@home.example";
+        switch (kind) {
+        case Kind::Sender:
+            from = "Friend Number " + std::to_string(index % TrustedSenders) + " <" +
+                   SenderEntry(Pick(0, TrustedSenders - 1)) + ">";
+            break;
+        case Kind::List: {
+            const std::string list = ListEntry(Pick(0, TrustedLists - 1));
+            from = "Member " + Token(5) + " <m" + std::to_string(index) + "@" + domain + ">";
+            firstRecipient = list;
+            listId = "List-Id: Club discussion <" + list + ">\r\n";
+            break;
+        }
+        case Kind::Stamp:
+            from = "Stranger " + Token(4) + " <s" + std::to_string(index) + "@" + domain + ">";
+            subject = "Re: your note " + StampEntry(Pick(0, Stamps - 1));
+            break;
+        case Kind::Unauthorized:
+            from = "Special Offers <offers" + std::to_string(index) + "@" + domain + ">";
+            subject = "Limited offer " + std::to_string(index) + " just for you";
+            break;
+        }
+
+        std::string h;
+        h += "Return-Path: <bounce-" + Token(12) + "@" + domain + ">\r\n";
+        h += "Delivered-To: me@home.example\r\n";
+        const int hops = Pick(3, 6);
+        for (int i = 0; i < hops; ++i) {
+            h += "Received: from relay" + std::to_string(i) + "." + domain + " (relay" +
+                 std::to_string(i) + "." + domain + " [198.51.100." + std::to_string(Pick(1, 254)) +
+                 "])\r\n\tby mx" + std::to_string(i) + ".home.example with ESMTPS id " + Token(14) +
+                 "\r\n\tfor <me@home.example>; Tue, 22 Dec 2026 09:" + std::to_string(10 + i) +
+                 ":" + std::to_string(10 + Pick(0, 49)) + " +0000\r\n";
+        }
+        h += "Authentication-Results: mx0.home.example;\r\n\tdkim=pass header.d=" + domain +
+             " header.s=sel1 header.b=" + Token(8) + ";\r\n\tspf=pass smtp.mailfrom=" + domain +
+             ";\r\n\tdmarc=pass (p=none) header.from=" + domain + "\r\n";
+        h += "DKIM-Signature: v=1; a=rsa-sha256; c=relaxed/relaxed; d=" + domain +
+             "; s=sel1;\r\n\tt=1798016400; x=1798621200;\r\n"
+             "\th=from:to:cc:subject:date:message-id:mime-version:content-type;\r\n\tbh=" +
+             Base64(44) + ";\r\n\tb=";
+        const std::string sig = Base64(344);
+        for (std::size_t at = 0; at < sig.size(); at += 72) {
+            h += (at ? "\r\n\t " : "") + sig.substr(at, 72);
+        }
+        h += "\r\n";
+        h += "Message-ID: <" + Token(20) + "@" + domain + ">\r\n";
+        h += "Date: Tue, 22 Dec 2026 09:59:" + std::to_string(10 + Pick(0, 49)) + " +0000\r\n";
+        h += "From: " + from + "\r\n";
+        h += listId;
+        h += "Subject: " + subject + "\r\n";
+        h += "MIME-Version: 1.0\r\n";
+        h += "Content-Type: text/plain; charset=\"utf-8\"\r\n";
+        h += "Content-Transfer-Encoding: 8bit\r\n";
+        h += "X-Mailer: Bulk Composer 4.2\r\n";
+
+        // The recipients fill what is left of the target size.
+        std::string to = "To: " + firstRecipient;
+        const std::size_t rest = target > h.size() ? target - h.size() : 0;
+        while (to.size() + 40 < rest) {
+            to += ",\r\n\t\"Colleague " + Token(4) + "\" <user" + std::to_string(Pick(1, 9999)) +
+                  "@corp" + std::to_string(Pick(1, 99)) + ".example>";
+        }
+        h += to + "\r\n";
+        headerBytes = h.size() + 2; // with the blank line that ends the header
+        return h + "\r\n" + Body(index);
+    }
+
+private:
+    std::mt19937 rng_;
+
+    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+    std::string Token(int n) {
+        static const char alnum[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += alnum[Pick(0, 31)];
+        return s;
+    }
+
+    std::string Base64(int n) {
+        static const char b64[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += b64[Pick(0, 63)];
+        return s;
+    }
+
+    std::string Body(int index) {
+        std::string b = "Hello,\r\n\r\nThis is message " + std::to_string(index) + ".\r\n";
+        for (int i = 0; i < 8; ++i) {
+            b += "Some ordinary text of a body line that nobody reads in a filter pass.\r\n";
+        }
+        return b;
+    }
+};
+
+// --- measuring one run inside a child -----------------------------------------------------
+
+struct Usage {
+    double wallS = 0, userS = 0, sysS = 0;
+    long maxRssKb = 0;
+};
+
+class RunTimer {
+public:
+    RunTimer() {
+        ::getrusage(RUSAGE_SELF, &before_);
+        start_ = std::chrono::steady_clock::now();
+    }
+    Usage Stop() const {
+        const auto end = std::chrono::steady_clock::now();
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        Usage u;
+        u.wallS = std::chrono::duration<double>(end - start_).count();
+        u.userS = Seconds(after.ru_utime) - Seconds(before_.ru_utime);
+        u.sysS = Seconds(after.ru_stime) - Seconds(before_.ru_stime);
+        u.maxRssKb = after.ru_maxrss;
+        return u;
+    }
+
+private:
+    static double Seconds(const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; }
+    rusage before_{};
+    std::chrono::steady_clock::time_point start_;
+};
+
+void PrintResult(const Usage& u, const std::map<std::string, std::string>& extra) {
+    std::printf("RESULT wall=%.6f user=%.6f sys=%.6f maxrss=%ld", u.wallS, u.userS, u.sysS,
+                u.maxRssKb);
+    for (const auto& [k, v] : extra)
+        std::printf(" %s=%s", k.c_str(), v.c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// The floor: blocking socket, one send per command, replies read through a 64 KiB buffer.
+class FloorClient {
+public:
+    explicit FloorClient(std::uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            throw std::runtime_error(std::string("floor connect: ") + std::strerror(errno));
+        }
+    }
+    ~FloorClient() { ::close(fd_); }
+
+    bool ReadLine(std::string& line) {
+        line.clear();
+        for (;;) {
+            if (pos_ == end_) {
+                ssize_t got = ::recv(fd_, buf_.data(), buf_.size(), 0);
+                if (got <= 0)
+                    return false;
+                pos_ = 0;
+                end_ = static_cast<std::size_t>(got);
+            }
+            const char* start = buf_.data() + pos_;
+            const void* lf = std::memchr(start, '\n', end_ - pos_);
+            if (lf) {
+                const std::size_t n = static_cast<const char*>(lf) - start;
+                line.append(start, n);
+                pos_ += n + 1;
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                return true;
+            }
+            line.append(start, end_ - pos_);
+            pos_ = end_;
+        }
+    }
+
+    bool Command(const std::string& text) {
+        const std::string wire = text + "\r\n";
+        if (::send(fd_, wire.data(), wire.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(wire.size()))
+            return false;
+        return Status();
+    }
+
+    bool Status() {
+        std::string line;
+        return ReadLine(line) && line.rfind("+OK", 0) == 0;
+    }
+
+    // The lines of a multi-line reply up to ".", dot-stuffing undone.
+    void ReadBlock(std::vector<std::string>& lines) {
+        std::string line;
+        while (ReadLine(line) && line != ".") {
+            lines.push_back(line[0] == '.' ? line.substr(1) : line);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::vector<char> buf_ = std::vector<char>(65536);
+    std::size_t pos_ = 0, end_ = 0;
+};
+
+int FloorWorker(std::uint16_t port, const std::string& user, const std::string& password) {
+    RunTimer timer;
+    std::size_t messages = 0, headerBytes = 0, refused = 0;
+    {
+        FloorClient c(port);
+        if (!c.Status() || !c.Command("USER " + user) || !c.Command("PASS " + password) ||
+            !c.Command("LIST")) {
+            std::fprintf(stderr, "floor: login or listing refused\n");
+            return 1;
+        }
+        std::vector<std::string> listing;
+        c.ReadBlock(listing);
+        messages = listing.size();
+        std::vector<std::string> header;
+        for (std::size_t n = 1; n <= messages; ++n) {
+            header.clear();
+            if (!c.Command("TOP " + std::to_string(n) + " 1")) {
+                ++refused;
+                continue;
+            }
+            c.ReadBlock(header);
+            for (const auto& l : header)
+                headerBytes += l.size() + 2;
+        }
+        c.Command("QUIT");
+    }
+    PrintResult(timer.Stop(), {{"messages", std::to_string(messages)},
+                               {"topbytes", std::to_string(headerBytes)},
+                               {"refused", std::to_string(refused)}});
+    return 0;
+}
+
+class BenchClock : public Clock {
+public:
+    CalendarDate Today() const override { return {2026, 12, 22}; }
+    std::string TimeOfDayText() const override { return "10:30:00"; }
+};
+
+class BenchRandom : public RandomSource {
+public:
+    std::uint32_t Next() override { return next_++ * 2654435761u; }
+
+private:
+    std::uint32_t next_ = 1;
+};
+
+int PassWorker(std::uint16_t port, const std::string& user, const std::string& password, int mode) {
+    char tmpl[] = "/tmp/sealgate-bench-XXXXXX";
+    if (!::mkdtemp(tmpl)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string dir = std::string(tmpl) + "/";
+    MemoryCredentialStore store;
+    BenchClock clock;
+    BenchRandom random;
+    int rc = 0;
+    {
+        FilterCore core(dir, store, clock, random);
+        core.Paths = ResolveDataPaths(dir);
+        core.User.OperationMode = mode;
+        core.edt_hostname = "127.0.0.1";
+        core.edt_username = user;
+        core.edt_password = password;
+        core.Pop.PortNumber = port;
+        for (int k = 0; k < TrustedSenders; ++k)
+            core.senderlist.Insert(SenderEntry(k));
+        for (int k = 0; k < TrustedLists; ++k)
+            core.mailinglist.Insert(ListEntry(k));
+        for (int k = 0; k < Stamps; ++k)
+            core.stampList.Insert(StampEntry(k));
+
+        RunTimer timer;
+        core.ManualFilter(false);
+        const Usage u = timer.Stop();
+
+        std::size_t accepted = 0, summaryBytes = 0;
+        for (const auto& l : core.MailHeadersList)
+            accepted += l.rfind("*Accept* [", 0) == 0;
+        for (const auto& l : core.Pop.HeaderLines)
+            summaryBytes += l.size();
+        std::string status2 = core.statusbar2;
+        std::replace(status2.begin(), status2.end(), ' ', '_');
+        PrintResult(u, {{"messages", std::to_string(core.Pop.HeaderLines.size())},
+                        {"accepted", std::to_string(accepted)},
+                        {"deleted", std::to_string(core.DeletedCount)},
+                        {"summarybytes", std::to_string(summaryBytes)},
+                        {"status1", core.statusbar1 == "Disconnected" ? "ok" : "unexpected"},
+                        {"status2", status2}});
+        if (core.statusbar1 != "Disconnected")
+            rc = 1;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return rc;
+}
+
+// --- the driver ---------------------------------------------------------------------------
+
+std::string SelfPath() {
+    return fs::read_symlink("/proc/self/exe").string();
+}
+
+std::map<std::string, std::string> ParseResult(const std::string& out) {
+    std::map<std::string, std::string> r;
+    const auto at = out.find("RESULT ");
+    if (at == std::string::npos)
+        return r;
+    std::istringstream in(out.substr(at + 7, out.find('\n', at) - at - 7));
+    std::string kv;
+    while (in >> kv) {
+        const auto eq = kv.find('=');
+        if (eq != std::string::npos)
+            r[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    return r;
+}
+
+std::string RunCommand(const std::string& cmd, int& status) {
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        throw std::runtime_error("popen failed: " + cmd);
+    std::string out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    status = ::pclose(p);
+    return out;
+}
+
+struct Child {
+    std::map<std::string, std::string> result;
+    double Num(const std::string& k) const {
+        auto it = result.find(k);
+        return it == result.end() ? 0.0 : std::atof(it->second.c_str());
+    }
+};
+
+std::string WorkerArgs(const std::string& what, const DovecotServer& server, int mode) {
+    return "'" + SelfPath() + "' --worker " + what + " " + std::to_string(server.Port()) + " " +
+           server.User() + " " + server.Password() + " " + std::to_string(mode);
+}
+
+Child RunWorker(const std::string& what, const DovecotServer& server, int mode) {
+    int status = 0;
+    const std::string out = RunCommand(WorkerArgs(what, server, mode), status);
+    Child c{ParseResult(out)};
+    if (status != 0 || c.result.empty()) {
+        throw std::runtime_error("worker " + what + " failed:\n" + out);
+    }
+    return c;
+}
+
+// Total system calls of a child under strace, with the busiest calls.
+struct SyscallCount {
+    long total = 0;
+    std::vector<std::pair<long, std::string>> top;
+};
+
+SyscallCount CountSyscalls(const std::string& args) {
+    char tmpl[] = "/tmp/sealgate-strace-XXXXXX";
+    const int fd = ::mkstemp(tmpl);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    ::close(fd);
+    int status = 0;
+    const std::string out =
+        RunCommand("strace -f -c -o '" + std::string(tmpl) + "' " + args + " 2>&1", status);
+    std::ifstream in(tmpl);
+    SyscallCount count;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::vector<std::string> t;
+        std::string w;
+        while (ls >> w)
+            t.push_back(w);
+        // "% time  seconds  usecs/call  calls  [errors]  syscall"
+        if (t.size() < 5 || t[0].find_first_not_of("0123456789.") != std::string::npos)
+            continue;
+        const long calls = std::atol(t[3].c_str());
+        if (t.back() == "total") {
+            count.total = calls;
+        } else {
+            count.top.emplace_back(calls, t.back());
+        }
+    }
+    ::unlink(tmpl);
+    if (status != 0 || count.total == 0) {
+        throw std::runtime_error("strace run failed:\n" + out);
+    }
+    std::sort(count.top.rbegin(), count.top.rend());
+    return count;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+struct Options {
+    std::vector<int> sizes{1000, 10000};
+    int mode = 1; // Read-only
+    int reps = 3;
+    bool strace = true;
+};
+
+void Bench(int size, const Options& opt) {
+    DovecotServer server;
+    MailMaker maker(20261222u + static_cast<std::uint32_t>(size));
+    std::size_t headerBytes = 0, minHeader = SIZE_MAX, maxHeader = 0;
+    int authorized = 0, serial = 0;
+    auto deliver = [&](Kind kind) {
+        std::size_t hb = 0;
+        server.Deliver(maker.Make(kind, serial++, hb));
+        headerBytes += hb;
+        minHeader = std::min(minHeader, hb);
+        maxHeader = std::max(maxHeader, hb);
+        authorized += kind != Kind::Unauthorized;
+    };
+    for (int i = 0; i < size; ++i)
+        deliver(maker.NextKind());
+    const char* modeName = opt.mode == 1 ? "read-only" : "normal";
+    std::printf("\n== %d messages, %s; headers %.1f-%.1f KB, mean %.2f KB; %d authorized\n", size,
+                modeName, minHeader / 1024.0, maxHeader / 1024.0, headerBytes / 1024.0 / size,
+                authorized);
+    std::fflush(stdout);
+
+    // Dovecot indexes a new maildir on first access; keep that out of every measurement.
+    RunWorker("floor", server, opt.mode);
+
+    std::vector<double> fw, fu, fs_, pw, pu, ps;
+    long floorRss = 0, passRss = 0;
+    Child lastPass, lastFloor;
+    for (int r = 0; r < opt.reps; ++r) {
+        lastFloor = RunWorker("floor", server, opt.mode);
+        lastPass = RunWorker("pass", server, opt.mode);
+        fw.push_back(lastFloor.Num("wall"));
+        fu.push_back(lastFloor.Num("user"));
+        fs_.push_back(lastFloor.Num("sys"));
+        pw.push_back(lastPass.Num("wall"));
+        pu.push_back(lastPass.Num("user"));
+        ps.push_back(lastPass.Num("sys"));
+        floorRss = std::max(floorRss, static_cast<long>(lastFloor.Num("maxrss")));
+        passRss = std::max(passRss, static_cast<long>(lastPass.Num("maxrss")));
+        if (static_cast<int>(lastFloor.Num("messages")) != size ||
+            static_cast<int>(lastPass.Num("messages")) != size) {
+            throw std::runtime_error("a client did not see the whole mailbox");
+        }
+        if (opt.mode == 1 && static_cast<int>(lastPass.Num("accepted")) != authorized) {
+            throw std::runtime_error("the pass accepted " + lastPass.result["accepted"] +
+                                     ", expected " + std::to_string(authorized));
+        }
+        if (opt.mode == 0) {
+            // Put back as much unauthorized mail as the pass deleted (warming the index
+            // for it), so every repetition sees the same mix.
+            const int deleted = static_cast<int>(lastPass.Num("deleted"));
+            if (deleted != size - authorized) {
+                throw std::runtime_error("the pass deleted " + std::to_string(deleted) +
+                                         ", expected " + std::to_string(size - authorized));
+            }
+            for (int i = 0; i < deleted; ++i)
+                deliver(Kind::Unauthorized);
+            if (server.MessageCount() != static_cast<std::size_t>(size)) {
+                throw std::runtime_error("mailbox size changed");
+            }
+            RunWorker("floor", server, opt.mode);
+        }
+    }
+    // The idle child's peak RSS is the program's own footprint before any mail.
+    const Child idle = RunWorker("idle", server, opt.mode);
+    const double idleRss = idle.Num("maxrss");
+
+    const double floorWall = Median(fw), passWall = Median(pw);
+    std::printf("%-18s %9s %9s %9s %12s\n", "", "wall s", "user s", "sys s", "peak RSS MB");
+    std::printf("%-18s %9.3f %9.3f %9.3f %12.1f\n", "floor client", floorWall, Median(fu),
+                Median(fs_), floorRss / 1024.0);
+    std::printf("%-18s %9.3f %9.3f %9.3f %12.1f\n", "filter pass", passWall, Median(pu), Median(ps),
+                passRss / 1024.0);
+    std::printf("wall pass/floor: %.3f (median of %d runs each)\n", passWall / floorWall, opt.reps);
+    std::printf("pass memory above an idle child: %.1f MB = %.0f bytes/message; TOP replies "
+                "%.1f MB, summaries %.1f MB\n",
+                (passRss - idleRss) / 1024.0, (passRss - idleRss) * 1024.0 / size,
+                lastFloor.Num("topbytes") / 1048576.0, lastPass.Num("summarybytes") / 1048576.0);
+    std::printf("pass status: %s\n", lastPass.result["status2"].c_str());
+    std::fflush(stdout);
+
+    if (opt.strace) {
+        const SyscallCount base = CountSyscalls(WorkerArgs("idle", server, opt.mode));
+        for (const char* what : {"floor", "pass"}) {
+            const SyscallCount c = CountSyscalls(WorkerArgs(what, server, opt.mode));
+            std::printf("%-18s %8.2f system calls/message (%ld in all, %ld at start-up):",
+                        what == std::string("floor") ? "floor client" : "filter pass",
+                        static_cast<double>(c.total - base.total) / size, c.total, base.total);
+            for (std::size_t i = 0; i < c.top.size() && i < 4; ++i) {
+                std::printf(" %s %ld", c.top[i].second.c_str(), c.top[i].first);
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+}
+
+int Usage_() {
+    std::fprintf(stderr,
+                 "usage: pass_bench [--sizes 1000,10000] [--mode readonly|normal] [--reps N] "
+                 "[--no-strace]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (argc >= 2 && std::string(argv[1]) == "--worker") {
+            if (argc < 7)
+                return Usage_();
+            const std::string what = argv[2];
+            const auto port = static_cast<std::uint16_t>(std::atoi(argv[3]));
+            const int mode = std::atoi(argv[6]);
+            if (what == "floor")
+                return FloorWorker(port, argv[4], argv[5]);
+            if (what == "pass")
+                return PassWorker(port, argv[4], argv[5], mode);
+            if (what == "idle") {
+                RunTimer t;
+                PrintResult(t.Stop(), {});
+                return 0;
+            }
+            return Usage_();
+        }
+        Options opt;
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i];
+            if (a == "--sizes" && i + 1 < argc) {
+                opt.sizes.clear();
+                std::istringstream in(argv[++i]);
+                std::string s;
+                while (std::getline(in, s, ','))
+                    opt.sizes.push_back(std::atoi(s.c_str()));
+            } else if (a == "--mode" && i + 1 < argc) {
+                const std::string m = argv[++i];
+                if (m != "readonly" && m != "normal")
+                    return Usage_();
+                opt.mode = m == "readonly" ? 1 : 0;
+            } else if (a == "--reps" && i + 1 < argc) {
+                opt.reps = std::max(1, std::atoi(argv[++i]));
+            } else if (a == "--no-strace") {
+                opt.strace = false;
+            } else {
+                return Usage_();
+            }
+        }
+        if (opt.strace && std::system("strace -V >/dev/null 2>&1") != 0) {
+            std::printf("strace not found: system calls are not counted\n");
+            opt.strace = false;
+        }
+        for (int size : opt.sizes)
+            Bench(size, opt);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pass_bench: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,212 @@
+// The two settings records and their files, the data paths and the timer table.
+#include "settings.h"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "text_file.h"
+
+const char* const DefaultUserId = "myuserid";
+// .invalid never resolves, so a pass with nothing configured fails at once instead of
+// sending the placeholder password to some real host.
+const char* const PlaceholderHostName = "pop.mailserver.invalid";
+const char* const PlaceholderPassword = "mypassword";
+
+namespace {
+
+constexpr std::array<int, 7> TimerIntervals = {60000,  120000,  300000, 600000,
+                                               900000, 1800000, 3600000};
+
+constexpr int DefaultTimerIndex = 3;
+constexpr int DefaultOperationMode = 0;
+constexpr int DefaultStampSizeIndex = 3;
+constexpr int DefaultExpiryIndex = 3;
+
+// A line the file does not have counts as empty.
+std::string LineAt(const std::vector<std::string>& lines, std::size_t index) {
+    return index < lines.size() ? lines[index] : std::string();
+}
+
+std::vector<std::string> ReadSettingsFile(const std::string& path) {
+    EnsureFileExists(path);
+    return ReadTextLines(path);
+}
+
+std::string SignaturePathFor(const std::string& typed, const DataPaths& paths,
+                             const std::string& programDir) {
+    return typed.empty() ? paths.DefaultSignaturePath : ResolveDataPath(typed, programDir);
+}
+
+// A cleartext password left on line 2 by an older version goes into the store, and only
+// once the store holds it is the line emptied, so the password is never lost. When the
+// store or the rewrite fails the file stays as it is and the next save empties the line.
+void MoveLegacyPassword(const std::string& path, std::vector<std::string> lines,
+                        const std::string& password, CredentialStore& store) {
+    try {
+        store.StorePassword(password);
+    } catch (const CredentialStoreError&) {
+        return;
+    }
+    lines[1].clear();
+    try {
+        WriteFileAtomically(path, JoinCrLf(lines));
+    } catch (const FileError&) {
+        // Loading itself succeeded; a read-only program directory must not stop start-up.
+    }
+}
+
+} // namespace
+
+std::string ProgramDirectory() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::filesystem::path dir = ec ? std::filesystem::current_path() : exe.parent_path();
+    std::string text = dir.string();
+    if (text.empty() || text.back() != '/') {
+        text += '/';
+    }
+    return text;
+}
+
+std::string ResolveDataPath(std::string_view name, const std::string& programDir) {
+    std::string trimmed = Trim(name);
+    if (trimmed.find_first_of("\\:") != std::string::npos ||
+        (!trimmed.empty() && trimmed.front() == '/')) {
+        return trimmed;
+    }
+    return programDir + trimmed;
+}
+
+DataPaths ResolveDataPaths(const std::string& programDir) {
+    DataPaths paths;
+    paths.StampListPath = ResolveDataPath("stamp.lst", programDir);
+    paths.SenderListPath = ResolveDataPath("sender.lst", programDir);
+    paths.MailingListPath = ResolveDataPath("maillist.lst", programDir);
+    paths.UserInfoPath = ResolveDataPath("userinfo.cfg", programDir);
+    paths.StampInfoPath = ResolveDataPath("stmpinfo.cfg", programDir);
+    paths.Sig1Path = ResolveDataPath("sig1.txt", programDir);
+    paths.Sig2Path = ResolveDataPath("sig2.txt", programDir);
+    paths.DefaultSignaturePath = ResolveDataPath("signatur.txt", programDir);
+    return paths;
+}
+
+bool IsSmallNumber(std::string_view text) {
+    if (text.empty() || text.size() > 3) {
+        return false;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+int ValidatedIndex(std::string_view line, int maxValue, int defaultValue) {
+    std::string trimmed = Trim(line);
+    if (!IsSmallNumber(trimmed)) {
+        return defaultValue;
+    }
+    int value = 0;
+    for (char c : trimmed) {
+        value = value * 10 + (c - '0');
+    }
+    return value <= maxValue ? value : defaultValue;
+}
+
+int TimerIntervalFor(int index) {
+    // Every source keeps the index in range; at() turns a stray one into an error report.
+    return TimerIntervals.at(static_cast<std::size_t>(index));
+}
+
+std::string TimerSettingText(int timerIndex) {
+    return std::to_string(TimerIntervalFor(timerIndex) / 60000) + " minute(s)";
+}
+
+std::string OperationSettingText(int operationMode) {
+    return operationMode == 0 ? "Normal" : "Read-only";
+}
+
+UserSettings LoadUserSettings(const std::string& path, CredentialStore& store) {
+    std::vector<std::string> lines = ReadSettingsFile(path);
+    UserSettings settings;
+
+    settings.UserId = Trim(LineAt(lines, 0));
+    if (settings.UserId.empty()) {
+        settings.UserId = DefaultUserId;
+    }
+
+    std::string legacy = Trim(LineAt(lines, 1));
+    if (!legacy.empty()) {
+        settings.Password = legacy;
+        MoveLegacyPassword(path, lines, legacy, store);
+    } else {
+        std::optional<std::string> stored;
+        try {
+            stored = store.LookupPassword();
+        } catch (const CredentialStoreError&) {
+            // No keyring this session: the placeholder, as when nothing was ever stored.
+        }
+        settings.Password = stored && !stored->empty() ? *stored : PlaceholderPassword;
+    }
+
+    settings.MailServer = Trim(LineAt(lines, 2));
+    if (settings.MailServer.empty()) {
+        settings.MailServer = PlaceholderHostName;
+    }
+
+    settings.TimerIndex = ValidatedIndex(LineAt(lines, 3), 6, DefaultTimerIndex);
+    settings.OperationMode = ValidatedIndex(LineAt(lines, 4), 1, DefaultOperationMode);
+    return settings;
+}
+
+void SaveUserSettings(const std::string& path, const UserSettings& settings,
+                      CredentialStore& store) {
+    // Line 2 stays empty: the password belongs to the store, not to a readable file.
+    WriteFileAtomically(path, JoinCrLf({settings.UserId, "", settings.MailServer,
+                                        std::to_string(settings.TimerIndex),
+                                        std::to_string(settings.OperationMode)}));
+    try {
+        store.StorePassword(settings.Password);
+    } catch (const CredentialStoreError& e) {
+        throw CredentialStoreError(
+            std::string("The mail password could not be kept in the keyring: ") + e.what() +
+            ". It is kept only until the program ends.");
+    }
+}
+
+StampSettings LoadStampSettings(const std::string& path, const DataPaths& paths,
+                                const std::string& programDir, std::string& signatureText) {
+    std::vector<std::string> lines = ReadSettingsFile(path);
+    StampSettings settings;
+    settings.StampSizeIndex = ValidatedIndex(LineAt(lines, 0), 3, DefaultStampSizeIndex);
+    settings.ExpiryIndex = ValidatedIndex(LineAt(lines, 1), 5, DefaultExpiryIndex);
+    signatureText = Trim(LineAt(lines, 2));
+    settings.SignaturePath = SignaturePathFor(signatureText, paths, programDir);
+    return settings;
+}
+
+StampSettings LoadStampSettings(const std::string& path, const DataPaths& paths,
+                                const std::string& programDir) {
+    std::string signatureText;
+    return LoadStampSettings(path, paths, programDir, signatureText);
+}
+
+StampSettings SaveStampSettings(const std::string& path, int stampSizeIndex, int expiryIndex,
+                                std::string_view signatureText, const DataPaths& paths,
+                                const std::string& programDir) {
+    std::string typed = Trim(signatureText);
+    // The line keeps what was typed, not the resolved path, so a bare name still means the
+    // program's directory after the program has moved.
+    WriteFileAtomically(
+        path, JoinCrLf({std::to_string(stampSizeIndex), std::to_string(expiryIndex), typed}));
+    StampSettings settings;
+    settings.StampSizeIndex = stampSizeIndex;
+    settings.ExpiryIndex = expiryIndex;
+    settings.SignaturePath = SignaturePathFor(typed, paths, programDir);
+    return settings;
+}

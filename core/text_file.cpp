@@ -1,0 +1,233 @@
+// Reading and writing the program's small text files with POSIX calls, so that every
+// failure carries the system's own reason and every descriptor is closed on the way out.
+#include "text_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr char CtrlZ = 26;
+
+std::string Reason(const char* step, int error) {
+    return std::string(step) + ": " + std::strerror(error);
+}
+
+// Closes the descriptor when it goes out of scope, unless it was released.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+    // Closes now and returns close's result, so that a late write error is not lost.
+    int Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd);
+    }
+
+private:
+    int fd_;
+};
+
+// Removes the temporary file unless the rename took it over.
+class TempFile {
+public:
+    explicit TempFile(std::string path) : path_(std::move(path)) {}
+    ~TempFile() {
+        if (!path_.empty()) {
+            ::unlink(path_.c_str());
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& Path() const { return path_; }
+    void Keep() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+// A save through a symbolic link replaces the file the link points at, as writing the
+// file in place would, instead of replacing the link with a plain file.
+std::string SaveTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            std::string target(resolved);
+            std::free(resolved);
+            return target;
+        }
+    }
+    return path;
+}
+
+// The mode a newly created file would get; an existing file keeps its own.
+mode_t ModeFor(const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        return st.st_mode & 07777;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+FileError::FileError(const std::string& path, const std::string& reason)
+    : std::runtime_error(path + ": " + reason), path_(path) {}
+
+std::string Trim(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) {
+        ++begin;
+    }
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) {
+        --end;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string LowerAZ(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string current;
+    bool pending = false; // characters seen since the last line end
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == CtrlZ) {
+            break;
+        }
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(current));
+            current.clear();
+            pending = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            continue;
+        }
+        current.push_back(c);
+        pending = true;
+    }
+    if (pending) {
+        lines.push_back(std::move(current));
+    }
+    return lines;
+}
+
+void EnsureFileExists(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        Fd created(fd);
+        if (created.Close() != 0) {
+            throw FileError(path, Reason("cannot create", errno));
+        }
+        return;
+    }
+    if (errno != EEXIST) {
+        throw FileError(path, Reason("cannot create", errno));
+    }
+}
+
+std::vector<std::string> ReadTextLines(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        throw FileError(path, Reason("cannot open", errno));
+    }
+    std::string content;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n > 0) {
+            content.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            throw FileError(path, Reason("cannot read", errno));
+        }
+    }
+    return SplitTextLines(content);
+}
+
+std::string JoinCrLf(const std::vector<std::string>& lines) {
+    std::string result;
+    for (const std::string& line : lines) {
+        result += line;
+        result += "\r\n";
+    }
+    return result;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view content) {
+    const std::string target = SaveTarget(path);
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    std::string pattern =
+        (slash == std::string::npos ? std::string() : dir) + "." + base + ".tmp-XXXXXX";
+    const int raw = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (raw < 0) {
+        throw FileError(path, Reason("cannot create", errno));
+    }
+    Fd fd(raw);
+    TempFile temp(pattern);
+
+    if (::fchmod(fd.Get(), ModeFor(target)) != 0) {
+        throw FileError(path, Reason("cannot create", errno));
+    }
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd.Get(), content.data() + written, content.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileError(path, Reason("cannot write", errno));
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.Get()) != 0) {
+        throw FileError(path, Reason("cannot write", errno));
+    }
+    if (fd.Close() != 0) {
+        throw FileError(path, Reason("cannot close", errno));
+    }
+    if (::rename(temp.Path().c_str(), target.c_str()) != 0) {
+        throw FileError(path, Reason("cannot replace", errno));
+    }
+    temp.Keep();
+
+    // Make the rename itself survive a crash; the new content is already in place, so a
+    // failure here is not worth failing the save for.
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}

@@ -1,0 +1,233 @@
+#include "app_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <algorithm>
+#include <stdexcept>
+
+ModalDriver::ModalDriver() {
+    qApp->installEventFilter(this);
+    connect(&timer_, &QTimer::timeout, this, &ModalDriver::Poll);
+    timer_.start(5);
+}
+
+ModalDriver::~ModalDriver() { qApp->removeEventFilter(this); }
+
+void ModalDriver::Expect(const QString& title, Step step) {
+    steps_.push_back({title, std::move(step)});
+}
+
+void ModalDriver::Reset() {
+    steps_.clear();
+    Boxes.clear();
+    Titles.clear();
+    Problems.clear();
+    MostBoxesAtOnce = 0;
+    BoxHoldMs = 0;
+    OnBox = nullptr;
+}
+
+bool ModalDriver::eventFilter(QObject* watched, QEvent* event) {
+    // A dialog shown again is a new opening: it may take the next step.
+    if (event->type() == QEvent::Show && watched == handled_) {
+        handled_ = nullptr;
+    }
+    return false;
+}
+
+void ModalDriver::Poll() {
+    int boxes = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) {
+            ++boxes;
+        }
+    }
+    MostBoxesAtOnce = std::max(MostBoxesAtOnce, boxes);
+
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+        return;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (box != box_) {
+            box_ = box;
+            boxSince_.start();
+            Boxes << box->text();
+            if (OnBox) {
+                QPointer<QMessageBox> guard(box);
+                QTimer::singleShot(0, this, [this, guard] {
+                    if (guard && OnBox) {
+                        OnBox(guard);
+                    }
+                });
+            }
+            return;
+        }
+        if (boxSince_.elapsed() < BoxHoldMs) {
+            return;
+        }
+        box_ = nullptr;
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+            ok->click();
+        } else if (!box->buttons().isEmpty()) {
+            box->buttons().first()->click();
+        } else {
+            box->reject();
+        }
+        return;
+    }
+
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (modal == handled_) {
+        if (handledSince_.elapsed() > StuckMs) {
+            Problems << QStringLiteral("stuck: ") + modal->windowTitle();
+            handledSince_.start();
+            if (dialog) {
+                dialog->reject();
+            } else {
+                modal->close();
+            }
+        }
+        return;
+    }
+    handled_ = modal;
+    handledSince_.start();
+    if (steps_.empty() || !dialog) {
+        Problems << QStringLiteral("unexpected: ") + modal->windowTitle();
+        QPointer<QWidget> guard(modal);
+        QTimer::singleShot(0, this, [guard] {
+            if (auto* d = qobject_cast<QDialog*>(guard.data())) {
+                d->reject();
+            } else if (guard) {
+                guard->close();
+            }
+        });
+        return;
+    }
+    Pending next = std::move(steps_.front());
+    steps_.pop_front();
+    if (next.title != QLatin1String("*") && next.title != modal->windowTitle()) {
+        Problems << QStringLiteral("expected \"%1\", got \"%2\"").arg(next.title,
+                                                                      modal->windowTitle());
+        QPointer<QDialog> guard(dialog);
+        QTimer::singleShot(0, this, [guard] {
+            if (guard) {
+                guard->reject();
+            }
+        });
+        return;
+    }
+    Titles << modal->windowTitle();
+    QPointer<QDialog> guard(dialog);
+    // Run from its own timer so that a step may open a modal window and still be driven.
+    QTimer::singleShot(0, this, [guard, step = std::move(next.step)] {
+        if (guard) {
+            step(guard);
+        }
+    });
+}
+
+Program::Program() {
+    if (!dir.isValid()) {
+        throw std::runtime_error("no temporary directory");
+    }
+}
+
+Program::~Program() { window.reset(); }
+
+std::string Program::Dir() const { return dir.path().toStdString() + "/"; }
+
+QString Program::Path(const QString& name) const { return dir.filePath(name); }
+
+void Program::Write(const QString& name, const QByteArray& content) const {
+    QFile file(Path(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) < 0) {
+        throw std::runtime_error("cannot write " + name.toStdString());
+    }
+}
+
+QByteArray Program::Read(const QString& name) const {
+    QFile file(Path(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QByteArray("<missing>");
+    }
+    return file.readAll();
+}
+
+bool Program::Exists(const QString& name) const { return QFile::exists(Path(name)); }
+
+void Program::Configure(const std::string& user, const std::string& password, int timerIndex,
+                        int mode) {
+    Write(QStringLiteral("userinfo.cfg"),
+          QByteArray::fromStdString(user + "\r\n\r\n127.0.0.1\r\n" + std::to_string(timerIndex) +
+                                    "\r\n" + std::to_string(mode) + "\r\n"));
+    store.Stored = password;
+}
+
+Tmainform& Program::Start() {
+    window = std::make_unique<Tmainform>(Dir(), store, clock);
+    window->EndProcess = [this](int code) {
+        ++endCalls;
+        endCode = code;
+    };
+    return *window;
+}
+
+void Program::Point(std::uint16_t port) { window->Core().Pop.PortNumber = port; }
+
+QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
+
+QAction* PopupItem(QMenu* menu, const QString& item) {
+    if (!menu) {
+        return nullptr;
+    }
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && Plain(action->text()) == item) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+QAction* MenuItem(Tmainform& window, const QString& menu, const QString& item) {
+    for (QAction* top : window.menuBar()->actions()) {
+        if (top->menu() && Plain(top->text()) == menu) {
+            return PopupItem(top->menu(), item);
+        }
+    }
+    return nullptr;
+}
+
+QStringList MenuTexts(QMenu* menu) {
+    QStringList texts;
+    if (!menu) {
+        return texts;
+    }
+    for (QAction* action : menu->actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("—") : Plain(action->text()));
+    }
+    return texts;
+}
+
+QStringList ListTexts(QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->item(i)->text();
+    }
+    return texts;
+}
+
+void ClickRow(QListWidget* list, int row) {
+    QListWidgetItem* item = list->item(row);
+    if (!item) {
+        return;
+    }
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(item).center());
+}

@@ -1,0 +1,135 @@
+// What the window tests share: a pinned clock, a program directory with its window, and a
+// driver that answers modal windows from the event loop the way a person at the desk would.
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "clock.h"
+#include "credential_store.h"
+#include "pop_main.h"
+
+class QListWidget;
+class QMenu;
+
+// Today and the time of day as the test sets them.
+class FixedClock : public Clock {
+public:
+    CalendarDate today{2026, 12, 22};
+    std::string timeText = "10:00:00";
+    CalendarDate Today() const override { return today; }
+    std::string TimeOfDayText() const override { return timeText; }
+};
+
+// Polls the active modal window. Message boxes are recorded and closed (after BoxHoldMs);
+// any other modal dialog gets the next queued step, which must match its window title.
+// A dialog nobody expected, or one left open for longer than StuckMs, is recorded and
+// rejected so that a faulty handler fails the test instead of hanging it.
+class ModalDriver : public QObject {
+    Q_OBJECT
+public:
+    using Step = std::function<void(QDialog*)>;
+
+    ModalDriver();
+    ~ModalDriver() override;
+
+    // The next modal dialog is expected to carry this title; step runs with it from the
+    // event loop (it may open further modal windows of its own).
+    void Expect(const QString& title, Step step);
+    template <class D>
+    void Expect(const QString& title, std::function<void(D*)> step) {
+        Expect(title, [this, title, step](QDialog* dialog) {
+            if (auto* typed = qobject_cast<D*>(dialog)) {
+                step(typed);
+            } else {
+                Problems << QStringLiteral("wrong class for ") + title;
+                dialog->reject();
+            }
+        });
+    }
+
+    bool AllStepsTaken() const { return steps_.empty(); }
+    void Reset();
+
+    QStringList Boxes;       // texts of the message boxes seen, in order
+    QStringList Titles;      // titles of the dialogs handed a step, in order
+    QStringList Problems;    // unexpected or stuck dialogs
+    int MostBoxesAtOnce = 0; // message boxes visible at the same moment
+    int BoxHoldMs = 0;
+    int StuckMs = 8000;
+    // Runs once for each new message box, before it is closed.
+    std::function<void(QMessageBox*)> OnBox;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void Poll();
+
+private:
+    struct Pending {
+        QString title;
+        Step step;
+    };
+    QTimer timer_;
+    std::deque<Pending> steps_;
+    QPointer<QWidget> handled_;  // the dialog last handed a step (or closed as unexpected)
+    QElapsedTimer handledSince_;
+    QPointer<QMessageBox> box_;
+    QElapsedTimer boxSince_;
+};
+
+// A program directory (temporary, emptied at the end) and the main window started in it.
+class Program {
+public:
+    Program();
+    ~Program();
+
+    std::string Dir() const;                // ends with '/'
+    QString Path(const QString& name) const;
+    void Write(const QString& name, const QByteArray& content) const;
+    QByteArray Read(const QString& name) const;
+    bool Exists(const QString& name) const;
+
+    // userinfo.cfg for the account, the password in the store: the window's passes go to
+    // 127.0.0.1 (port 110 until Point() moves them).
+    void Configure(const std::string& user, const std::string& password, int timerIndex = 3,
+                   int mode = 0);
+
+    // Creates the window (running its start-up) and replaces the close request's process
+    // end by a recorder.
+    Tmainform& Start();
+    // Sends the window's POP3 sessions to this port.
+    void Point(std::uint16_t port);
+    Tmainform& W() { return *window; }
+
+    QTemporaryDir dir;
+    MemoryCredentialStore store;
+    FixedClock clock;
+    std::unique_ptr<Tmainform> window;
+    int endCalls = 0;
+    int endCode = -1;
+};
+
+// "Stamp", "Delete Stamp" -> the action in the window's menu bar; nullptr when missing.
+QAction* MenuItem(Tmainform& window, const QString& menu, const QString& item);
+QAction* PopupItem(QMenu* menu, const QString& item);
+// A menu's items as shown, "—" for a separator, accelerator marks removed.
+QStringList MenuTexts(QMenu* menu);
+QStringList ListTexts(QListWidget* list);
+// A left click on the item in the given row, as the mouse does it.
+void ClickRow(QListWidget* list, int row);
+// Text without its '&' accelerator marks.
+QString Plain(QString text);

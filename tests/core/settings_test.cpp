@@ -1,0 +1,555 @@
+// The settings files userinfo.cfg and stmpinfo.cfg, their validation and defaults, the data
+// paths, and how the password moves between the file, the store and memory.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "credential_store.h"
+#include "filter_core.h"
+#include "settings.h"
+#include "temp_dir.h"
+#include "text_file.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// A core whose program directory is a fresh scratch directory.
+struct Rig {
+    TempDir dir;
+    MemoryCredentialStore store;
+    SystemClock clock;
+    SecureRandom random;
+    FilterCore core{dir.Path(), store, clock, random};
+
+    Rig() { core.ResolvePaths(); }
+};
+
+// ---------------------------------------------------------------------------------------
+// The small rules
+
+TEST(SmallNumber, AcceptsOneToThreeDigitsOnly) {
+    struct Row {
+        const char* name;
+        const char* text;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"one digit", "0", true},           {"three digits", "999", true},
+        {"leading zeros", "007", true},     {"empty", "", false},
+        {"four digits", "1000", false},     {"minus sign", "-1", false},
+        {"plus sign", "+5", false},         {"inner blank", "1 2", false},
+        {"leading blank", " 1", false},     {"letter", "a", false},
+        {"digit then letter", "1a", false}, {"non-ascii digit byte", "\xd9\xa1", false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(IsSmallNumber(row.text), row.expected) << row.name;
+    }
+}
+
+TEST(ValidatedIndexRule, TrimsThenFallsBackToTheDefault) {
+    struct Row {
+        const char* name;
+        const char* line;
+        int maxValue;
+        int defaultValue;
+        int expected;
+    };
+    const Row rows[] = {
+        {"plain value", "5", 6, 3, 5},
+        {"zero", "0", 6, 3, 0},
+        {"largest allowed", "6", 6, 3, 6},
+        {"blanks and tabs around", " \t6 \t", 6, 3, 6},
+        {"control characters around",
+         "\x01"
+         "2\x1f",
+         6, 3, 2},
+        {"leading zeros within range", "002", 6, 3, 2},
+        {"leading zeros out of range", "007", 6, 3, 3},
+        {"just past the range", "7", 6, 3, 3},
+        {"four digits", "1000", 6, 3, 3},
+        {"negative", "-1", 6, 3, 3},
+        {"letter", "x", 6, 3, 3},
+        {"empty", "", 6, 3, 3},
+        {"only blanks", "    ", 6, 3, 3},
+        {"operation mode 2", "2", 1, 0, 0},
+        {"operation mode 1", "1", 1, 0, 1},
+        {"digits with inner blank", "1 0", 6, 3, 3},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ValidatedIndex(row.line, row.maxValue, row.defaultValue), row.expected)
+            << row.name;
+    }
+}
+
+TEST(TimerTable, IntervalsAndTheTextsTheWindowShows) {
+    const int expectedMs[] = {60000, 120000, 300000, 600000, 900000, 1800000, 3600000};
+    const char* expectedText[] = {"1 minute(s)",  "2 minute(s)",  "5 minute(s)", "10 minute(s)",
+                                  "15 minute(s)", "30 minute(s)", "60 minute(s)"};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(TimerIntervalFor(i), expectedMs[i]) << "index " << i;
+        EXPECT_EQ(TimerSettingText(i), expectedText[i]) << "index " << i;
+    }
+    EXPECT_THROW(TimerIntervalFor(7), std::out_of_range);
+    EXPECT_THROW(TimerIntervalFor(-1), std::out_of_range);
+    EXPECT_EQ(OperationSettingText(0), "Normal");
+    EXPECT_EQ(OperationSettingText(1), "Read-only");
+}
+
+TEST(DataPath, ResolvesAgainstTheProgramDirectory) {
+    const std::string dir = "/opt/sealgate/";
+    struct Row {
+        const char* name;
+        const char* given;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"bare name", "mysig.txt", dir + "mysig.txt"},
+        {"blanks and tabs trimmed", " \tmysig.txt \r\n", dir + "mysig.txt"},
+        {"drive and backslashes", "D:\\sig\\mine.txt", "D:\\sig\\mine.txt"},
+        {"backslash alone counts", "sub\\mine.txt", "sub\\mine.txt"},
+        {"colon alone counts", "x:mine.txt", "x:mine.txt"},
+        {"absolute path", "/home/ann/sig.txt", "/home/ann/sig.txt"},
+        {"absolute path trimmed", "  /home/ann/sig.txt ", "/home/ann/sig.txt"},
+        {"inner forward slash is no directory part", "sub/mine.txt", dir + "sub/mine.txt"},
+        {"relative dot path", "./mine.txt", dir + "./mine.txt"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ResolveDataPath(row.given, dir), row.expected) << row.name;
+    }
+}
+
+TEST(DataPath, TheEightFilesLieInTheProgramDirectory) {
+    DataPaths p = ResolveDataPaths("/opt/sealgate/");
+    EXPECT_EQ(p.StampListPath, "/opt/sealgate/stamp.lst");
+    EXPECT_EQ(p.SenderListPath, "/opt/sealgate/sender.lst");
+    EXPECT_EQ(p.MailingListPath, "/opt/sealgate/maillist.lst");
+    EXPECT_EQ(p.UserInfoPath, "/opt/sealgate/userinfo.cfg");
+    EXPECT_EQ(p.StampInfoPath, "/opt/sealgate/stmpinfo.cfg");
+    EXPECT_EQ(p.Sig1Path, "/opt/sealgate/sig1.txt");
+    EXPECT_EQ(p.Sig2Path, "/opt/sealgate/sig2.txt");
+    EXPECT_EQ(p.DefaultSignaturePath, "/opt/sealgate/signatur.txt");
+}
+
+TEST(DataPath, ProgramDirectoryIsWhereTheExecutableLies) {
+    std::string dir = ProgramDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.front(), '/');
+    EXPECT_EQ(dir.back(), '/');
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "core_settings_test")) << dir;
+}
+
+TEST(Placeholders, HostCanNeverReachARealServer) {
+    std::string host = PlaceholderHostName;
+    ASSERT_GT(host.size(), 8u);
+    EXPECT_EQ(host.substr(host.size() - 8), ".invalid");
+    EXPECT_FALSE(std::string(PlaceholderPassword).empty());
+    EXPECT_STREQ(DefaultUserId, "myuserid");
+}
+
+// ---------------------------------------------------------------------------------------
+// Starting with nothing
+
+TEST(FreshStart, CreatesBothFilesEmptyAndTakesEveryDefault) {
+    Rig rig;
+    rig.core.LoadUserSettings();
+    rig.core.LoadStampSettings();
+
+    EXPECT_TRUE(rig.dir.Exists("userinfo.cfg"));
+    EXPECT_TRUE(rig.dir.Exists("stmpinfo.cfg"));
+    EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "");
+    EXPECT_EQ(rig.dir.Read("stmpinfo.cfg"), "");
+
+    const UserSettings& u = rig.core.User;
+    EXPECT_EQ(u.UserId, "myuserid");
+    EXPECT_EQ(u.Password, PlaceholderPassword);
+    EXPECT_EQ(u.MailServer, PlaceholderHostName);
+    EXPECT_EQ(u.TimerIndex, 3);
+    EXPECT_EQ(u.OperationMode, 0);
+
+    EXPECT_EQ(rig.core.edt_username, "myuserid");
+    EXPECT_EQ(rig.core.edt_password, PlaceholderPassword);
+    EXPECT_EQ(rig.core.edt_hostname, PlaceholderHostName);
+    EXPECT_EQ(rig.core.timersettingtext, "10 minute(s)");
+    EXPECT_EQ(rig.core.operationsettingtext, "Normal");
+
+    EXPECT_EQ(rig.core.Stamp.StampSizeIndex, 3);
+    EXPECT_EQ(rig.core.Stamp.ExpiryIndex, 3);
+    EXPECT_EQ(rig.core.Stamp.SignaturePath, rig.dir.File("signatur.txt"));
+    EXPECT_EQ(rig.core.SignatureText(), "");
+    EXPECT_EQ(rig.core.currentstamp, "");
+    EXPECT_FALSE(rig.store.Stored.has_value());
+}
+
+TEST(FreshStart, RecordsAreEmptyBeforeLoading) {
+    Rig rig;
+    EXPECT_EQ(rig.core.User.UserId, "");
+    EXPECT_EQ(rig.core.User.Password, "");
+    EXPECT_EQ(rig.core.User.TimerIndex, 0);
+    EXPECT_EQ(rig.core.Stamp.StampSizeIndex, 0);
+    EXPECT_EQ(rig.core.Stamp.SignaturePath, "");
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading userinfo.cfg
+
+TEST(UserInfoFile, EveryLineReadAndDefaulted) {
+    struct Row {
+        const char* name;
+        std::string content;
+        const char* userId;
+        const char* server;
+        int timer;
+        int mode;
+    };
+    const std::string host = PlaceholderHostName;
+    const Row rows[] = {
+        {"all five lines", "ann\r\n\r\npop.example.org\r\n5\r\n1\r\n", "ann", "pop.example.org", 5,
+         1},
+        {"blanks around every value", "  ann \t\r\n\r\n\tpop.example.org \r\n 6 \r\n 1 \r\n", "ann",
+         "pop.example.org", 6, 1},
+        {"only two lines", "ann\r\n\r\n", "ann", PlaceholderHostName, 3, 0},
+        {"last line without its end", "ann\r\n\r\npop.example.org\r\n2\r\n1", "ann",
+         "pop.example.org", 2, 1},
+        {"empty user id", "\r\n\r\npop.example.org\r\n", "myuserid", "pop.example.org", 3, 0},
+        {"user id of blanks", "   \r\n", "myuserid", PlaceholderHostName, 3, 0},
+        {"timer out of range", "ann\r\n\r\nh\r\n007\r\n0\r\n", "ann", "h", 3, 0},
+        {"timer negative", "ann\r\n\r\nh\r\n-1\r\n0\r\n", "ann", "h", 3, 0},
+        {"timer four digits", "ann\r\n\r\nh\r\n1000\r\n0\r\n", "ann", "h", 3, 0},
+        {"timer letter", "ann\r\n\r\nh\r\nx\r\n0\r\n", "ann", "h", 3, 0},
+        {"timer zero", "ann\r\n\r\nh\r\n0\r\n0\r\n", "ann", "h", 0, 0},
+        {"operation mode 2", "ann\r\n\r\nh\r\n1\r\n2\r\n", "ann", "h", 1, 0},
+        {"lines after the fifth ignored", "ann\r\n\r\nh\r\n1\r\n1\r\nextra\r\n9\r\n", "ann", "h", 1,
+         1},
+        {"line feeds alone end lines", "ann\n\nh\n4\n1\n", "ann", "h", 4, 1},
+        {"Ctrl-Z ends the text", "ann\r\n\r\nh\x1a\r\n4\r\n1\r\n", "ann", "h", 3, 0},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        dir.Write("userinfo.cfg", row.content);
+        MemoryCredentialStore store;
+        UserSettings u = LoadUserSettings(dir.File("userinfo.cfg"), store);
+        EXPECT_EQ(u.UserId, row.userId) << row.name;
+        EXPECT_EQ(u.MailServer, row.server) << row.name;
+        EXPECT_EQ(u.TimerIndex, row.timer) << row.name;
+        EXPECT_EQ(u.OperationMode, row.mode) << row.name;
+        // No legacy password, so the file is read and left exactly as it was.
+        EXPECT_EQ(dir.Read("userinfo.cfg"), row.content) << row.name;
+    }
+}
+
+TEST(UserInfoFile, PasswordComesFromTheStoreOrIsThePlaceholder) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> stored;
+        bool reachable;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"stored password", "s3cret pass", true, "s3cret pass"},
+        {"nothing stored", std::nullopt, true, PlaceholderPassword},
+        {"empty password stored", "", true, PlaceholderPassword},
+        {"store unreachable", "s3cret pass", false, PlaceholderPassword},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n");
+        MemoryCredentialStore store;
+        store.Stored = row.stored;
+        store.Reachable = row.reachable;
+        UserSettings u;
+        ASSERT_NO_THROW(u = LoadUserSettings(dir.File("userinfo.cfg"), store)) << row.name;
+        EXPECT_EQ(u.Password, row.expected) << row.name;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// A cleartext password left on line 2 by an older version
+
+TEST(LegacyPassword, MovesIntoTheStoreAndLeavesTheFile) {
+    TempDir dir;
+    dir.Write("userinfo.cfg", "ann\r\n  old pass \r\npop.example.org\r\n5\r\n1\r\n");
+    MemoryCredentialStore store;
+    store.Stored = "stale";
+
+    UserSettings u = LoadUserSettings(dir.File("userinfo.cfg"), store);
+    EXPECT_EQ(u.Password, "old pass");
+    EXPECT_EQ(store.Stored, "old pass");
+    EXPECT_EQ(dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n5\r\n1\r\n");
+    EXPECT_THAT(dir.Names(), ::testing::ElementsAre("userinfo.cfg")); // no temporary left
+
+    // The next start finds it in the store.
+    UserSettings again = LoadUserSettings(dir.File("userinfo.cfg"), store);
+    EXPECT_EQ(again.Password, "old pass");
+    EXPECT_EQ(again.UserId, "ann");
+    EXPECT_EQ(again.MailServer, "pop.example.org");
+    EXPECT_EQ(again.TimerIndex, 5);
+    EXPECT_EQ(again.OperationMode, 1);
+}
+
+TEST(LegacyPassword, ShortFileKeepsItsOtherLines) {
+    TempDir dir;
+    dir.Write("userinfo.cfg", "ann\r\nold pass");
+    MemoryCredentialStore store;
+    UserSettings u = LoadUserSettings(dir.File("userinfo.cfg"), store);
+    EXPECT_EQ(u.Password, "old pass");
+    EXPECT_EQ(store.Stored, "old pass");
+    std::vector<std::string> lines = ReadTextLines(dir.File("userinfo.cfg"));
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "ann");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], "") << "line " << i + 1;
+    }
+    EXPECT_THAT(dir.Read("userinfo.cfg"), Not(HasSubstr("old pass")));
+}
+
+TEST(LegacyPassword, UnreachableStoreLeavesTheFileAndUsesThePassword) {
+    TempDir dir;
+    const std::string content = "ann\r\nold pass\r\npop.example.org\r\n5\r\n1\r\n";
+    dir.Write("userinfo.cfg", content);
+    MemoryCredentialStore store;
+    store.Reachable = false;
+
+    UserSettings u;
+    ASSERT_NO_THROW(u = LoadUserSettings(dir.File("userinfo.cfg"), store));
+    EXPECT_EQ(u.Password, "old pass");
+    EXPECT_EQ(dir.Read("userinfo.cfg"), content);
+}
+
+TEST(LegacyPassword, NextSaveMovesItWhenTheStoreIsBack) {
+    Rig rig;
+    rig.dir.Write("userinfo.cfg", "ann\r\nold pass\r\npop.example.org\r\n5\r\n1\r\n");
+    rig.store.Reachable = false;
+    rig.core.LoadUserSettings();
+    EXPECT_EQ(rig.core.edt_password, "old pass");
+
+    rig.store.Reachable = true;
+    rig.core.SaveUserSettings(rig.core.User); // the dialog confirmed unchanged
+    EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n5\r\n1\r\n");
+    EXPECT_EQ(rig.store.Stored, "old pass");
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing userinfo.cfg
+
+TEST(SaveUser, WritesFiveLinesTrimmedAndShowsThem) {
+    Rig rig;
+    rig.core.LoadUserSettings();
+    UserSettings dialog;
+    dialog.UserId = "  ann ";
+    dialog.Password = "\t pass word \t";
+    dialog.MailServer = " pop.example.org  ";
+    dialog.TimerIndex = 6;
+    dialog.OperationMode = 1;
+    rig.core.SaveUserSettings(dialog);
+
+    EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n6\r\n1\r\n");
+    EXPECT_EQ(rig.store.Stored, "pass word");
+    EXPECT_EQ(rig.core.User.UserId, "ann");
+    EXPECT_EQ(rig.core.User.Password, "pass word");
+    EXPECT_EQ(rig.core.User.MailServer, "pop.example.org");
+    EXPECT_EQ(rig.core.edt_username, "ann");
+    EXPECT_EQ(rig.core.edt_password, "pass word");
+    EXPECT_EQ(rig.core.edt_hostname, "pop.example.org");
+    EXPECT_EQ(rig.core.timersettingtext, "60 minute(s)");
+    EXPECT_EQ(rig.core.operationsettingtext, "Read-only");
+
+    // What was saved is what the next start reads.
+    Rig next;
+    std::filesystem::copy_file(rig.dir.File("userinfo.cfg"), next.dir.File("userinfo.cfg"));
+    next.store.Stored = rig.store.Stored;
+    next.core.LoadUserSettings();
+    EXPECT_EQ(next.core.User.UserId, "ann");
+    EXPECT_EQ(next.core.User.Password, "pass word");
+    EXPECT_EQ(next.core.User.MailServer, "pop.example.org");
+    EXPECT_EQ(next.core.User.TimerIndex, 6);
+    EXPECT_EQ(next.core.User.OperationMode, 1);
+}
+
+TEST(SaveUser, EmptyTextsAreStoredEmptyAndDefaultOnlyAtTheNextStart) {
+    Rig rig;
+    rig.core.LoadUserSettings();
+    UserSettings dialog;
+    dialog.UserId = "   ";
+    dialog.Password = "";
+    dialog.MailServer = "";
+    dialog.TimerIndex = 0;
+    dialog.OperationMode = 0;
+    rig.core.SaveUserSettings(dialog);
+
+    EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "\r\n\r\n\r\n0\r\n0\r\n");
+    EXPECT_EQ(rig.core.edt_username, "");
+    EXPECT_EQ(rig.core.edt_password, "");
+    EXPECT_EQ(rig.core.edt_hostname, "");
+    EXPECT_EQ(rig.core.timersettingtext, "1 minute(s)");
+    EXPECT_EQ(rig.store.Stored, "");
+
+    UserSettings reread = LoadUserSettings(rig.dir.File("userinfo.cfg"), rig.store);
+    EXPECT_EQ(reread.UserId, "myuserid");
+    EXPECT_EQ(reread.Password, PlaceholderPassword);
+    EXPECT_EQ(reread.MailServer, PlaceholderHostName);
+}
+
+TEST(SaveUser, StoreFailureStillWritesTheFileAndKeepsThePasswordForThisRun) {
+    Rig rig;
+    rig.core.LoadUserSettings();
+    rig.store.Reachable = false;
+    UserSettings dialog;
+    dialog.UserId = "ann";
+    dialog.Password = "Tr0ub4dor&3";
+    dialog.MailServer = "pop.example.org";
+    dialog.TimerIndex = 2;
+    dialog.OperationMode = 1;
+
+    try {
+        rig.core.SaveUserSettings(dialog);
+        FAIL() << "no error for a store that cannot be reached";
+    } catch (const CredentialStoreError& e) {
+        std::string text = e.what();
+        EXPECT_THAT(text, HasSubstr("could not be kept in the keyring"));
+        EXPECT_THAT(text, HasSubstr(rig.store.FailureMessage));
+        EXPECT_THAT(text, Not(HasSubstr("Tr0ub4dor&3")));
+    }
+    EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n2\r\n1\r\n");
+    EXPECT_FALSE(rig.store.Stored.has_value());
+    EXPECT_EQ(rig.core.User.Password, "Tr0ub4dor&3");
+    EXPECT_EQ(rig.core.edt_password, "Tr0ub4dor&3");
+    EXPECT_EQ(rig.core.edt_username, "ann");
+    EXPECT_EQ(rig.core.timersettingtext, "5 minute(s)");
+    EXPECT_EQ(rig.core.operationsettingtext, "Read-only");
+}
+
+TEST(SaveUser, FileThatCannotBeWrittenChangesNothing) {
+    Rig rig;
+    rig.dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n5\r\n1\r\n");
+    rig.store.Stored = "old";
+    rig.core.LoadUserSettings();
+    rig.core.Paths.UserInfoPath = rig.dir.File("no-such-dir/userinfo.cfg");
+
+    UserSettings dialog = rig.core.User;
+    dialog.UserId = "bob";
+    dialog.Password = "new";
+    EXPECT_THROW(rig.core.SaveUserSettings(dialog), FileError);
+    EXPECT_EQ(rig.store.Stored, "old");
+    EXPECT_EQ(rig.core.User.UserId, "ann");
+    EXPECT_EQ(rig.core.User.Password, "old");
+    EXPECT_EQ(rig.core.edt_username, "ann");
+    EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n5\r\n1\r\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// stmpinfo.cfg
+
+TEST(StampInfoFile, EveryLineReadAndDefaulted) {
+    struct Row {
+        const char* name;
+        std::string content;
+        int size;
+        int expiry;
+        std::string signatureLine; // as typed, trimmed
+        std::string signatureName; // under the program directory; empty: used as given
+    };
+    const Row rows[] = {
+        {"all three lines", "1\r\n4\r\nmysig.txt\r\n", 1, 4, "mysig.txt", "mysig.txt"},
+        {"size with a trailing blank", "2 \r\n", 2, 3, "", "signatur.txt"},
+        {"size out of range", "4\r\n6\r\n", 3, 3, "", "signatur.txt"},
+        {"largest values", "3\r\n5\r\n", 3, 5, "", "signatur.txt"},
+        {"zeros", "0\r\n0\r\n", 0, 0, "", "signatur.txt"},
+        {"letters", "a\r\nb\r\n", 3, 3, "", "signatur.txt"},
+        {"windows path unchanged", "0\r\n1\r\nD:\\sig\\mine.txt\r\n", 0, 1, "D:\\sig\\mine.txt",
+         ""},
+        {"absolute path trimmed", "0\r\n1\r\n  /home/ann/sig.txt \r\n", 0, 1, "/home/ann/sig.txt",
+         ""},
+        {"blank third line", "0\r\n1\r\n    \r\n", 0, 1, "", "signatur.txt"},
+        {"line feeds alone", "2\n2\nmysig.txt\n", 2, 2, "mysig.txt", "mysig.txt"},
+    };
+    for (const Row& row : rows) {
+        Rig rig;
+        rig.dir.Write("stmpinfo.cfg", row.content);
+        rig.core.LoadStampSettings();
+        EXPECT_EQ(rig.core.Stamp.StampSizeIndex, row.size) << row.name;
+        EXPECT_EQ(rig.core.Stamp.ExpiryIndex, row.expiry) << row.name;
+        EXPECT_EQ(rig.core.SignatureText(), row.signatureLine) << row.name;
+        std::string expectedPath =
+            row.signatureName.empty() ? row.signatureLine : rig.dir.File(row.signatureName);
+        EXPECT_EQ(rig.core.Stamp.SignaturePath, expectedPath) << row.name;
+        EXPECT_EQ(rig.dir.Read("stmpinfo.cfg"), row.content) << row.name;
+    }
+}
+
+TEST(StampInfoFile, LoadingShowsTheLastStamp) {
+    Rig rig;
+    rig.core.stampList.Insert("BBBBB 01/01/2030");
+    rig.core.stampList.Insert("AAAAA 01/01/2030");
+    rig.core.stampList.Insert("ccccc 01/01/2030");
+    rig.core.LoadStampSettings();
+    EXPECT_EQ(rig.core.currentstamp, "ccccc 01/01/2030");
+}
+
+TEST(SaveStamp, WritesTheLineAsTypedAndResolvesIt) {
+    Rig rig;
+    rig.core.LoadStampSettings();
+    rig.core.SaveStampSettings(1, 4, "  mysig.txt \t");
+
+    EXPECT_EQ(rig.dir.Read("stmpinfo.cfg"), "1\r\n4\r\nmysig.txt\r\n");
+    EXPECT_EQ(rig.core.Stamp.StampSizeIndex, 1);
+    EXPECT_EQ(rig.core.Stamp.ExpiryIndex, 4);
+    EXPECT_EQ(rig.core.Stamp.SignaturePath, rig.dir.File("mysig.txt"));
+    EXPECT_EQ(rig.core.SignatureText(), "mysig.txt");
+}
+
+TEST(SaveStamp, RoundTripKeepsTheFileByteForByte) {
+    const char* typed[] = {"mysig.txt", "D:\\sig\\mine.txt", "/home/ann/sig.txt", ""};
+    for (const char* text : typed) {
+        Rig first;
+        first.core.SaveStampSettings(2, 5, text);
+        const std::string bytes = first.dir.Read("stmpinfo.cfg");
+        EXPECT_EQ(bytes, "2\r\n5\r\n" + std::string(text) + "\r\n") << text;
+
+        // A later start reads the same settings and, confirmed unchanged, writes the same bytes.
+        Rig second;
+        second.dir.Write("stmpinfo.cfg", bytes);
+        second.core.LoadStampSettings();
+        EXPECT_EQ(second.core.Stamp.StampSizeIndex, 2) << text;
+        EXPECT_EQ(second.core.Stamp.ExpiryIndex, 5) << text;
+        EXPECT_EQ(second.core.SignatureText(), text);
+        second.core.SaveStampSettings(second.core.Stamp.StampSizeIndex,
+                                      second.core.Stamp.ExpiryIndex, second.core.SignatureText());
+        EXPECT_EQ(second.dir.Read("stmpinfo.cfg"), bytes) << text;
+    }
+}
+
+TEST(SaveStamp, EmptyBoxWritesAnEmptyLineAndTakesTheDefaultAtOnce) {
+    Rig rig;
+    rig.dir.Write("stmpinfo.cfg", "3\r\n3\r\nmysig.txt\r\n");
+    rig.core.LoadStampSettings();
+    ASSERT_EQ(rig.core.Stamp.SignaturePath, rig.dir.File("mysig.txt"));
+
+    rig.core.SaveStampSettings(0, 0, "   ");
+    EXPECT_EQ(rig.dir.Read("stmpinfo.cfg"), "0\r\n0\r\n\r\n");
+    EXPECT_EQ(rig.core.Stamp.SignaturePath, rig.dir.File("signatur.txt"));
+    EXPECT_EQ(rig.core.SignatureText(), "");
+}
+
+TEST(SaveStamp, FileThatCannotBeWrittenChangesNothing) {
+    Rig rig;
+    rig.dir.Write("stmpinfo.cfg", "1\r\n1\r\nmysig.txt\r\n");
+    rig.core.LoadStampSettings();
+    rig.core.Paths.StampInfoPath = rig.dir.File("no-such-dir/stmpinfo.cfg");
+
+    EXPECT_THROW(rig.core.SaveStampSettings(2, 2, "other.txt"), FileError);
+    EXPECT_EQ(rig.core.Stamp.StampSizeIndex, 1);
+    EXPECT_EQ(rig.core.Stamp.ExpiryIndex, 1);
+    EXPECT_EQ(rig.core.Stamp.SignaturePath, rig.dir.File("mysig.txt"));
+    EXPECT_EQ(rig.core.SignatureText(), "mysig.txt");
+    EXPECT_EQ(rig.dir.Read("stmpinfo.cfg"), "1\r\n1\r\nmysig.txt\r\n");
+}
+
+} // namespace
