@@ -12,6 +12,7 @@ void PrepareDialogWindow(QDialog* dialog, const QString& caption, int w, int h) 
     dialog->setWindowTitle(caption);
     dialog->setWindowIcon(ProgramIcon());
     dialog->setFont(SansFont(13));
+    dialog->setStyleSheet(GroupBoxLook(13));
     dialog->setSizeGripEnabled(false);
     FixClientSize(dialog, w, h);
 }

@@ -40,8 +40,9 @@ Thelpform::Thelpform() {
     title->setFont(bold);
     Place(title, 112, 24, 385, 33);
 
-    lineText = new QLabel(QStringLiteral("Only the mail you expect reaches you."), frame);
+    lineText = new QLabel(QStringLiteral("Only expected mail gets through."), frame);
     Place(lineText, 192, 64, 197, 17);
+    lineText->resize(std::max(lineText->width(), lineText->sizeHint().width()), lineText->height());
 
     urlCaption = new QLabel(QStringLiteral("URL:"), frame);
     urlCaption->setFont(bold);

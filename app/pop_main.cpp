@@ -56,16 +56,20 @@ QLabel* StatusPanel(QWidget* parent, const char* name, int x, int y, int w, int 
                     const char* hint) {
     auto* panel = new QLabel(parent);
     panel->setObjectName(QLatin1String(name));
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    // Lowered inside its raised frame, so it reads as a display and not as a button.
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(Qt::AlignCenter);
     panel->setToolTip(QLatin1String(hint));
     Place(panel, x, y, w, h);
     return panel;
 }
 
+// A caption label sizes itself to its text: the layout's width is that of the face it was
+// drawn with, and a wider face must not cut the caption.
 void Caption(QWidget* parent, const char* text, int x, int y, int w, int h) {
     auto* label = new QLabel(QLatin1String(text), parent);
     Place(label, x, y, w, h);
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 }
 
 // The flat one-line border of the settings fields and the Selected Stamp box.
@@ -147,7 +151,6 @@ Tmainform::Tmainform(std::string programDir, CredentialStore& store, Clock& cloc
         WinShutdown(canClose);
     });
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        gui->setFallbackSessionManagementEnabled(false);
         connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
             bool canClose = false;
             WinShutdown(canClose);
@@ -190,6 +193,7 @@ void Tmainform::BuildControls() {
     client->setObjectName(QStringLiteral("client"));
     client->setFont(SansFont(14));
     client->setFixedSize(Px(793), Px(538));
+    client->setStyleSheet(GroupBoxLook(14));
     setCentralWidget(client);
 
     // Frames first, so the controls drawn on them lie above them.
@@ -435,7 +439,8 @@ void Tmainform::ConnectPopup(QWidget* control, QMenu* menu) {
 }
 
 void Tmainform::BuildTrayIcon() {
-    PopupMenu1 = new QMenu(this);
+    // Without a parent: the tray menu must keep working while a dialog holds the window.
+    PopupMenu1 = new QMenu;
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     AddItem(PopupMenu1, "Restore1", "Restore", &Tmainform::Restore1Click);
     PopupMenu1->addSeparator();
@@ -459,6 +464,13 @@ void Tmainform::CreateDialogs() {
     helpform = std::make_unique<Thelpform>();
     stampconfigform = std::make_unique<Tstampconfigform>();
     createstampform = std::make_unique<Tcreatestampform>();
+    // Modal to the main window only: the tray icon and its menu keep answering.
+    for (QDialog* dialog : std::initializer_list<QDialog*>{
+             senderform.get(), mailinglistform.get(), userinfoform.get(), helpform.get(),
+             stampconfigform.get(), createstampform.get()}) {
+        dialog->setParent(this, dialog->windowFlags());
+        dialog->setWindowModality(Qt::WindowModal);
+    }
 }
 
 // --- start-up and the auto-filter -----------------------------------------------------------
@@ -536,7 +548,7 @@ void Tmainform::ShowErrorReport(const QString& text) {
     if (ErrorBox)
         ErrorBox(text);
     else
-        SealgateApplication::ShowErrorBox(text);
+        SealgateApplication::ShowErrorBox(text, this);
 }
 
 // --- stamps ---------------------------------------------------------------------------------

@@ -25,7 +25,10 @@ bool SealgateApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-void SealgateApplication::ShowErrorBox(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Sealgate"), text, QMessageBox::Ok);
+void SealgateApplication::ShowErrorBox(const QString& text, QWidget* parent) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Sealgate"), text, QMessageBox::Ok,
+                    parent);
+    if (parent)
+        box.setWindowModality(Qt::WindowModal);
     box.exec();
 }

@@ -14,5 +14,7 @@ public:
     // Shows one error report. The main window puts itself in here, so that it knows when
     // the report of a failed pass is on screen; without it a plain message box is shown.
     static std::function<void(const QString&)> ReportError;
-    static void ShowErrorBox(const QString& text);
+    // A message box with the text. Given a parent, it is modal to that window only, so the
+    // tray icon keeps answering while it is shown.
+    static void ShowErrorBox(const QString& text, QWidget* parent = nullptr);
 };

@@ -36,10 +36,20 @@ Tstampconfigform::Tstampconfigform()
 }
 
 void Tstampconfigform::BrowseClick() {
-    const QString chosen = QFileDialog::getSaveFileName(this, QString(), lastChosen_, QString(),
-                                                        nullptr, QFileDialog::DontConfirmOverwrite);
-    if (chosen.isEmpty())
+    // An instance rather than the static call, so that it is modal to this dialog only and
+    // the tray icon keeps answering.
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (!lastChosen_.isEmpty())
+        dialog.selectFile(lastChosen_);
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    lastChosen_ = chosen;
-    signaturefiletext->setText(chosen);
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return;
+    lastChosen_ = chosen.first();
+    signaturefiletext->setText(lastChosen_);
 }

@@ -1,11 +1,13 @@
 #include "ui_common.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
+#include <QStringList>
 #include <QWidget>
 #include <cmath>
 
@@ -20,15 +22,27 @@ double ScaleFactor() {
     return factor;
 }
 
-QFont FaceOrFallback(const QString& family, QFont::StyleHint hint, int pixelHeight) {
-    QFont font(family);
-    font.setStyleHint(hint);
-    if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
-        // The face is missing: take the system's face of the same kind.
+// The first installed face of the list; else the system's face of the same kind. The
+// list starts with the face the layout was drawn for and goes on with faces of like width,
+// so the captions fit the sizes the layout gives.
+QFont FirstInstalledFace(const QStringList& families, QFont::StyleHint hint, int pixelHeight) {
+    // Families come as "Name" or "Name [foundry]".
+    QStringList installed;
+    for (const QString& family : QFontDatabase::families())
+        installed << family.section(QStringLiteral(" ["), 0, 0);
+    QFont font;
+    bool found = false;
+    for (const QString& family : families) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
+            font = QFont(family);
+            found = true;
+            break;
+        }
+    }
+    if (!found)
         font = QFontDatabase::systemFont(hint == QFont::TypeWriter ? QFontDatabase::FixedFont
                                                                    : QFontDatabase::GeneralFont);
-        font.setStyleHint(hint);
-    }
+    font.setStyleHint(hint);
     if (hint == QFont::TypeWriter)
         font.setFixedPitch(true);
     font.setPixelSize(std::max(1, Px(pixelHeight)));
@@ -56,11 +70,29 @@ void FixClientSize(QWidget* window, int w, int h) {
 }
 
 QFont SansFont(int pixelHeight) {
-    return FaceOrFallback(QStringLiteral("MS Sans Serif"), QFont::SansSerif, pixelHeight);
+    static const QStringList faces = {
+        QStringLiteral("MS Sans Serif"),   QStringLiteral("Microsoft Sans Serif"),
+        QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+        QStringLiteral("Arial"),           QStringLiteral("Nimbus Sans"),
+        QStringLiteral("Helvetica"),       QStringLiteral("FreeSans")};
+    return FirstInstalledFace(faces, QFont::SansSerif, pixelHeight);
 }
 
 QFont FixedFont(int pixelHeight) {
-    return FaceOrFallback(QStringLiteral("Courier New"), QFont::TypeWriter, pixelHeight);
+    static const QStringList faces = {
+        QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("Cousine"),
+        QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono")};
+    return FirstInstalledFace(faces, QFont::TypeWriter, pixelHeight);
+}
+
+QString GroupBoxLook(int pixelHeight) {
+    const int half = QFontMetrics(SansFont(pixelHeight)).height() / 2;
+    return QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
+                          " margin-top: %1px; }"
+                          " QGroupBox::title { subcontrol-origin: margin;"
+                          " subcontrol-position: top left; left: %2px; padding: 0 2px; }")
+        .arg(half)
+        .arg(Px(6));
 }
 
 QIcon CheckMarkPicture() {

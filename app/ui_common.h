@@ -24,6 +24,10 @@ void FixClientSize(QWidget* window, int w, int h);
 QFont SansFont(int pixelHeight);
 QFont FixedFont(int pixelHeight);
 
+// A style sheet that puts group box captions on the frame line, as the layouts expect: the
+// controls inside begin just below the caption, where a caption above the line would be cut.
+QString GroupBoxLook(int pixelHeight);
+
 // Small pictures drawn here, so they look the same on every desktop theme.
 QIcon CheckMarkPicture(); // green check mark: the confirming buttons
 QIcon CrossPicture();     // red cross: the Cancel buttons

@@ -14,6 +14,8 @@ QLineEdit* Field(QWidget* frame, const char* name, int y) {
 void Caption(QWidget* frame, const char* text, int y, int w) {
     auto* label = new QLabel(QLatin1String(text), frame);
     Place(label, 16, y, w, 16);
+    // Sized to its text, as a caption label is, whatever the face.
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 }
 
 } // namespace

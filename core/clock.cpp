@@ -22,7 +22,7 @@ std::string DefaultTimeOfDay() {
     return std::string(text, n);
 }
 
-}  // namespace
+} // namespace
 
 SystemClock::SystemClock() : formatter_(DefaultTimeOfDay) {}
 
@@ -34,7 +34,9 @@ CalendarDate SystemClock::Today() const {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-std::string SystemClock::TimeOfDayText() const { return formatter_(); }
+std::string SystemClock::TimeOfDayText() const {
+    return formatter_();
+}
 
 namespace {
 
@@ -51,7 +53,7 @@ std::random_device& KernelRandom() {
     return device;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t SecureRandom::Next() {
     static_assert(sizeof(std::random_device::result_type) == sizeof(std::uint32_t));

@@ -4,8 +4,8 @@
 #include "stamps.h"
 
 void FilterCore::GenerateStamp() {
-    stampList.Insert(MakeStampEntry(Stamp.StampSizeIndex, Stamp.ExpiryIndex, clock_.Today(),
-                                    random_));
+    stampList.Insert(
+        MakeStampEntry(Stamp.StampSizeIndex, Stamp.ExpiryIndex, clock_.Today(), random_));
     stampList.SelectLast();
     printcurrentstamp();
 }
@@ -30,16 +30,19 @@ void FilterCore::SelectStamp(std::optional<std::size_t> index) {
     printcurrentstamp();
 }
 
-void FilterCore::printcurrentstamp() { currentstamp = stampList.SelectedText(); }
+void FilterCore::printcurrentstamp() {
+    currentstamp = stampList.SelectedText();
+}
 
 void FilterCore::purgeoldstamps() {
+    const bool hadSelection = stampList.Selected().has_value();
     if (!PurgeExpiredStamps(stampList, clock_.Today())) {
         return;
     }
     // A removed entry must not stay in the Selected Stamp box, where the next Print Current
-    // Stamp to file would hand out a stamp that no longer lets mail through. A selection
-    // that survived stays where the user put it.
-    if (!stampList.Selected()) {
+    // Stamp to file would hand out a stamp that no longer lets mail through; the last entry
+    // takes its place, as after Delete Stamp. A selection that survived stays where it was.
+    if (hadSelection && !stampList.Selected()) {
         stampList.SelectLast();
     }
     printcurrentstamp();
@@ -47,6 +50,5 @@ void FilterCore::purgeoldstamps() {
 }
 
 void FilterCore::PrintCurrentStampToFile() {
-    ::PrintCurrentStampToFile(Paths.Sig1Path, Paths.Sig2Path, Stamp.SignaturePath,
-                              currentstamp);
+    ::PrintCurrentStampToFile(Paths.Sig1Path, Paths.Sig2Path, Stamp.SignaturePath, currentstamp);
 }

@@ -34,7 +34,7 @@ const char* ReportPrefix(ReportKind kind) {
     return "";
 }
 
-}  // namespace
+} // namespace
 
 HeaderFields SplitHeaderLine(std::string_view headerLine) {
     HeaderFields fields;

@@ -71,7 +71,7 @@ void WriteInPlace(const std::string& path, std::string_view content) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void PrintCurrentStampToFile(const std::string& sig1Path, const std::string& sig2Path,
                              const std::string& signaturePath, const std::string& currentStamp) {

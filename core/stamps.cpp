@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <stdexcept>
 
 #include "text_file.h"
 
@@ -15,17 +14,18 @@ namespace {
 constexpr std::array<int, 4> CodeLengths{5, 6, 7, 8};
 constexpr std::array<int, 6> ExpiryTable{1, 7, 30, 90, 180, 364};
 
-constexpr std::uint32_t SymbolCount = 35;  // 'A'..'Z', then '1'..'9'
+constexpr std::uint32_t SymbolCount = 35; // 'A'..'Z', then '1'..'9'
 // The largest multiple of SymbolCount that fits in 32 bits: draws at or above it would
 // make the first few symbols a little more likely than the rest, so they are drawn again.
-constexpr std::uint64_t AcceptLimit =
-    (std::uint64_t{1} << 32) / SymbolCount * SymbolCount;
+constexpr std::uint64_t AcceptLimit = (std::uint64_t{1} << 32) / SymbolCount * SymbolCount;
 
 char SymbolFor(std::uint32_t r) {
     return r < 26 ? static_cast<char>('A' + r) : static_cast<char>('1' + (r - 26));
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The shape "dd/dd/dddd".
 bool IsDateShape(std::string_view text) {
@@ -51,18 +51,20 @@ int NumberFrom(std::string_view text, std::size_t& pos) {
         ++pos;
     }
     if (pos < text.size()) {
-        ++pos;  // past the '/'
+        ++pos; // past the '/'
     }
     return value;
 }
 
-}  // namespace
+} // namespace
 
 int StampCodeLength(int stampSizeIndex) {
     return CodeLengths.at(static_cast<std::size_t>(stampSizeIndex));
 }
 
-int ExpiryDays(int expiryIndex) { return ExpiryTable.at(static_cast<std::size_t>(expiryIndex)); }
+int ExpiryDays(int expiryIndex) {
+    return ExpiryTable.at(static_cast<std::size_t>(expiryIndex));
+}
 
 CalendarDate AddDays(CalendarDate date, int days) {
     using namespace std::chrono;
@@ -75,8 +77,8 @@ CalendarDate AddDays(CalendarDate date, int days) {
 
 std::string FormatStampDate(CalendarDate date) {
     char text[32];
-    const int n = std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.Month, date.Day,
-                                date.Year);
+    const int n =
+        std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.Month, date.Day, date.Year);
     return std::string(text, static_cast<std::size_t>(n));
 }
 

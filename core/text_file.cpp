@@ -3,13 +3,15 @@
 #include "text_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <fstream>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -75,15 +77,34 @@ std::string SaveTarget(const std::string& path) {
     return path;
 }
 
-// The mode a newly created file would get; an existing file keeps its own.
-mode_t ModeFor(const std::string& target) {
+// The process's file-creation mask, read without changing it (umask() would briefly
+// clear it for every thread). Unknown when /proc is not there.
+std::optional<mode_t> CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            try {
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The mode for the new file: an existing file keeps its own, a new one gets what creating
+// it directly would give; unknown leaves the temporary file's private 0600.
+std::optional<mode_t> ModeFor(const std::string& target) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         return st.st_mode & 07777;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    if (const std::optional<mode_t> mask = CurrentUmask()) {
+        return 0666 & ~*mask;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -198,7 +219,8 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
     Fd fd(raw);
     TempFile temp(pattern);
 
-    if (::fchmod(fd.Get(), ModeFor(target)) != 0) {
+    const std::optional<mode_t> mode = ModeFor(target);
+    if (mode && ::fchmod(fd.Get(), *mode) != 0) {
         throw FileError(path, Reason("cannot create", errno));
     }
     std::size_t written = 0;

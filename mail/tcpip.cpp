@@ -182,6 +182,9 @@ void T_TcpIp::Trace(const std::string& text, TTraceLevel level) {
 }
 
 void T_TcpIp::DropReadAhead(int handle) {
+    if (handle == timedOutHandle_) {
+        timedOutHandle_ = -1;
+    }
     if (handle == readAheadHandle_) {
         readAheadHandle_ = -1;
         readAheadBegin_ = readAheadEnd_ = 0;
@@ -192,7 +195,7 @@ void T_TcpIp::DropReadAhead(int handle) {
 // one kernel receive of a whole block, waiting at most ReceiveTimeoutMs for it. A time-out
 // reports a failed receive (-1).
 int T_TcpIp::LayerReceive(int handle, char* buffer, int size) {
-    if (handle == -1 || size <= 0) {
+    if (handle == -1 || size <= 0 || handle == timedOutHandle_) {
         return -1;
     }
     if (handle != readAheadHandle_ && readAheadBegin_ == readAheadEnd_) {
@@ -205,7 +208,11 @@ int T_TcpIp::LayerReceive(int handle, char* buffer, int size) {
         readAheadBegin_ += n;
         return static_cast<int>(n);
     }
-    if (WaitFor(handle, POLLIN, ReceiveTimeoutMs) <= 0) {
+    const int ready = WaitFor(handle, POLLIN, ReceiveTimeoutMs);
+    if (ready <= 0) {
+        if (ready == 0) {
+            timedOutHandle_ = handle;
+        }
         return -1;
     }
     if (!buffered) {

@@ -77,6 +77,9 @@ private:
     std::vector<char> readAhead_;
     std::size_t readAheadBegin_ = 0;
     std::size_t readAheadEnd_ = 0;
+    // A socket whose receive timed out counts as closed: later receives end at once instead
+    // of each waiting out the time-out again.
+    int timedOutHandle_ = -1;
 
     int LayerReceive(int handle, char* buffer, int size);
     void DropReadAhead(int handle);

@@ -20,6 +20,7 @@
 #include "clock.h"
 #include "credential_store.h"
 #include "pop_main.h"
+#include "sealgate_application.h"
 
 class QListWidget;
 class QMenu;
@@ -133,3 +134,12 @@ QStringList ListTexts(QListWidget* list);
 void ClickRow(QListWidget* list, int row);
 // Text without its '&' accelerator marks.
 QString Plain(QString text);
+
+// The tests run under the program's own application object, so that its error report
+// (the notify override) is the one in force.
+#define SEALGATE_TEST_MAIN(TestClass)                                                              \
+    int main(int argc, char** argv) {                                                              \
+        SealgateApplication app(argc, argv);                                                       \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -18,6 +18,7 @@
 #include "credential_store.h"
 #include "dovecot_server.h"
 #include "filter_core.h"
+#include "script_peer.h"
 #include "settings.h"
 #include "tcpip.h"
 
@@ -67,7 +68,7 @@ std::string ReadFile(const std::string& path) {
 const char* const TrustedSender = "ann@friends.example";
 const char* const TrustedList = "club@lists.example";
 const char* const LiveStamp = "QX7KD 12/31/2026";
-const char* const ExpiredStamp = "ZZ9PL 12/21/2026";  // the day before the pinned today
+const char* const ExpiredStamp = "ZZ9PL 12/21/2026"; // the day before the pinned today
 
 // A core wired to a scratch program directory, logging in as the server's user.
 struct PassRig {
@@ -76,7 +77,7 @@ struct PassRig {
     PinnedClock clock;
     CountingRandom random;
     FilterCore core{dir.Path(), store, clock, random};
-    std::vector<std::string> commands;  // what the client sent, as traced
+    std::vector<std::string> commands; // what the client sent, as traced
 
     PassRig(std::uint16_t port, const std::string& user, const std::string& password) {
         core.Paths = ResolveDataPaths(dir.Path());
@@ -122,8 +123,8 @@ const std::vector<Mail>& SixMessages() {
     static const std::vector<Mail> mails = {
         {"Ann Friend <ann@friends.example>", "me@home.example", "trusted sender", "", true},
         {"Spam Co <offers@bulk.example>", "me@home.example", "Buy now", "", false},
-        {"Stranger <s@far.example>", "me@home.example", std::string("Re: lunch ") + LiveStamp,
-         "", true},
+        {"Stranger <s@far.example>", "me@home.example", std::string("Re: lunch ") + LiveStamp, "",
+         true},
         {"Club Bot <bot@club.example>", "club@lists.example", "club news", "", true},
         {"Other <o@else.example>", "me@home.example", "Cheap watches", "", false},
         {"Desk <desk@corp.example>", "me@home.example", "via reply-to",
@@ -171,8 +172,8 @@ TEST_F(DovecotPass, NormalPassDeletesExactlyTheUnauthorizedAndKeepsTheRest) {
     rig.core.Pop.OnTrace = [&](const std::string& text, TTraceLevel level) {
         if (level == CommandSent) {
             rig.commands.push_back(text);
-            seen.push_back({text, rig.core.statusbar1, rig.core.statusbar2,
-                            rig.core.lastfilteredtime});
+            seen.push_back(
+                {text, rig.core.statusbar1, rig.core.statusbar2, rig.core.lastfilteredtime});
         }
     };
 
@@ -180,8 +181,8 @@ TEST_F(DovecotPass, NormalPassDeletesExactlyTheUnauthorizedAndKeepsTheRest) {
 
     EXPECT_EQ(rig.Deletions(), (std::vector<std::string>{"DELE 2", "DELE 5"}));
     EXPECT_EQ(SubjectsInMailbox(server),
-              (std::vector<std::string>{"trusted sender", "Re: lunch QX7KD 12/31/2026",
-                                        "club news", "via reply-to"}));
+              (std::vector<std::string>{"trusted sender", "Re: lunch QX7KD 12/31/2026", "club news",
+                                        "via reply-to"}));
     EXPECT_EQ(rig.core.MailHeadersList,
               (std::vector<std::string>{"*Delete* [earlier] [pass]",
                                         "*Delete* [Spam Co <offers@bulk.example>] [Buy now]",
@@ -259,7 +260,7 @@ TEST_F(DovecotPass, PurgeAfterThePassSavesTheStampList) {
     DeliverAll(server, {{"Stranger <s@far.example>", "me@home.example",
                          std::string("quote ") + ExpiredStamp, "", true}});
     rig.core.stampList.Insert("own stamp without date");
-    rig.core.stampList.Insert("AB12C 12/22/2026");  // dated today: stays
+    rig.core.stampList.Insert("AB12C 12/22/2026"); // dated today: stays
 
     rig.core.ManualFilter(false);
 
@@ -354,4 +355,231 @@ TEST_F(DovecotPass, PurgeSaveFailingStillClosesTheSessionAndRethrows) {
     EXPECT_EQ(rig.core.statusbar2, "4 email(s), 2 deleted.");
 }
 
-}  // namespace
+// --- faults a real server won't produce ------------------------------------------------------
+
+const char* const PeerUser = "ann";
+const char* const PeerPassword = "pw";
+
+// Greeting, login and a listing of the given sizes (message n has size sizes[n-1]).
+void ScriptLogin(ScriptPeer& peer, const std::vector<int>& sizes) {
+    peer.Server("+OK ready")
+        .Client(std::string("USER ") + PeerUser)
+        .Server("+OK")
+        .Client(std::string("PASS ") + PeerPassword)
+        .Server("+OK logged in")
+        .Client("LIST")
+        .Server("+OK " + std::to_string(sizes.size()) + " messages");
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        peer.Server(std::to_string(i + 1) + " " + std::to_string(sizes[i]));
+    }
+    peer.Server(".");
+}
+
+// A whole, positive TOP reply.
+void ScriptTop(ScriptPeer& peer, int number, const std::string& from, const std::string& subject) {
+    peer.Client("TOP " + std::to_string(number) + " 1")
+        .Server("+OK")
+        .Server("From: " + from)
+        .Server("To: me@home.example")
+        .Server("Subject: " + subject)
+        .Server("")
+        .Server("first body line")
+        .Server(".");
+}
+
+const char* const Spammer = "Spam <s@bulk.example>";
+const char* const Friend = "Ann <ann@friends.example>";
+
+struct ScriptedPass {
+    ScriptPeer peer;
+    PassRig rig{peer.Port(), PeerUser, PeerPassword};
+};
+
+TEST(ScriptedPass, HeaderNeverReadWholeIsKeptInNormalModeAndJudgedInReadOnly) {
+    struct Row {
+        const char* name;
+        int mode;
+        // The reply to TOP 1, the last TOP of the pass (they go out from the last message).
+        void (*faultyTop)(ScriptPeer&);
+        bool serverHangsUp;
+        const char* reportLine;
+    };
+    auto refused = [](ScriptPeer& p) { p.Client("TOP 1 1").Server("-ERR command not offered"); };
+    auto cutOff = [](ScriptPeer& p) {
+        p.Client("TOP 1 1")
+            .Server("+OK")
+            .Server(std::string("From: ") + Spammer)
+            .Server("Subject: cheap")
+            .HangUp();
+    };
+    const Row rows[] = {
+        {"TOP refused, Normal", 0, refused, false, "*Kept* [] [1]"},
+        {"TOP cut off, Normal", 0, cutOff, true, "*Kept* [Spam <s@bulk.example>] [cheap]"},
+        {"TOP refused, Read-only", 1, refused, false, "*Reject* [] [1]"},
+        {"TOP cut off, Read-only", 1, cutOff, true, "*Reject* [Spam <s@bulk.example>] [cheap]"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPass s;
+        ScriptLogin(s.peer, {120, 340});
+        ScriptTop(s.peer, 2, Friend, "from a friend");
+        row.faultyTop(s.peer);
+        // The refused TOP ended the session's good standing, so no QUIT follows; the
+        // client just closes (the peer records that).
+        s.peer.Start();
+        s.rig.core.User.OperationMode = row.mode;
+
+        s.rig.core.ManualFilter(false);
+
+        EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
+        EXPECT_TRUE(s.rig.Deletions().empty());
+        EXPECT_EQ(s.rig.core.DeletedCount, 0);
+        std::vector<std::string> report;
+        if (row.mode == 1) {
+            report.push_back("*Accept* [Ann <ann@friends.example>] [from a friend]");
+        }
+        report.push_back(row.reportLine);
+        EXPECT_EQ(s.rig.core.MailHeadersList, report);
+        EXPECT_EQ(s.rig.core.statusbar2, "2 email(s), 0 deleted.");
+        EXPECT_EQ(s.rig.core.statusbar1, "Disconnected");
+        EXPECT_FALSE(s.rig.core.SessionOpen);
+    }
+}
+
+TEST(ScriptedPass, UnreadHeaderDoesNotHoldBackTheDeletionOfJudgedMail) {
+    // Message 2's TOP is refused, which ends the session's good standing: the deletion of
+    // message 1 needs a fresh login, whose listing matches, so DELE 1 goes out there.
+    ScriptedPass s;
+    ScriptLogin(s.peer, {100, 200});
+    s.peer.Client("TOP 2 1").Server("-ERR no such message");
+    ScriptTop(s.peer, 1, Spammer, "cheap");
+    s.peer.NextConnection();
+    ScriptLogin(s.peer, {100, 200});
+    s.peer.Client("DELE 1").Server("+OK").Client("QUIT").Server("+OK bye");
+    s.peer.Start();
+
+    s.rig.core.ManualFilter(true);
+
+    EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
+    EXPECT_EQ(
+        s.rig.core.MailHeadersList,
+        (std::vector<std::string>{"*Delete* [Spam <s@bulk.example>] [cheap]", "*Kept* [] [2]"}));
+    EXPECT_EQ(s.rig.core.DeletedCount, 1);
+    EXPECT_EQ(s.rig.core.statusbar2, "2 email(s), 1 deleted.");
+    EXPECT_EQ(s.rig.core.statusbar1, "Finished Filtering... Waiting...");
+}
+
+TEST(ScriptedPass, FreshLoginDeletesOnlyWhenItShowsTheSameMailbox) {
+    struct Row {
+        const char* name;
+        std::vector<int> secondListing;
+        bool deletes;
+    };
+    const Row rows[] = {
+        {"same listing", {100, 200, 300}, true},
+        {"new mail appended", {100, 200, 300, 400}, true},
+        {"a message removed meanwhile", {200, 300}, false},
+        {"same count, a size differs", {100, 250, 300}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPass s;
+        // Messages 1 and 3 are unauthorized; message 2's TOP is refused, so the first
+        // DeleteMessage has to log in anew.
+        ScriptLogin(s.peer, {100, 200, 300});
+        ScriptTop(s.peer, 3, Spammer, "third");
+        s.peer.Client("TOP 2 1").Server("-ERR busy");
+        ScriptTop(s.peer, 1, Spammer, "first");
+        s.peer.NextConnection();
+        ScriptLogin(s.peer, row.secondListing);
+        if (row.deletes) {
+            s.peer.Client("DELE 1").Server("+OK").Client("DELE 3").Server("+OK");
+        }
+        s.peer.Client("QUIT").Server("+OK bye");
+        s.peer.Start();
+        s.rig.core.MailHeadersList = {"*Delete* [earlier] [pass]"};
+
+        s.rig.core.ManualFilter(false);
+
+        EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
+        if (row.deletes) {
+            EXPECT_EQ(s.rig.Deletions(), (std::vector<std::string>{"DELE 1", "DELE 3"}));
+            EXPECT_EQ(s.rig.core.MailHeadersList,
+                      (std::vector<std::string>{
+                          "*Delete* [earlier] [pass]", "*Delete* [Spam <s@bulk.example>] [first]",
+                          "*Kept* [] [2]", "*Delete* [Spam <s@bulk.example>] [third]"}));
+            EXPECT_EQ(s.rig.core.DeletedCount, 2);
+        } else {
+            EXPECT_TRUE(s.rig.Deletions().empty());
+            EXPECT_EQ(s.rig.core.MailHeadersList,
+                      (std::vector<std::string>{
+                          "*Delete* [earlier] [pass]", "*Kept* [Spam <s@bulk.example>] [first]",
+                          "*Kept* [] [2]", "*Kept* [Spam <s@bulk.example>] [third]"}));
+            EXPECT_EQ(s.rig.core.DeletedCount, 0);
+        }
+        EXPECT_EQ(s.rig.core.statusbar2,
+                  std::string("3 email(s), ") + (row.deletes ? "2" : "0") + " deleted.");
+    }
+}
+
+TEST(ScriptedPass, ErrorInsideDeleteMessageStillClosesTheSessionAndGoesOn) {
+    // The fresh login inside DeleteMessage meets a listing line that is no number.
+    ScriptedPass s;
+    ScriptLogin(s.peer, {100, 200});
+    s.peer.Client("TOP 2 1").Server("-ERR busy");
+    ScriptTop(s.peer, 1, Spammer, "first");
+    s.peer.NextConnection()
+        .Server("+OK ready")
+        .Client(std::string("USER ") + PeerUser)
+        .Server("+OK")
+        .Client(std::string("PASS ") + PeerPassword)
+        .Server("+OK")
+        .Client("LIST")
+        .Server("+OK")
+        .Server("1 x100")
+        .Server(".")
+        .Client("QUIT")
+        .Server("+OK bye");
+    s.peer.Start();
+    s.rig.core.statusbar2 = "7 email(s), 0 deleted.";
+
+    EXPECT_THROW(s.rig.core.ManualFilter(false), EConvertError);
+
+    EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
+    EXPECT_FALSE(s.rig.core.SessionOpen);
+    EXPECT_TRUE(s.rig.core.lbx_messages.empty());
+    EXPECT_EQ(s.rig.core.Pop.SocketHandle, -1);
+    EXPECT_EQ(s.rig.core.statusbar1, "Disconnected");
+    EXPECT_TRUE(s.rig.core.MailHeadersList.empty());
+    EXPECT_EQ(s.rig.core.DeletedCount, 0);
+    // The pass ended before its counts.
+    EXPECT_EQ(s.rig.core.statusbar2, "7 email(s), 0 deleted.");
+}
+
+TEST(ScriptedPass, ErrorInTheOpenStepReleasesTheConnectionAndKeepsTheStatus) {
+    ScriptedPass s;
+    s.peer.Server("+OK ready")
+        .Client(std::string("USER ") + PeerUser)
+        .Server("+OK")
+        .Client(std::string("PASS ") + PeerPassword)
+        .Server("+OK")
+        .Client("LIST")
+        .Server("+OK 1 message")
+        .Server("one 100")
+        .Server(".")
+        .Client("QUIT")
+        .Server("+OK bye");
+    s.peer.Start();
+    s.rig.core.statusbar1 = "Finished Filtering... Waiting...";
+
+    EXPECT_THROW(s.rig.core.ManualFilter(true), EConvertError);
+
+    EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
+    EXPECT_EQ(s.rig.core.statusbar1, "Finished Filtering... Waiting...");
+    EXPECT_FALSE(s.rig.core.SessionOpen);
+    EXPECT_TRUE(s.rig.core.lbx_messages.empty());
+    EXPECT_EQ(s.rig.core.Pop.SocketHandle, -1);
+    EXPECT_EQ(s.rig.core.statusbar2, "");
+}
+
+} // namespace

@@ -23,14 +23,16 @@ struct SplitRow {
 
 TEST(SplitHeaderLine, FieldsByTheFirstTwoBels) {
     const std::vector<SplitRow> rows = {
-        {"two bels", Header("Ann <ann@x.example>", "me@home.example", "Lunch"),
+        {"two bels",
+         Header("Ann <ann@x.example>", "me@home.example", "Lunch"),
          {"Ann <ann@x.example>", "me@home.example", "Lunch"}},
         {"fields trimmed of codes 0 to 32",
          std::string(" \t From\r ") + Bel + "\x01 To \n" + Bel + "  Subj \x1f",
          {"From", "To", "Subj"}},
         {"one bel: no list text", "Ann" + Bel + " Lunch ", {"Ann", "", "Lunch"}},
         {"no bel: the whole trimmed line is the subject", "  17  ", {"", "", "17"}},
-        {"further bels stay in the subject", Header("a", "b", "c" + Bel + "d" + Bel),
+        {"further bels stay in the subject",
+         Header("a", "b", "c" + Bel + "d" + Bel),
          {"a", "b", "c" + Bel + "d"}},
         {"empty fields", Bel + Bel, {"", "", ""}},
         {"empty line", "", {"", "", ""}},
@@ -53,7 +55,7 @@ struct Lists {
         stamps.Insert("QX7KD 12/31/2026");
         stamps.Insert("my Own stamp");
         senders.Insert("ann@friends.example");
-        senders.Insert("Bob@Work.Example");  // the list lower-cases it
+        senders.Insert("Bob@Work.Example"); // the list lower-cases it
         mailing.Insert("club@lists.example");
     }
 };
@@ -76,11 +78,10 @@ TEST(IsAuthorized, StampSenderOrMailingList) {
         {"own stamp in another case", Header("", "", "about my own stamp"), false},
         {"stamp only in the from text", Header("QX7KD 12/31/2026", "", "hello"), false},
         {"sender in capitals", Header("ANN@FRIENDS.EXAMPLE", "", "hello"), true},
-        {"sender inside a longer address",
-         Header("Ann <joann@friends.example.org>", "", "hello"), true},
+        {"sender inside a longer address", Header("Ann <joann@friends.example.org>", "", "hello"),
+         true},
         {"sender entry added in mixed case", Header("bob@work.example", "", "hi"), true},
-        {"sender only in the list text", Header("x@y.example", "ann@friends.example", "hi"),
-         false},
+        {"sender only in the list text", Header("x@y.example", "ann@friends.example", "hi"), false},
         {"sender only in the subject", Header("x@y.example", "", "ann@friends.example"), false},
         {"mailing list in the list text", Header("x@y.example", "To: CLUB@Lists.Example", "hi"),
          true},
@@ -161,4 +162,4 @@ TEST(ReportLine, LiteralsAroundTheTrimmedFields) {
     EXPECT_EQ(ReportLine(ReportKind::Reject, SplitHeaderLine(" 17 ")), "*Reject* [] [17]");
 }
 
-}  // namespace
+} // namespace

@@ -2,8 +2,11 @@
 // with a pinned clock and scripted random draws.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <set>
 #include <string>
@@ -105,6 +108,41 @@ TEST(StampCode, SecureRandomGivesOnlyTheAlphabetAndFreshCodes) {
     }
 }
 
+TEST(SystemClockTest, TodayIsTheLocalDateAndTheTimeTextComesFromTheFormatter) {
+    const char* oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz ? oldTz : "";
+    using namespace std::chrono;
+    const SystemClock clock;
+    // At any hour at least one of the far zones is on another date than UTC.
+    const std::vector<std::pair<const char*, hours>> zones = {
+        {"UTC0", hours{0}}, {"EAST-14", hours{14}}, {"WEST+12", hours{-12}}};
+    for (const auto& [tz, offset] : zones) {
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+        for (int attempt = 0; attempt < 2; ++attempt) { // again if midnight just passed
+            const year_month_day local{floor<days>(system_clock::now() + offset)};
+            const CalendarDate today = clock.Today();
+            const CalendarDate expected{static_cast<int>(local.year()),
+                                        static_cast<int>(static_cast<unsigned>(local.month())),
+                                        static_cast<int>(static_cast<unsigned>(local.day()))};
+            if (today == expected || attempt == 1) {
+                EXPECT_EQ(today, expected) << tz;
+                break;
+            }
+        }
+    }
+    if (oldTz) {
+        ::setenv("TZ", savedTz.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+
+    EXPECT_FALSE(clock.TimeOfDayText().empty());
+    const SystemClock windowClock([] { return std::string("10:30:00 AM"); });
+    EXPECT_EQ(windowClock.TimeOfDayText(), "10:30:00 AM");
+}
+
 TEST(StampExpiry, DaysPerIndex) {
     const std::vector<int> days = {1, 7, 30, 90, 180, 364};
     for (int index = 0; index < 6; ++index) {
@@ -170,7 +208,7 @@ struct PurgeRow {
     const char* name;
     std::vector<std::string> entries;
     CalendarDate today;
-    std::vector<std::string> kept;  // in list order
+    std::vector<std::string> kept; // in list order
 };
 
 TEST(PurgeExpiredStamps, RemovesEntriesDatedBeforeToday) {
@@ -202,14 +240,8 @@ TEST(PurgeExpiredStamps, RemovesEntriesDatedBeforeToday) {
          {"see you 01/01/1999", "KEY 01/01/1999 and more"},
          today,
          {"KEY 01/01/1999 and more", "see you 01/01/1999"}},
-        {"the first blank decides",
-         {"A B 01/01/1999"},
-         today,
-         {"A B 01/01/1999"}},
-        {"blanks after the first one are trimmed",
-         {"CODE \t 01/01/1999"},
-         today,
-         {}},
+        {"the first blank decides", {"A B 01/01/1999"}, today, {"A B 01/01/1999"}},
+        {"blanks after the first one are trimmed", {"CODE \t 01/01/1999"}, today, {}},
         {"malformed dates stay",
          {"A 1/01/1999", "B 01/1/1999", "C 01/01/99", "D 01-01-1999", "E 01.01.1999",
           "F 01/01/19990", "G 0a/01/1999", "H /01/01/199", "I "},
@@ -322,7 +354,7 @@ TEST(StampCommands, DeleteRemovesTheSelectionThenShowsTheLastEntry) {
     rig.core.DeleteStamp();
     EXPECT_TRUE(rig.core.stampList.Empty());
     EXPECT_EQ(rig.core.currentstamp, "");
-    rig.core.DeleteStamp();  // on an empty list
+    rig.core.DeleteStamp(); // on an empty list
     EXPECT_EQ(rig.core.currentstamp, "");
     EXPECT_FALSE(rig.dir.Exists("stamp.lst"));
 }
@@ -335,7 +367,7 @@ TEST(StampCommands, SelectingShowsTheEntry) {
     EXPECT_EQ(rig.core.currentstamp, "alpha");
     rig.core.SelectStamp(1);
     EXPECT_EQ(rig.core.currentstamp, "Bravo");
-    rig.core.SelectStamp(7);  // out of range selects nothing
+    rig.core.SelectStamp(7); // out of range selects nothing
     EXPECT_EQ(rig.core.currentstamp, "");
 }
 
@@ -349,7 +381,7 @@ TEST(StampCommands, StampLivesThroughItsDateAndGoesTheDayAfter) {
     rig.clock.Date = {2000, 3, 15};
     rig.core.purgeoldstamps();
     EXPECT_EQ(rig.core.stampList.Count(), 1u);
-    EXPECT_FALSE(rig.dir.Exists("stamp.lst"));  // nothing removed, nothing written
+    EXPECT_FALSE(rig.dir.Exists("stamp.lst")); // nothing removed, nothing written
 
     rig.clock.Date = {2000, 3, 16};
     rig.core.purgeoldstamps();
@@ -361,10 +393,10 @@ TEST(StampCommands, StampLivesThroughItsDateAndGoesTheDayAfter) {
 TEST(StampCommands, PurgeSavesTheWholeListAndMendsTheSelectedStampBox) {
     StampRig rig;
     rig.clock.Date = {2026, 12, 22};
-    rig.core.AddOwnStamp("AAAAA 12/21/2026");  // expired
+    rig.core.AddOwnStamp("AAAAA 12/21/2026"); // expired
     rig.core.AddOwnStamp("BBBBB 12/22/2026");
     rig.core.AddOwnStamp("new unsaved stamp");
-    rig.core.AddOwnStamp("ZZZZZ 01/01/2000");  // expired, selected and shown
+    rig.core.AddOwnStamp("ZZZZZ 01/01/2000"); // expired, selected and shown
 
     rig.core.purgeoldstamps();
     EXPECT_EQ(rig.dir.Read("stamp.lst"), "BBBBB 12/22/2026\r\nnew unsaved stamp\r\n");
@@ -380,6 +412,14 @@ TEST(StampCommands, PurgeSavesTheWholeListAndMendsTheSelectedStampBox) {
     EXPECT_EQ(rig.core.currentstamp, "BBBBB 12/22/2026");
     EXPECT_EQ(rig.core.stampList.SelectedText(), "BBBBB 12/22/2026");
     EXPECT_EQ(rig.dir.Read("stamp.lst"), "BBBBB 12/22/2026\r\nnew unsaved stamp\r\n");
+
+    // Nothing selected: the purge selects nothing either.
+    rig.core.AddOwnStamp("DDDDD 12/01/2026");
+    rig.core.SelectStamp(std::nullopt);
+    rig.core.purgeoldstamps();
+    EXPECT_EQ(rig.core.stampList.Count(), 2u);
+    EXPECT_EQ(rig.core.stampList.Selected(), std::nullopt);
+    EXPECT_EQ(rig.core.currentstamp, "");
 }
 
 TEST(StampCommands, PurgeWhoseSaveFailsKeepsTheRemovalInMemory) {
@@ -392,4 +432,4 @@ TEST(StampCommands, PurgeWhoseSaveFailsKeepsTheRemovalInMemory) {
     EXPECT_EQ(rig.core.currentstamp, "BBBBB 12/22/2026");
 }
 
-}  // namespace
+} // namespace

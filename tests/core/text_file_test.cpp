@@ -166,14 +166,24 @@ TEST(WriteFileAtomicallyTest, WritesTheBytesExactlyAndLeavesNoTemporaryFile) {
     EXPECT_EQ(dir.Names(), (Lines{"out.lst"}));
 }
 
-TEST(WriteFileAtomicallyTest, KeepsTheModeOfTheFileItReplaces) {
-    TempDir dir;
-    dir.Write("out.lst", "old\r\n");
-    ASSERT_EQ(::chmod(dir.File("out.lst").c_str(), 0640), 0);
-    WriteFileAtomically(dir.File("out.lst"), "new\r\n");
+mode_t ModeOf(const std::string& path) {
     struct stat st {};
-    ASSERT_EQ(::stat(dir.File("out.lst").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(WriteFileAtomicallyTest, KeepsTheModeOfAReplacedFileAndGivesANewOneTheUsualMode) {
+    TempDir dir;
+    dir.Write("old.lst", "old\r\n");
+    ASSERT_EQ(::chmod(dir.File("old.lst").c_str(), 0604), 0);
+    WriteFileAtomically(dir.File("old.lst"), "new\r\n");
+    EXPECT_EQ(ModeOf(dir.File("old.lst")), 0604u);
+
+    // A new file gets what creating it directly would give, not the temporary's 0600.
+    const mode_t saved = ::umask(027);
+    WriteFileAtomically(dir.File("new.lst"), "new\r\n");
+    ::umask(saved);
+    EXPECT_EQ(ModeOf(dir.File("new.lst")), 0640u);
 }
 
 TEST(WriteFileAtomicallyTest, SavesThroughASymbolicLinkIntoItsTarget) {

@@ -1,0 +1,828 @@
+// The main window as a person uses it: start-up, every command through its button or menu
+// item, the timers, the tray icon and the ways out. Passes go to a private Dovecot.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
+#include <cstring>
+#include <map>
+
+#include "app_test_support.h"
+#include "createstmpfrm.h"
+#include "dovecot_server.h"
+#include "helpfrm.h"
+#include "maillistfrm.h"
+#include "senderfrm.h"
+#include "settings.h"
+#include "stampconfigfrm.h"
+#include "userinfofrm.h"
+
+namespace {
+
+// What the dialog steps saw, read by the checks once the dialog has closed.
+std::map<std::string, QString> Seen;
+
+using Trigger = std::function<void(Tmainform&)>;
+
+Trigger Click(QPushButton* Tmainform::*button) {
+    return [button](Tmainform& w) { QTest::mouseClick(w.*button, Qt::LeftButton); };
+}
+
+Trigger Menu(const char* menu, const char* item) {
+    return [menu, item](Tmainform& w) {
+        QAction* action = MenuItem(w, QLatin1String(menu), QLatin1String(item));
+        QVERIFY2(action, item);
+        action->trigger();
+    };
+}
+
+Trigger Popup(QMenu* Tmainform::*menu, const char* item) {
+    return [menu, item](Tmainform& w) {
+        QAction* action = PopupItem(w.*menu, QLatin1String(item));
+        QVERIFY2(action, item);
+        action->trigger();
+    };
+}
+
+struct Operation {
+    std::function<void(Program&)> arrange;
+    std::function<void(Program&, ModalDriver&)> dialogs;
+    std::function<void(Program&)> check;
+};
+
+const QRegularExpression StampShape(QStringLiteral("^[A-Z1-9]{8} 03/22/2027$"));
+
+const Operation StartAuto{
+    [](Program& p) {
+        p.W().StopAutoFilterClick();
+        p.clock.timeText = "08:15:00";
+    },
+    nullptr,
+    [](Program& p) {
+        QVERIFY(p.W().Timer1->isActive());
+        QCOMPARE(p.W().Timer1->interval(), 600000);
+        QCOMPARE(p.W().statusbar1->text(), QStringLiteral("Finished Filtering... Waiting..."));
+        QCOMPARE(p.W().lastfilteredtime->text(), QStringLiteral("Last Filtered at 08:15:00"));
+    }};
+
+const Operation StopAuto{nullptr, nullptr, [](Program& p) {
+                             QVERIFY(!p.W().Timer1->isActive());
+                             QCOMPARE(p.W().statusbar1->text(),
+                                      QStringLiteral("Auto-Filter Stopped..."));
+                         }};
+
+const Operation Manual{
+    [](Program& p) {
+        p.W().StopAutoFilterClick();
+        p.clock.timeText = "08:16:00";
+    },
+    nullptr,
+    [](Program& p) {
+        QVERIFY(!p.W().Timer1->isActive());
+        QCOMPARE(p.W().statusbar1->text(), QStringLiteral("Disconnected"));
+        QCOMPARE(p.W().statusbar2->text(), QStringLiteral("0 email(s), 0 deleted."));
+        QCOMPARE(p.W().lastfilteredtime->text(), QStringLiteral("Last Filtered at 08:16:00"));
+    }};
+
+const Operation Generate{nullptr, nullptr, [](Program& p) {
+                             const QStringList stamps = ListTexts(p.W().stampList);
+                             QCOMPARE(stamps.size(), 1);
+                             QVERIFY2(StampShape.match(stamps[0]).hasMatch(), qPrintable(stamps[0]));
+                             QCOMPARE(p.W().currentstamp->text(), stamps[0]);
+                             QCOMPARE(p.Read(QStringLiteral("stamp.lst")), QByteArray());
+                         }};
+
+const Operation CreateOwn{
+    [](Program& p) { p.W().createstampform->ownstamptext->setText(QStringLiteral("left over")); },
+    [](Program&, ModalDriver& d) {
+        d.Expect<Tcreatestampform>(QStringLiteral("Create Own Stamp"), [](Tcreatestampform* f) {
+            Seen["before"] = f->ownstamptext->text();
+            QTest::keyClicks(f->ownstamptext, QStringLiteral("  MyOwn9 "));
+            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        });
+    },
+    [](Program& p) {
+        QCOMPARE(Seen["before"], QString());
+        const QStringList stamps = ListTexts(p.W().stampList);
+        QCOMPARE(stamps.size(), 1);
+        QVERIFY2(stamps[0].startsWith(QStringLiteral("MyOwn9 ")), qPrintable(stamps[0]));
+        QCOMPARE(p.W().currentstamp->text(), stamps[0]);
+    }};
+
+const Operation DeleteStamp{
+    [](Program& p) {
+        p.W().GenerateStampClick();
+        p.W().GenerateStampClick();
+        ClickRow(p.W().stampList, 0);
+        Seen["picked"] = p.W().stampList->item(0)->text();
+        Seen["shown"] = p.W().currentstamp->text();
+    },
+    nullptr,
+    [](Program& p) {
+        QCOMPARE(Seen["shown"], Seen["picked"]);
+        const QStringList stamps = ListTexts(p.W().stampList);
+        QCOMPARE(stamps.size(), 1);
+        QVERIFY(!stamps.contains(Seen["picked"]));
+    }};
+
+const Operation PrintStamp{[](Program& p) { p.W().GenerateStampClick(); }, nullptr,
+                           [](Program& p) {
+                               const QByteArray stamp = p.W().currentstamp->text().toUtf8();
+                               QCOMPARE(p.Read(QStringLiteral("signatur.txt")), stamp + "\r\n");
+                               QVERIFY(p.Exists(QStringLiteral("sig1.txt")));
+                               QVERIFY(p.Exists(QStringLiteral("sig2.txt")));
+                           }};
+
+const Operation SaveStamps{[](Program& p) { p.W().GenerateStampClick(); }, nullptr,
+                           [](Program& p) {
+                               QCOMPARE(p.Read(QStringLiteral("stamp.lst")),
+                                        p.W().stampList->item(0)->text().toUtf8() + "\r\n");
+                           }};
+
+// Add, Delete and Save for one of the two address lists.
+struct AddressList {
+    QListWidget* Tmainform::*widget;
+    const char* file;
+    const char* title;
+    std::function<void(Tmainform&, const QString&)> leaveText;  // into the Add dialog's field
+    std::function<QLineEdit*(QDialog*)> field;
+    std::function<QPushButton*(QDialog*)> ok;
+    std::function<void(FilterCore&, const char*)> add;
+};
+
+const AddressList Senders{
+    &Tmainform::senderlist,
+    "sender.lst",
+    "Add Trusted Sender",
+    [](Tmainform& w, const QString& t) { w.senderform->sendertext->setText(t); },
+    [](QDialog* d) { return qobject_cast<Tsenderform*>(d)->sendertext; },
+    [](QDialog* d) { return qobject_cast<Tsenderform*>(d)->OkButton; },
+    [](FilterCore& c, const char* t) { c.AddSender(t); }};
+
+const AddressList Lists{
+    &Tmainform::mailinglist,
+    "maillist.lst",
+    "Add Mailing List",
+    [](Tmainform& w, const QString& t) { w.mailinglistform->mailinglisttext->setText(t); },
+    [](QDialog* d) { return qobject_cast<Tmailinglistform*>(d)->mailinglisttext; },
+    [](QDialog* d) { return qobject_cast<Tmailinglistform*>(d)->OkButton; },
+    [](FilterCore& c, const char* t) { c.AddMailingList(t); }};
+
+Operation AddTo(const AddressList& l) {
+    return {[&l](Program& p) { l.leaveText(p.W(), QStringLiteral("left over")); },
+            [&l](Program&, ModalDriver& d) {
+                d.Expect(QLatin1String(l.title), [&l](QDialog* dialog) {
+                    Seen["before"] = l.field(dialog)->text();
+                    QTest::keyClicks(l.field(dialog), QStringLiteral("  Bob@Example.COM "));
+                    QTest::mouseClick(l.ok(dialog), Qt::LeftButton);
+                });
+            },
+            [&l](Program& p) {
+                QCOMPARE(Seen["before"], QString());
+                QCOMPARE(ListTexts(p.W().*l.widget), QStringList{"bob@example.com"});
+                // Adding is not saving.
+                QCOMPARE(p.Read(QLatin1String(l.file)), QByteArray());
+            }};
+}
+
+Operation DeleteFrom(const AddressList& l) {
+    return {[&l](Program& p) {
+                l.add(p.W().Core(), "ann@x.org");
+                l.add(p.W().Core(), "zed@x.org");
+                p.W().ShowState();
+                ClickRow(p.W().*l.widget, 1);
+            },
+            nullptr,
+            [&l](Program& p) { QCOMPARE(ListTexts(p.W().*l.widget), QStringList{"ann@x.org"}); }};
+}
+
+Operation SaveOf(const AddressList& l) {
+    return {[&l](Program& p) {
+                l.add(p.W().Core(), "zed@x.org");
+                l.add(p.W().Core(), "Ann@X.org");
+                p.W().ShowState();
+            },
+            nullptr,
+            [&l](Program& p) {
+                QCOMPARE(p.Read(QLatin1String(l.file)), QByteArray("ann@x.org\r\nzed@x.org\r\n"));
+            }};
+}
+
+const Operation AddSender = AddTo(Senders), DeleteSender = DeleteFrom(Senders),
+                SaveSenders = SaveOf(Senders), AddList = AddTo(Lists),
+                DeleteList = DeleteFrom(Lists), SaveLists = SaveOf(Lists);
+
+const Operation UserInfo{
+    nullptr,
+    [](Program&, ModalDriver& d) {
+        d.Expect<Tuserinfoform>(QStringLiteral("User Information"), [](Tuserinfoform* f) {
+            Seen["userid"] = f->userid->text();
+            Seen["password"] = f->password->text();
+            Seen["popserver"] = f->popserver->text();
+            Seen["timer"] = QString::number(f->timersetting->ItemIndex());
+            Seen["mode"] = QString::number(f->operationsetting->ItemIndex());
+            f->userid->clear();
+            QTest::keyClicks(f->userid, QStringLiteral("carol"));
+            QTest::mouseClick(f->timersetting->Item(5), Qt::LeftButton);
+            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        });
+    },
+    [](Program& p) {
+        QCOMPARE(Seen["userid"], QStringLiteral("ann"));
+        QCOMPARE(Seen["password"], QStringLiteral("secret-pw"));
+        QCOMPARE(Seen["popserver"], QStringLiteral("127.0.0.1"));
+        QCOMPARE(Seen["timer"], QStringLiteral("3"));
+        QCOMPARE(Seen["mode"], QStringLiteral("0"));
+        QCOMPARE(p.W().edt_username->text(), QStringLiteral("carol"));
+        QCOMPARE(p.W().timersettingtext->text(), QStringLiteral("30 minute(s)"));
+        QCOMPARE(p.Read(QStringLiteral("userinfo.cfg")),
+                 QByteArray("carol\r\n\r\n127.0.0.1\r\n5\r\n0\r\n"));
+        QCOMPARE(p.store.Stored, std::optional<std::string>("secret-pw"));
+    }};
+
+const Operation StampConfig{
+    nullptr,
+    [](Program&, ModalDriver& d) {
+        d.Expect<Tstampconfigform>(QStringLiteral("Stamp Configuration"), [](Tstampconfigform* f) {
+            Seen["size"] = QString::number(f->stampsize->ItemIndex());
+            Seen["expiry"] = QString::number(f->expirydate->ItemIndex());
+            Seen["signature"] = f->signaturefiletext->text();
+            QTest::mouseClick(f->stampsize->Item(0), Qt::LeftButton);
+            QTest::mouseClick(f->expirydate->Item(1), Qt::LeftButton);
+            f->signaturefiletext->clear();
+            QTest::keyClicks(f->signaturefiletext, QStringLiteral("mysig.txt"));
+            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        });
+    },
+    [](Program& p) {
+        QCOMPARE(Seen["size"], QStringLiteral("3"));
+        QCOMPARE(Seen["expiry"], QStringLiteral("3"));
+        // The box shows the signature file in effect.
+        QCOMPARE(Seen["signature"], p.Path(QStringLiteral("signatur.txt")));
+        QCOMPARE(p.Read(QStringLiteral("stmpinfo.cfg")), QByteArray("0\r\n1\r\nmysig.txt\r\n"));
+        // The next stamp follows the new settings: 5 characters, a week from today.
+        p.W().GenerateStampClick();
+        const QString stamp = p.W().currentstamp->text();
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z1-9]{5} 12/29/2026$")).match(stamp).hasMatch(),
+                 qPrintable(stamp));
+        p.W().PrintCurrentStamptofile1Click();
+        QCOMPARE(p.Read(QStringLiteral("mysig.txt")), stamp.toUtf8() + "\r\n");
+    }};
+
+const Operation About{nullptr,
+                      [](Program&, ModalDriver& d) {
+                          d.Expect<Thelpform>(QStringLiteral("About Sealgate 1.4"),
+                                              [](Thelpform* f) {
+                                                  Seen["showing"] = f->AboutShowing ? "yes" : "no";
+                                                  QTest::mouseClick(f->OkButton, Qt::LeftButton);
+                                              });
+                      },
+                      [](Program& p) {
+                          QCOMPARE(Seen["showing"], QStringLiteral("yes"));
+                          QVERIFY(!p.W().helpform->AboutShowing);
+                          QVERIFY(!p.W().helpform->isVisible());
+                      }};
+
+const Operation ToTray{nullptr, nullptr, [](Program& p) {
+                           QVERIFY(!p.W().isVisible());
+                           QVERIFY(!p.W().WindowShown);
+                           QVERIFY(p.W().TrayIcon->isVisible());
+                       }};
+
+const Operation Restore{[](Program& p) { p.W().tooltraybtnClick(); }, nullptr,
+                        [](Program& p) {
+                            QVERIFY(p.W().isVisible());
+                            QVERIFY(p.W().WindowShown);
+                        }};
+
+const Operation PickStamp{[](Program& p) {
+                              p.W().GenerateStampClick();
+                              p.W().GenerateStampClick();
+                          },
+                          nullptr,
+                          [](Program& p) {
+                              QCOMPARE(p.W().currentstamp->text(),
+                                       p.W().stampList->item(0)->text());
+                              QVERIFY(p.W().currentstamp->text() != p.W().stampList->item(1)->text());
+                          }};
+
+struct CommandRow {
+    const char* name;
+    Trigger trigger;
+    const Operation* operation;
+};
+
+const std::vector<CommandRow>& CommandRows() {
+    static const std::vector<CommandRow> rows{
+        {"button Start Auto-Filter", Click(&Tmainform::StartAutofilter), &StartAuto},
+        {"Filter > Start Auto-Filter", Menu("Filter", "Start Auto-Filter"), &StartAuto},
+        {"button Stop Auto-Filter", Click(&Tmainform::StopAutoFilter), &StopAuto},
+        {"Filter > Stop Auto-Filter", Menu("Filter", "Stop Auto-Filter"), &StopAuto},
+        {"button Manual Filter", Click(&Tmainform::ManualFilter), &Manual},
+        {"Filter > Manual Filter", Menu("Filter", "Manual Filter"), &Manual},
+        {"tray > Manual Filter", Popup(&Tmainform::PopupMenu1, "Manual Filter"), &Manual},
+        {"button GenerateStamp", Click(&Tmainform::GenerateStamp), &Generate},
+        {"Stamp > Generate Stamp", Menu("Stamp", "Generate Stamp"), &Generate},
+        {"stamps pop-up > Generate Stamp", Popup(&Tmainform::PopupMenu2, "Generate Stamp"),
+         &Generate},
+        {"Stamp > Create Own Stamp", Menu("Stamp", "Create Own Stamp"), &CreateOwn},
+        {"stamps pop-up > Create Own Stamp", Popup(&Tmainform::PopupMenu2, "Create Own Stamp"),
+         &CreateOwn},
+        {"Stamp > Delete Stamp", Menu("Stamp", "Delete Stamp"), &DeleteStamp},
+        {"stamps pop-up > Delete Stamp", Popup(&Tmainform::PopupMenu2, "Delete Stamp"),
+         &DeleteStamp},
+        {"Stamp > Print Current Stamp to file", Menu("Stamp", "Print Current Stamp to file"),
+         &PrintStamp},
+        {"stamps pop-up > Print Current Stamp to file",
+         Popup(&Tmainform::PopupMenu2, "Print Current Stamp to file"), &PrintStamp},
+        {"Stamp > Save Stamp List", Menu("Stamp", "Save Stamp List"), &SaveStamps},
+        {"stamps pop-up > Save Stamp List", Popup(&Tmainform::PopupMenu2, "Save Stamp List"),
+         &SaveStamps},
+        {"click on a stamp", [](Tmainform& w) { ClickRow(w.stampList, 0); }, &PickStamp},
+        {"Senders > Add Sender", Menu("Senders", "Add Sender"), &AddSender},
+        {"senders pop-up > Add Sender", Popup(&Tmainform::PopupMenu3, "Add Sender"), &AddSender},
+        {"Senders > Delete Sender", Menu("Senders", "Delete Sender"), &DeleteSender},
+        {"senders pop-up > Delete Sender", Popup(&Tmainform::PopupMenu3, "Delete Sender"),
+         &DeleteSender},
+        {"Senders > Save Senders List", Menu("Senders", "Save Senders List"), &SaveSenders},
+        {"senders pop-up > Save Senders List", Popup(&Tmainform::PopupMenu3, "Save Senders List"),
+         &SaveSenders},
+        {"Mailing List > Add Mailing List", Menu("Mailing List", "Add Mailing List"), &AddList},
+        {"lists pop-up > Add Mailing List", Popup(&Tmainform::PopupMenu4, "Add Mailing List"),
+         &AddList},
+        {"Mailing List > Delete Mailing List", Menu("Mailing List", "Delete Mailing List"),
+         &DeleteList},
+        {"lists pop-up > Delete Mailing List",
+         Popup(&Tmainform::PopupMenu4, "Delete Mailing List"), &DeleteList},
+        {"Mailing List > Save Mailing List", Menu("Mailing List", "Save Mailing List"),
+         &SaveLists},
+        {"lists pop-up > Save Mailing List", Popup(&Tmainform::PopupMenu4, "Save Mailing List"),
+         &SaveLists},
+        {"Tools > User Information", Menu("Tools", "User Information"), &UserInfo},
+        {"settings pop-up > User Information", Popup(&Tmainform::PopupMenu5, "User Information"),
+         &UserInfo},
+        {"Tools > Stamp Configuration", Menu("Tools", "Stamp Configuration"), &StampConfig},
+        {"buttons pop-up > Stamp Configuration",
+         Popup(&Tmainform::PopupMenu6, "Stamp Configuration"), &StampConfig},
+        {"Help > About", Menu("Help", "About"), &About},
+        {"tray > About", Popup(&Tmainform::PopupMenu1, "About"), &About},
+        {"button ToolTray", Click(&Tmainform::tooltraybtn), &ToTray},
+        {"tray > Restore", Popup(&Tmainform::PopupMenu1, "Restore"), &Restore},
+    };
+    return rows;
+}
+
+// Ends every event loop and then clears the application's request to quit, which would
+// otherwise make every later modal loop return at once.
+void ClearQuitRequest() {
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+} // namespace
+
+class MainformTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DovecotServer> server_;
+    std::unique_ptr<ModalDriver> driver_;
+
+    // A window whose account is the Dovecot user; its first pass finds nothing on port 110.
+    Tmainform& StartConfigured(Program& p, int mode = 0) {
+        p.Configure(server_->User(), server_->Password(), 3, mode);
+        Tmainform& w = p.Start();
+        p.Point(server_->Port());
+        return w;
+    }
+
+private slots:
+    void initTestCase() {
+        try {
+            server_ = std::make_unique<DovecotServer>();
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+        driver_ = std::make_unique<ModalDriver>();
+    }
+
+    void init() {
+        Seen.clear();
+        driver_->Reset();
+        server_->ClearMailbox();
+        Tmainform::TrayAvailable = nullptr;
+        Tmainform::ErrorBox = nullptr;
+    }
+
+    void cleanup() {
+        Tmainform::TrayAvailable = nullptr;
+        QVERIFY2(driver_->Problems.isEmpty(), qPrintable(driver_->Problems.join(", ")));
+        QVERIFY2(driver_->AllStepsTaken(), "a dialog the test expected never opened");
+    }
+
+    void startsInEmptyDirectory_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("no notification area: window shown") << false;
+        QTest::newRow("notification area: window hidden") << true;
+    }
+
+    void startsInEmptyDirectory() {
+        QFETCH(bool, tray);
+        Tmainform::TrayAvailable = [tray] { return tray; };
+        Program p;
+        Tmainform& w = p.Start();
+
+        for (const char* name :
+             {"stamp.lst", "sender.lst", "maillist.lst", "userinfo.cfg", "stmpinfo.cfg"}) {
+            QVERIFY2(p.Exists(QLatin1String(name)), name);
+            QCOMPARE(p.Read(QLatin1String(name)), QByteArray());
+        }
+        QVERIFY(!p.Exists(QStringLiteral("signatur.txt")));
+
+        QCOMPARE(w.edt_username->text(), QStringLiteral("myuserid"));
+        QCOMPARE(w.edt_hostname->text(), QLatin1String(PlaceholderHostName));
+        QCOMPARE(w.edt_password->text(),
+                 QString(static_cast<int>(std::strlen(PlaceholderPassword)), QLatin1Char('*')));
+        QVERIFY(w.edt_password->text() != QLatin1String(PlaceholderPassword));
+        QCOMPARE(w.timersettingtext->text(), QStringLiteral("10 minute(s)"));
+        QCOMPARE(w.operationsettingtext->text(), QStringLiteral("Normal"));
+        QCOMPARE(w.lastfilteredtime->text(), QStringLiteral("Last filtered time..."));
+        QCOMPARE(w.statusbar2->text(), QStringLiteral("Emails filtered..."));
+        QCOMPARE(w.currenttime->text(), QString());
+        QCOMPARE(w.stampList->count() + w.senderlist->count() + w.mailinglist->count(), 0);
+        QCOMPARE(w.currentstamp->text(), QString());
+
+        // The first pass ran against the placeholder server, whose name cannot resolve: one
+        // report with the error's own text, and the auto-filter stays on.
+        QCOMPARE(driver_->Boxes.size(), 1);
+        QVERIFY(!driver_->Boxes[0].isEmpty());
+        QCOMPARE(w.statusbar1->text(), QStringLiteral("Auto-Filter Started..."));
+        QVERIFY(w.Timer1->isActive());
+        QCOMPARE(w.Timer1->interval(), 600000);
+        QVERIFY(w.Timer2->isActive());
+        QCOMPARE(w.PassErrorShowing, 0);
+
+        QCOMPARE(w.isVisible(), !tray);
+        QCOMPARE(w.WindowShown, !tray);
+        QVERIFY(w.TrayIcon->isVisible());
+        QCOMPARE(w.TrayIcon->toolTip(), QStringLiteral("Sealgate User Authentication System"));
+        QVERIFY(w.senderform && w.mailinglistform && w.userinfoform && w.helpform &&
+                w.stampconfigform && w.createstampform);
+        for (QDialog* dialog :
+             std::initializer_list<QDialog*>{w.senderform.get(), w.mailinglistform.get(),
+                                             w.userinfoform.get(), w.helpform.get(),
+                                             w.stampconfigform.get(), w.createstampform.get()})
+            QVERIFY(!dialog->isVisible());
+    }
+
+    void startUpStepFailure() {
+        Program p;
+        p.Write(QStringLiteral("stamp.lst"), "ABCDEFGH 12/31/2099\r\n");
+        QVERIFY(QDir(p.dir.path()).mkdir(QStringLiteral("userinfo.cfg")));
+        Tmainform& w = p.Start();
+
+        QCOMPARE(driver_->Boxes.size(), 1);
+        QVERIFY2(driver_->Boxes[0].contains(QStringLiteral("userinfo.cfg")),
+                 qPrintable(driver_->Boxes[0]));
+        // What loaded before the failure stays; the rest of the start-up did not run.
+        QCOMPARE(ListTexts(w.stampList), QStringList{"ABCDEFGH 12/31/2099"});
+        QCOMPARE(w.edt_username->text(), QString());
+        QCOMPARE(w.statusbar1->text(), QStringLiteral("Status..."));
+        QVERIFY(!w.Timer1->isActive());
+        QVERIFY(!p.Exists(QStringLiteral("stmpinfo.cfg")));
+        // The program still runs, with its dialogs; stamp settings at index 0: 5 characters,
+        // expiring tomorrow.
+        QVERIFY(w.senderform && w.helpform && w.createstampform);
+        QVERIFY(w.TrayIcon->isVisible());
+        w.GenerateStampClick();
+        const QString stamp = w.currentstamp->text();
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z1-9]{5} 12/23/2026$")).match(stamp).hasMatch(),
+                 qPrintable(stamp));
+    }
+
+    void clockPanel() {
+        Program p;
+        Tmainform& w = StartConfigured(p);
+        p.clock.timeText = "11:12:13 CET";
+        QCOMPARE(w.currenttime->text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(w.currenttime->text(), QStringLiteral("Current Time is 11:12:13 CET"),
+                                  2500);
+    }
+
+    void menusAndPopups() {
+        Program p;
+        Tmainform& w = StartConfigured(p);
+
+        QStringList bar;
+        for (QAction* top : w.menuBar()->actions())
+            bar << Plain(top->text());
+        QCOMPARE(bar, (QStringList{"File", "Filter", "Stamp", "Senders", "Mailing List", "Tools",
+                                   "Help"}));
+
+        const std::vector<std::pair<const char*, QStringList>> menus{
+            {"File", {"Exit"}},
+            {"Filter", {"Start Auto-Filter", "Stop Auto-Filter", "—", "Manual Filter"}},
+            {"Stamp",
+             {"Generate Stamp", "Create Own Stamp", "—", "Delete Stamp", "—",
+              "Print Current Stamp to file", "—", "Save Stamp List"}},
+            {"Senders", {"Add Sender", "Delete Sender", "—", "Save Senders List"}},
+            {"Mailing List", {"Add Mailing List", "Delete Mailing List", "—", "Save Mailing List"}},
+            {"Tools", {"User Information", "—", "Stamp Configuration"}},
+            {"Help", {"About"}},
+        };
+        for (QAction* top : w.menuBar()->actions()) {
+            for (const auto& [name, items] : menus)
+                if (Plain(top->text()) == QLatin1String(name))
+                    QCOMPARE(MenuTexts(top->menu()), items);
+        }
+
+        QCOMPARE(MenuTexts(w.PopupMenu1),
+                 (QStringList{"Restore", "—", "Manual Filter", "—", "About", "—", "Exit"}));
+        QCOMPARE(MenuTexts(w.PopupMenu2),
+                 (QStringList{"Generate Stamp", "Create Own Stamp", "—", "Delete Stamp", "—",
+                              "Print Current Stamp to file", "—", "Save Stamp List"}));
+        QCOMPARE(MenuTexts(w.PopupMenu3),
+                 (QStringList{"Add Sender", "Delete Sender", "—", "Save Senders List"}));
+        QCOMPARE(MenuTexts(w.PopupMenu4),
+                 (QStringList{"Add Mailing List", "Delete Mailing List", "—", "Save Mailing List"}));
+        QCOMPARE(MenuTexts(w.PopupMenu5), QStringList{"User Information"});
+        QCOMPARE(MenuTexts(w.PopupMenu6), QStringList{"Stamp Configuration"});
+        QCOMPARE(w.TrayIcon->contextMenu(), w.PopupMenu1);
+
+        // No command is ever disabled.
+        for (QAction* action : w.findChildren<QAction*>())
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        for (QPushButton* button : w.findChildren<QPushButton*>())
+            QVERIFY2(button->isEnabled(), qPrintable(button->text()));
+
+        // A right click on a control opens its pop-up menu there.
+        const std::vector<std::pair<QWidget*, QMenu*>> owners{
+            {w.settingsPanel, w.PopupMenu5},  {w.edt_username, w.PopupMenu5},
+            {w.edt_password, w.PopupMenu5},   {w.edt_hostname, w.PopupMenu5},
+            {w.buttonPanel, w.PopupMenu6},    {w.StartAutofilter, w.PopupMenu6},
+            {w.ManualFilter, w.PopupMenu6},   {w.GenerateStamp, w.PopupMenu6},
+            {w.StopAutoFilter, w.PopupMenu6}, {w.stampList->viewport(), w.PopupMenu2},
+            {w.senderlist->viewport(), w.PopupMenu3}, {w.mailinglist->viewport(), w.PopupMenu4},
+        };
+        for (const auto& [control, menu] : owners) {
+            const QPoint at(3, 3);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
+            QApplication::sendEvent(control, &event);
+            QVERIFY2(menu->isVisible(), qPrintable(control->objectName()));
+            for (QMenu* other : {w.PopupMenu2, w.PopupMenu3, w.PopupMenu4, w.PopupMenu5,
+                                 w.PopupMenu6})
+                if (other != menu)
+                    QVERIFY(!other->isVisible());
+            menu->hide();
+        }
+    }
+
+    void commands_data() {
+        QTest::addColumn<int>("row");
+        for (std::size_t i = 0; i < CommandRows().size(); ++i)
+            QTest::newRow(CommandRows()[i].name) << static_cast<int>(i);
+    }
+
+    void commands() {
+        QFETCH(int, row);
+        const CommandRow& command = CommandRows()[static_cast<std::size_t>(row)];
+        Program p;
+        Tmainform& w = StartConfigured(p);
+        QCOMPARE(w.statusbar1->text(), QStringLiteral("Not Connected"));
+        QVERIFY(driver_->Boxes.isEmpty());
+
+        const Operation& op = *command.operation;
+        if (op.arrange)
+            op.arrange(p);
+        if (QTest::currentTestFailed())
+            return;
+        if (op.dialogs)
+            op.dialogs(p, *driver_);
+        command.trigger(w);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(driver_->AllStepsTaken());
+        QVERIFY2(driver_->Boxes.isEmpty(), qPrintable(driver_->Boxes.join(" | ")));
+        op.check(p);
+    }
+
+    void timerRestartRule_data() {
+        QTest::addColumn<QString>("arrange");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("running, same interval: countdown kept") << "" << 600000 << false;
+        QTest::newRow("stopped first: restarted") << "stop" << 600000 << true;
+        QTest::newRow("timer setting changed: restarted") << "1 minute" << 60000 << true;
+    }
+
+    void timerRestartRule() {
+        QFETCH(QString, arrange);
+        QFETCH(int, interval);
+        QFETCH(bool, restarts);
+        Program p;
+        Tmainform& w = StartConfigured(p);
+        QVERIFY(w.Timer1->isActive());
+        if (arrange == QLatin1String("stop")) {
+            QTest::mouseClick(w.StopAutoFilter, Qt::LeftButton);
+        } else if (arrange == QLatin1String("1 minute")) {
+            driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"), [](Tuserinfoform* f) {
+                QTest::mouseClick(f->timersetting->Item(0), Qt::LeftButton);
+                QTest::mouseClick(f->OkButton, Qt::LeftButton);
+            });
+            w.UserInformation1Click();
+            // The new setting shows at once but does not reach the running timer.
+            QCOMPARE(w.timersettingtext->text(), QStringLiteral("1 minute(s)"));
+            QCOMPARE(w.Timer1->interval(), 600000);
+            QVERIFY(w.Timer1->isActive());
+        }
+        QTest::qWait(700);
+        const int before = w.Timer1->isActive() ? w.Timer1->remainingTime() : -1;
+        QTest::mouseClick(w.StartAutofilter, Qt::LeftButton);
+        const int after = w.Timer1->remainingTime();
+        QVERIFY(w.Timer1->isActive());
+        QCOMPARE(w.Timer1->interval(), interval);
+        if (restarts) {
+            QVERIFY2(after > interval - 400, qPrintable(QString::number(after)));
+        } else {
+            QVERIFY2(after <= before && after < interval - 500,
+                     qPrintable(QStringLiteral("%1 then %2").arg(before).arg(after)));
+        }
+    }
+
+    // A timed pass whose error is on screen keeps further ticks from stacking more reports;
+    // the timer stays on and tries again after the report was closed.
+    void timedPassErrorsDoNotPile() {
+        Program p;
+        Tmainform& w = p.Start();
+        QCOMPARE(driver_->Boxes.size(), 1);
+        driver_->BoxHoldMs = 400;
+        driver_->MostBoxesAtOnce = 0;
+        w.Timer1->start(30);
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Boxes.size() >= 3, 8000);
+        w.Timer1->stop();
+        QCOMPARE(driver_->MostBoxesAtOnce, 1);
+        for (const QString& text : driver_->Boxes)
+            QCOMPARE(text, driver_->Boxes[0]);
+        QCOMPARE(w.PassErrorShowing, 0);
+    }
+
+    void aboutGuard() {
+        Program p;
+        Tmainform& w = StartConfigured(p);
+        driver_->Expect<Thelpform>(QStringLiteral("About Sealgate 1.4"), [&w](Thelpform* f) {
+            Seen["showing"] = f->AboutShowing ? "yes" : "no";
+            PopupItem(w.PopupMenu1, QStringLiteral("About"))->trigger();
+            Seen["after second"] = f->AboutShowing ? "yes" : "no";
+            Seen["visible"] = f->isVisible() ? "yes" : "no";
+            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        });
+        MenuItem(w, QStringLiteral("Help"), QStringLiteral("About"))->trigger();
+        QCOMPARE(Seen["showing"], QStringLiteral("yes"));
+        QCOMPARE(Seen["after second"], QStringLiteral("yes"));
+        QCOMPARE(Seen["visible"], QStringLiteral("yes"));
+        QCOMPARE(driver_->Titles.size(), 1);
+        QVERIFY(!w.helpform->AboutShowing);
+        // And it opens again afterwards.
+        driver_->Expect<Thelpform>(QStringLiteral("About Sealgate 1.4"),
+                                   [](Thelpform* f) { QTest::mouseClick(f->OkButton, Qt::LeftButton); });
+        PopupItem(w.PopupMenu1, QStringLiteral("About"))->trigger();
+        QCOMPARE(driver_->Titles.size(), 2);
+    }
+
+    // The first pass's error report is up before the dialogs exist; the tray menu works
+    // meanwhile and must not reach them.
+    void trayDuringStartUpReport_data() {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("About does nothing") << "About";
+        QTest::newRow("Restore shows the window") << "Restore";
+        QTest::newRow("Exit ends the program after start-up") << "Exit";
+    }
+
+    void trayDuringStartUpReport() {
+        QFETCH(QString, item);
+        Tmainform::TrayAvailable = [] { return true; };
+        Program p;
+        bool reached = false;
+        driver_->OnBox = [&](QMessageBox*) {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* m = qobject_cast<Tmainform*>(top)) {
+                    reached = true;
+                    PopupItem(m->PopupMenu1, item)->trigger();
+                }
+            }
+        };
+        Tmainform& w = p.Start();
+        QVERIFY(reached);
+        QCOMPARE(driver_->Boxes.size(), 1);
+        QVERIFY(driver_->Titles.isEmpty());
+        QVERIFY(w.helpform);
+        QVERIFY(!w.helpform->AboutShowing);
+        if (item == QLatin1String("Restore")) {
+            // The window stays reachable even though start-up hides it afterwards: the tray
+            // icon shows it again.
+            w.TrayIcon->activated(QSystemTrayIcon::Trigger);
+            QVERIFY(w.isVisible());
+        }
+        if (item == QLatin1String("Exit")) {
+            QVERIFY(w.QuitRequested);
+            QVERIFY(!w.TrayIcon->isVisible());
+            QCOMPARE(p.endCalls, 0);
+            ClearQuitRequest();
+        }
+    }
+
+    void trayActivation_data() {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << true;
+        QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true;
+        QTest::newRow("right click") << int(QSystemTrayIcon::Context) << false;
+        QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+    }
+
+    void trayActivation() {
+        QFETCH(int, reason);
+        QFETCH(bool, shows);
+        Program p;
+        Tmainform& w = StartConfigured(p);
+        QTest::mouseClick(w.tooltraybtn, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        emit w.TrayIcon->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+        QCOMPARE(w.isVisible(), shows);
+        QCOMPARE(w.WindowShown, shows);
+        // Once shown, the icon changes nothing.
+        w.Restore1Click();
+        emit w.TrayIcon->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.WindowShown);
+    }
+
+    void quitRoads_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("Quit button") << "Quit";
+        QTest::newRow("File > Exit") << "File Exit";
+        QTest::newRow("tray > Exit") << "tray Exit";
+        QTest::newRow("tray > Exit while User Information is open") << "dialog";
+    }
+
+    // Quit ends the message loop (not the process at once), removes the icon and saves
+    // nothing; an open dialog closes as through its frame.
+    void quitRoads() {
+        QFETCH(QString, road);
+        Program p;
+        Tmainform& w = StartConfigured(p);
+        w.Core().AddSender("unsaved@x.org");
+        w.ShowState();
+        const QByteArray settings = p.Read(QStringLiteral("userinfo.cfg"));
+
+        Trigger trigger;
+        if (road == QLatin1String("Quit"))
+            trigger = Click(&Tmainform::Quitbtn);
+        else if (road == QLatin1String("File Exit"))
+            trigger = Menu("File", "Exit");
+        else if (road == QLatin1String("tray Exit"))
+            trigger = Popup(&Tmainform::PopupMenu1, "Exit");
+        else {
+            trigger = Menu("Tools", "User Information");
+            driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"), [&w](Tuserinfoform* f) {
+                f->userid->setText(QStringLiteral("zed"));
+                PopupItem(w.PopupMenu1, QStringLiteral("Exit"))->trigger();
+            });
+        }
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guard.start(10000);
+        QTimer::singleShot(0, &w, [&w, trigger] { trigger(w); });
+        const int code = QCoreApplication::exec();
+        guard.stop();
+
+        QCOMPARE(code, 0);
+        QVERIFY(w.QuitRequested);
+        QVERIFY(!w.TrayIcon->isVisible());
+        QCOMPARE(p.endCalls, 0);
+        QCOMPARE(p.Read(QStringLiteral("sender.lst")), QByteArray());
+        QCOMPARE(p.Read(QStringLiteral("userinfo.cfg")), settings);
+        QVERIFY(!w.userinfoform->isVisible());
+        QVERIFY(!w.userinfoform->Accepted);
+        QVERIFY(w.OpenDialogs().empty());
+    }
+
+    // The close box is the close request: icon removed, the process ended at once with 0.
+    void closeBoxEndsTheProcess() {
+        Program p;
+        Tmainform& w = StartConfigured(p);
+        w.Core().AddSender("unsaved@x.org");
+        QVERIFY(w.windowHandle());
+        w.windowHandle()->close();
+        QCOMPARE(p.endCalls, 1);
+        QCOMPARE(p.endCode, 0);
+        QVERIFY(!w.TrayIcon->isVisible());
+        QCOMPARE(p.Read(QStringLiteral("sender.lst")), QByteArray());
+    }
+};
+
+SEALGATE_TEST_MAIN(MainformTest)
+#include "mainform_test.moc"
