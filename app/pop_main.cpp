@@ -1,5 +1,6 @@
 #include "pop_main.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -126,6 +127,9 @@ QString Joined(const std::vector<std::string>& lines, std::size_t from = 0) {
 Tmainform::Tmainform(std::string programDir, CredentialStore& store, Clock& clock)
     : core_(std::move(programDir), store, clock, random_), clock_(clock) {
     mainform = this;
+    // The dialogs' face is the program's default: widgets inside a styled group box take
+    // the application's font, not their dialog's.
+    QApplication::setFont(SansFont(13));
     SealgateApplication::ReportError = [this](const QString& text) { ShowErrorReport(text); };
     EndProcess = [](int code) { ::_exit(code); };
     EndLoop = [] { QCoreApplication::exit(0); };
@@ -133,10 +137,14 @@ Tmainform::Tmainform(std::string programDir, CredentialStore& store, Clock& cloc
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
+    // Whole-second precision: a coarse timer may shift a long countdown, and the restart
+    // rule is about the countdown.
+    Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &Tmainform::Timer1Timer);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
+    Timer2->setTimerType(Qt::PreciseTimer);
     connect(Timer2, &QTimer::timeout, this, &Tmainform::printcurrenttime);
 
     BuildControls();
@@ -699,7 +707,7 @@ void Tmainform::StampConfiguration1Click() {
     Tstampconfigform& form = *stampconfigform;
     form.stampsize->SetItemIndex(core_.Stamp.StampSizeIndex);
     form.expirydate->SetItemIndex(core_.Stamp.ExpiryIndex);
-    form.signaturefiletext->setText(Shown(core_.SignatureText()));
+    form.signaturefiletext->setText(Shown(core_.Stamp.SignaturePath));
     RunDialog(&form);
     if (!form.Accepted)
         return;

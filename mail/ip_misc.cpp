@@ -54,6 +54,10 @@ std::string DottedAddress(std::uint32_t address) {
 }
 
 // POSIX sockets need no library start-up; the flag only pairs the two calls.
-void StartSockets() { SocketsStarted = true; }
+void StartSockets() {
+    SocketsStarted = true;
+}
 
-void StopSockets() { SocketsStarted = false; }
+void StopSockets() {
+    SocketsStarted = false;
+}

@@ -160,7 +160,7 @@ bool HoldsLineBreakOrNul(const std::string& text) {
     return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- T_TcpIp
 
@@ -299,7 +299,9 @@ void T_TcpIp::CloseConnection() {
     Connected = false;
 }
 
-bool T_TcpIp::ConnectionEnded(int handle) { return InputEnded || PeerState(handle) != 2; }
+bool T_TcpIp::ConnectionEnded(int handle) {
+    return InputEnded || (!ReadAheadWaiting(handle) && PeerState(handle) != 2);
+}
 
 void T_TcpIp::ReleaseSocket(int& handle) {
     if (handle == -1) {
@@ -312,16 +314,23 @@ void T_TcpIp::ReleaseSocket(int& handle) {
 }
 
 void T_TcpIp::ReceiveChunk(int handle, char* buffer, int& count, int size) {
-    count = LayerReceive(handle, buffer, size);
+    if (size == 1 && TakeReadAhead(handle, *buffer)) {
+        count = 1;
+    } else {
+        count = LayerReceive(handle, buffer, size);
+    }
     if (count > 0) {
         if (OnTrace) {
-            Trace("Received " + std::to_string(count) + " bytes on socket ID " +
-                      std::to_string(handle),
-                  SocketEvent);
+            TraceReceived(count, handle);
         }
     } else {
         InputEnded = true;
     }
+}
+
+void T_TcpIp::TraceReceived(int count, int handle) {
+    Trace("Received " + std::to_string(count) + " bytes on socket ID " + std::to_string(handle),
+          SocketEvent);
 }
 
 bool T_TcpIp::ReadTextLine(int handle, std::string& line) {
@@ -329,7 +338,16 @@ bool T_TcpIp::ReadTextLine(int handle, std::string& line) {
     for (;;) {
         char octet = 0;
         int count = 0;
-        ReceiveChunk(handle, &octet, count, 1);
+        // ReceiveChunk of one octet, with its common case spelled out here: a header of some
+        // kilobytes goes through this loop once per octet.
+        if (TakeReadAhead(handle, octet)) {
+            count = 1;
+            if (OnTrace) {
+                TraceReceived(1, handle);
+            }
+        } else {
+            ReceiveChunk(handle, &octet, count, 1);
+        }
         if (count == 1) {
             if (octet == '\n') {
                 line = std::move(text);
@@ -376,7 +394,7 @@ int T_TcpIp::PeerState(int handle) {
         return 0;
     }
     // Octets already read ahead are proof enough of a peer; no need to ask the kernel.
-    if (handle == readAheadHandle_ && readAheadBegin_ < readAheadEnd_) {
+    if (ReadAheadWaiting(handle)) {
         return 2;
     }
     sockaddr_in peer{};
@@ -389,7 +407,9 @@ int T_TcpIp::PeerState(int handle) {
 
 // ---------------------------------------------------------------- T_Pop3
 
-T_Pop3::T_Pop3() { PortNumber = 110; }
+T_Pop3::T_Pop3() {
+    PortNumber = 110;
+}
 
 T_Pop3::~T_Pop3() {
     OnTrace = nullptr;
@@ -565,9 +585,13 @@ void T_Pop3::CloseSession() {
     MessageTable.clear();
 }
 
-void T_Pop3::OpenConnection() { OpenSession(); }
+void T_Pop3::OpenConnection() {
+    OpenSession();
+}
 
-void T_Pop3::CloseConnection() { CloseSession(); }
+void T_Pop3::CloseConnection() {
+    CloseSession();
+}
 
 void T_Pop3::RunTransfer() {
     OpenSession();

@@ -44,11 +44,12 @@ public:
     std::uint32_t HostAddress = 0xFFFFFFFFu;
     bool InputEnded = false;
     std::string ReceivedData;
-    std::vector<char> ReceiveBuffer;  // 32,512 octets, used by RunTransfer
+    std::vector<char> ReceiveBuffer; // 32,512 octets, used by RunTransfer
     bool Connected = false;
 
     // A connect that takes longer fails like a refused one; a receive that brings nothing
-    // for this long ends the input like a closed connection.
+    // for this long ends the input like a closed connection, and later receives on that
+    // socket end at once. A negative value waits without limit.
     int ConnectTimeoutMs = 30000;
     int ReceiveTimeoutMs = 60000;
 
@@ -65,7 +66,7 @@ public:
     bool ReadTextLine(int handle, std::string& line);
     void SendOctets(int handle, const char* data, int count);
     void SendString(int handle, const std::string& text);
-    int PeerState(int handle);  // 0 no socket, 1 not connected, 2 connected, 3 other failure
+    int PeerState(int handle); // 0 no socket, 1 not connected, 2 connected, 3 other failure
 
 protected:
     void Trace(const std::string& text, TTraceLevel level);
@@ -83,6 +84,17 @@ private:
 
     int LayerReceive(int handle, char* buffer, int size);
     void DropReadAhead(int handle);
+    void TraceReceived(int count, int handle);
+    bool ReadAheadWaiting(int handle) const {
+        return handle == readAheadHandle_ && readAheadBegin_ < readAheadEnd_;
+    }
+    bool TakeReadAhead(int handle, char& octet) {
+        if (!ReadAheadWaiting(handle)) {
+            return false;
+        }
+        octet = readAhead_[readAheadBegin_++];
+        return true;
+    }
 };
 
 struct t_reply {
@@ -114,13 +126,15 @@ public:
     void FetchHeaderLines();
     // Sends DELE number. When the session has to be opened anew first, DELE goes out only if
     // the new listing shows the mailbox the verdicts were made on (same numbers and sizes, in
-    // order). Returns whether the DELE was sent.
+    // order; mail added after them does not matter); a failed login sends none. Once a login
+    // showed another mailbox, no DELE goes out until the next FetchHeaderLines. Returns
+    // whether the DELE was sent (also when the server then refused it).
     bool DeleteMessage(std::int32_t number);
     void RetrieveMessage(std::int32_t number);
     void CloseSession();
 
-    void OpenConnection() override;   // OpenSession
-    void CloseConnection() override;  // CloseSession
+    void OpenConnection() override;  // OpenSession
+    void CloseConnection() override; // CloseSession
     void RunTransfer() override;
 
 private:

@@ -16,7 +16,9 @@ ModalDriver::ModalDriver() {
     timer_.start(5);
 }
 
-ModalDriver::~ModalDriver() { qApp->removeEventFilter(this); }
+ModalDriver::~ModalDriver() {
+    qApp->removeEventFilter(this);
+}
 
 void ModalDriver::Expect(const QString& title, Step step) {
     steps_.push_back({title, std::move(step)});
@@ -34,8 +36,8 @@ void ModalDriver::Reset() {
 
 bool ModalDriver::eventFilter(QObject* watched, QEvent* event) {
     // A dialog shown again is a new opening: it may take the next step.
-    if (event->type() == QEvent::Show && watched == handled_) {
-        handled_ = nullptr;
+    if (event->type() == QEvent::Show) {
+        handled_.removeIf([watched](const Handled& h) { return h.dialog == watched; });
     }
     return false;
 }
@@ -83,10 +85,14 @@ void ModalDriver::Poll() {
     }
 
     auto* dialog = qobject_cast<QDialog*>(modal);
-    if (modal == handled_) {
-        if (handledSince_.elapsed() > StuckMs) {
+    handled_.removeIf([](const Handled& h) { return !h.dialog || !h.dialog->isVisible(); });
+    for (Handled& h : handled_) {
+        if (h.dialog != modal) {
+            continue;
+        }
+        if (h.since.elapsed() > StuckMs) {
             Problems << QStringLiteral("stuck: ") + modal->windowTitle();
-            handledSince_.start();
+            h.since.start();
             if (dialog) {
                 dialog->reject();
             } else {
@@ -95,8 +101,8 @@ void ModalDriver::Poll() {
         }
         return;
     }
-    handled_ = modal;
-    handledSince_.start();
+    handled_.append({modal, {}});
+    handled_.last().since.start();
     if (steps_.empty() || !dialog) {
         Problems << QStringLiteral("unexpected: ") + modal->windowTitle();
         QPointer<QWidget> guard(modal);
@@ -112,8 +118,8 @@ void ModalDriver::Poll() {
     Pending next = std::move(steps_.front());
     steps_.pop_front();
     if (next.title != QLatin1String("*") && next.title != modal->windowTitle()) {
-        Problems << QStringLiteral("expected \"%1\", got \"%2\"").arg(next.title,
-                                                                      modal->windowTitle());
+        Problems
+            << QStringLiteral("expected \"%1\", got \"%2\"").arg(next.title, modal->windowTitle());
         QPointer<QDialog> guard(dialog);
         QTimer::singleShot(0, this, [guard] {
             if (guard) {
@@ -138,11 +144,17 @@ Program::Program() {
     }
 }
 
-Program::~Program() { window.reset(); }
+Program::~Program() {
+    window.reset();
+}
 
-std::string Program::Dir() const { return dir.path().toStdString() + "/"; }
+std::string Program::Dir() const {
+    return dir.path().toStdString() + "/";
+}
 
-QString Program::Path(const QString& name) const { return dir.filePath(name); }
+QString Program::Path(const QString& name) const {
+    return dir.filePath(name);
+}
 
 void Program::Write(const QString& name, const QByteArray& content) const {
     QFile file(Path(name));
@@ -159,7 +171,9 @@ QByteArray Program::Read(const QString& name) const {
     return file.readAll();
 }
 
-bool Program::Exists(const QString& name) const { return QFile::exists(Path(name)); }
+bool Program::Exists(const QString& name) const {
+    return QFile::exists(Path(name));
+}
 
 void Program::Configure(const std::string& user, const std::string& password, int timerIndex,
                         int mode) {
@@ -178,9 +192,13 @@ Tmainform& Program::Start() {
     return *window;
 }
 
-void Program::Point(std::uint16_t port) { window->Core().Pop.PortNumber = port; }
+void Program::Point(std::uint16_t port) {
+    window->Core().Pop.PortNumber = port;
+}
 
-QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
+QString Plain(QString text) {
+    return text.remove(QLatin1Char('&'));
+}
 
 QAction* PopupItem(QMenu* menu, const QString& item) {
     if (!menu) {
@@ -230,4 +248,8 @@ void ClickRow(QListWidget* list, int row) {
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->visualItemRect(item).center());
+}
+
+void ClickRadio(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
 }

@@ -22,6 +22,7 @@
 #include "pop_main.h"
 #include "sealgate_application.h"
 
+class QAbstractButton;
 class QListWidget;
 class QMenu;
 
@@ -49,8 +50,7 @@ public:
     // The next modal dialog is expected to carry this title; step runs with it from the
     // event loop (it may open further modal windows of its own).
     void Expect(const QString& title, Step step);
-    template <class D>
-    void Expect(const QString& title, std::function<void(D*)> step) {
+    template <class D> void Expect(const QString& title, std::function<void(D*)> step) {
         Expect(title, [this, title, step](QDialog* dialog) {
             if (auto* typed = qobject_cast<D*>(dialog)) {
                 step(typed);
@@ -86,8 +86,13 @@ private:
     };
     QTimer timer_;
     std::deque<Pending> steps_;
-    QPointer<QWidget> handled_;  // the dialog last handed a step (or closed as unexpected)
-    QElapsedTimer handledSince_;
+    // Dialogs handed a step (or closed as unexpected) and still shown: one whose nested
+    // window closes becomes active again and must not take another step.
+    struct Handled {
+        QPointer<QWidget> dialog;
+        QElapsedTimer since;
+    };
+    QList<Handled> handled_;
     QPointer<QMessageBox> box_;
     QElapsedTimer boxSince_;
 };
@@ -98,7 +103,7 @@ public:
     Program();
     ~Program();
 
-    std::string Dir() const;                // ends with '/'
+    std::string Dir() const; // ends with '/'
     QString Path(const QString& name) const;
     void Write(const QString& name, const QByteArray& content) const;
     QByteArray Read(const QString& name) const;
@@ -132,6 +137,8 @@ QStringList MenuTexts(QMenu* menu);
 QStringList ListTexts(QListWidget* list);
 // A left click on the item in the given row, as the mouse does it.
 void ClickRow(QListWidget* list, int row);
+// A left click on a radio button's circle, where a person clicks.
+void ClickRadio(QAbstractButton* button);
 // Text without its '&' accelerator marks.
 QString Plain(QString text);
 

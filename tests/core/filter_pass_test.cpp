@@ -3,14 +3,6 @@
 // produce).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,10 +13,9 @@
 #include "script_peer.h"
 #include "settings.h"
 #include "tcpip.h"
+#include "temp_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class PinnedClock : public Clock {
 public:
@@ -40,30 +31,6 @@ private:
     std::uint32_t next_ = 0;
 };
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        char tmpl[] = "/tmp/sealgate-pass-XXXXXX";
-        if (!::mkdtemp(tmpl)) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = std::string(tmpl) + "/";
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The lists every pass below judges by.
 const char* const TrustedSender = "ann@friends.example";
 const char* const TrustedList = "club@lists.example";
@@ -72,7 +39,7 @@ const char* const ExpiredStamp = "ZZ9PL 12/21/2026"; // the day before the pinne
 
 // A core wired to a scratch program directory, logging in as the server's user.
 struct PassRig {
-    ScratchDir dir;
+    TempDir dir;
     MemoryCredentialStore store;
     PinnedClock clock;
     CountingRandom random;
@@ -204,6 +171,7 @@ TEST_F(DovecotPass, NormalPassDeletesExactlyTheUnauthorizedAndKeepsTheRest) {
         }
     }
     EXPECT_EQ(seen.back().command, "QUIT");
+    EXPECT_EQ(seen.back().status1, "Filtering...");
     EXPECT_EQ(seen.back().status2, "6 email(s), 2 deleted.");
     EXPECT_EQ(seen.back().lastTime, "Last Filtered at 10:30:00 AM");
 }
@@ -249,7 +217,7 @@ TEST_F(DovecotPass, FailedLoginChangesNothingAndPurgesNothing) {
     EXPECT_EQ(wrong.core.MailHeadersList, (std::vector<std::string>{"*Delete* [x] [y]"}));
     EXPECT_EQ(wrong.core.DeletedCount, 1);
     EXPECT_EQ(wrong.core.stampList.Entries(), stampsBefore);
-    EXPECT_FALSE(fs::exists(wrong.core.Paths.StampListPath));
+    EXPECT_FALSE(wrong.dir.Exists("stamp.lst"));
     EXPECT_TRUE(wrong.Deletions().empty());
     EXPECT_EQ(server.MessageCount(), 6u);
     EXPECT_FALSE(wrong.core.SessionOpen);
@@ -269,7 +237,7 @@ TEST_F(DovecotPass, PurgeAfterThePassSavesTheStampList) {
     EXPECT_EQ(rig.core.stampList.Entries(),
               (std::vector<std::string>{"AB12C 12/22/2026", "own stamp without date",
                                         "QX7KD 12/31/2026"}));
-    EXPECT_EQ(ReadFile(rig.core.Paths.StampListPath),
+    EXPECT_EQ(rig.dir.Read("stamp.lst"),
               "AB12C 12/22/2026\r\nown stamp without date\r\nQX7KD 12/31/2026\r\n");
 }
 
@@ -282,7 +250,7 @@ TEST_F(DovecotPass, EmptyMailboxStillPurgesAndShowsTheCounts) {
     EXPECT_EQ(rig.core.MailHeadersList, (std::vector<std::string>{"*Delete* [a] [b]"}));
     EXPECT_EQ(rig.core.statusbar2, "0 email(s), 4 deleted.");
     EXPECT_EQ(rig.core.lastfilteredtime, "Last Filtered at 10:30:00 AM");
-    EXPECT_EQ(ReadFile(rig.core.Paths.StampListPath), std::string(LiveStamp) + "\r\n");
+    EXPECT_EQ(rig.dir.Read("stamp.lst"), std::string(LiveStamp) + "\r\n");
     EXPECT_EQ(rig.core.statusbar1, "Disconnected");
 }
 
@@ -434,11 +402,11 @@ TEST(ScriptedPass, HeaderNeverReadWholeIsKeptInNormalModeAndJudgedInReadOnly) {
         EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
         EXPECT_TRUE(s.rig.Deletions().empty());
         EXPECT_EQ(s.rig.core.DeletedCount, 0);
-        std::vector<std::string> report;
+        // Listing order: message 1 first.
+        std::vector<std::string> report{row.reportLine};
         if (row.mode == 1) {
             report.push_back("*Accept* [Ann <ann@friends.example>] [from a friend]");
         }
-        report.push_back(row.reportLine);
         EXPECT_EQ(s.rig.core.MailHeadersList, report);
         EXPECT_EQ(s.rig.core.statusbar2, "2 email(s), 0 deleted.");
         EXPECT_EQ(s.rig.core.statusbar1, "Disconnected");

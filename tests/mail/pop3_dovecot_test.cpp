@@ -83,8 +83,8 @@ TEST_F(Pop3Dovecot, HeaderSummariesOfRealMessages) {
     Server().Deliver(DovecotServer::MakeMessage(
         "ann@example.com", "bob@example.com", "Hello stamp ABC12", "Body line one\nBody two",
         "Cc: list@lists.example.org,\n\tother@example.net\nReply-To: reply@example.com\n"));
-    Server().Deliver(DovecotServer::MakeMessage("x@spam.example", "ann@example.com", "",
-                                                "Buy now", "Sender: bulk@spam.example\n"));
+    Server().Deliver(DovecotServer::MakeMessage("x@spam.example", "ann@example.com", "", "Buy now",
+                                                "Sender: bulk@spam.example\n"));
     Server().Deliver(DovecotServer::MakeMessage(
         "carl@example.com", "a@x.org,\n b@x.org,\n c@x.org", "header subject",
         "Subject: from the body\nSubject: second body line"));
@@ -132,7 +132,7 @@ TEST_F(Pop3Dovecot, ADroppedConnectionDeletesNothing) {
         c.pop.OpenSession();
         EXPECT_TRUE(c.pop.DeleteMessage(1));
         EXPECT_TRUE(c.pop.DeleteMessage(2));
-        c.pop.T_TcpIp::CloseConnection();  // the socket goes without QUIT
+        c.pop.T_TcpIp::CloseConnection(); // the socket goes without QUIT
     }
     EXPECT_EQ(stored, Server().Messages());
 }
@@ -143,24 +143,36 @@ TEST_F(Pop3Dovecot, ARefusedDeletionLosesTheWholeSession) {
     c.pop.OpenSession();
     EXPECT_TRUE(c.pop.DeleteMessage(1));
     EXPECT_TRUE(c.pop.DeleteMessage(2));
-    EXPECT_TRUE(c.pop.DeleteMessage(99));  // no such message: refused
+    EXPECT_TRUE(c.pop.DeleteMessage(99)); // no such message: refused
     EXPECT_FALSE(c.pop.Connected);
     c.pop.CloseSession();
     EXPECT_FALSE(c.TraceMentions("QUIT"));
     EXPECT_EQ(stored, Server().Messages());
 }
 
-TEST_F(Pop3Dovecot, WrongPasswordChangesNothing) {
-    const auto stored = DeliverSome(2);
-    Client c;
-    c.pop.Password = "not-the-password";
-    c.pop.OpenSession();
-    EXPECT_FALSE(c.pop.Connected);
-    EXPECT_TRUE(c.pop.MessageTable.empty());
-    c.pop.CloseSession();
-    EXPECT_FALSE(c.TraceMentions("not-the-password"));
-    EXPECT_FALSE(c.TraceMentions("QUIT"));
-    EXPECT_EQ(stored, Server().Messages());
+// A failed login makes Dovecot slow down later logins from the same address, so this one
+// has a server of its own.
+TEST(Pop3DovecotLogin, WrongPasswordChangesNothing) {
+    DovecotServer server;
+    server.Deliver(DovecotServer::MakeMessage("a@example.com", "ann@example.com", "one"));
+    server.Deliver(DovecotServer::MakeMessage("b@example.com", "ann@example.com", "two"));
+    const auto stored = server.Messages();
+    T_Pop3 pop;
+    std::vector<std::string> trace;
+    pop.OnTrace = [&](const std::string& text, TTraceLevel) { trace.push_back(text); };
+    pop.Hostname = "127.0.0.1";
+    pop.PortNumber = server.Port();
+    pop.UserName = server.User();
+    pop.Password = "not-the-password";
+    pop.OpenSession();
+    EXPECT_FALSE(pop.Connected);
+    EXPECT_TRUE(pop.MessageTable.empty());
+    pop.CloseSession();
+    for (const auto& t : trace) {
+        EXPECT_EQ(std::string::npos, t.find("not-the-password")) << t;
+        EXPECT_NE("QUIT", t);
+    }
+    EXPECT_EQ(stored, server.Messages());
 }
 
 TEST_F(Pop3Dovecot, RelogInWithTheSameMailboxDeletes) {
@@ -168,10 +180,10 @@ TEST_F(Pop3Dovecot, RelogInWithTheSameMailboxDeletes) {
     Client c;
     c.pop.OpenSession();
     c.pop.FetchHeaderLines();
-    EXPECT_TRUE(c.pop.DeleteMessage(1));   // lost with the connection below
-    EXPECT_TRUE(c.pop.DeleteMessage(99));  // refused
+    EXPECT_TRUE(c.pop.DeleteMessage(1));  // lost with the connection below
+    EXPECT_TRUE(c.pop.DeleteMessage(99)); // refused
     EXPECT_FALSE(c.pop.Connected);
-    EXPECT_TRUE(c.pop.DeleteMessage(3));  // a fresh login, same listing
+    EXPECT_TRUE(c.pop.DeleteMessage(3)); // a fresh login, same listing
     EXPECT_TRUE(c.pop.Connected);
     c.pop.CloseSession();
     EXPECT_EQ((std::vector<std::string>{stored[0], stored[1]}), Server().Messages());
@@ -182,7 +194,7 @@ TEST_F(Pop3Dovecot, RelogInWithAnotherMailboxDeletesNothing) {
     Client c;
     c.pop.OpenSession();
     c.pop.FetchHeaderLines();
-    EXPECT_TRUE(c.pop.DeleteMessage(99));  // refused; the socket stays held
+    EXPECT_TRUE(c.pop.DeleteMessage(99)); // refused; the socket stays held
     EXPECT_FALSE(c.pop.Connected);
     {
         // Another program removes message 1 meanwhile.
@@ -218,4 +230,4 @@ TEST_F(Pop3Dovecot, RefusedTopForAMissingMessage) {
     c.pop.CloseSession();
 }
 
-}  // namespace
+} // namespace

@@ -124,7 +124,7 @@ TEST(Pop3Session, WholeSessionOnTheWire) {
         EXPECT_FALSE(s.pop.Connected);
         EXPECT_EQ(-1, s.pop.SocketHandle);
         EXPECT_TRUE(s.pop.MessageTable.empty());
-        EXPECT_EQ(3u, s.pop.HeaderLines.size());  // kept across the close
+        EXPECT_EQ(3u, s.pop.HeaderLines.size()); // kept across the close
     }
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
 }
@@ -189,7 +189,7 @@ TEST(Pop3Session, RefusalsAtEachStepOfTheLogin) {
             s.pop.OpenSession();
             EXPECT_EQ(row.connected, s.pop.Connected) << row.name;
             EXPECT_EQ(row.listed, s.pop.MessageTable.size()) << row.name;
-            s.pop.CloseSession();  // QUIT only where the session stayed positive
+            s.pop.CloseSession(); // QUIT only where the session stayed positive
             EXPECT_EQ(-1, s.pop.SocketHandle) << row.name;
             EXPECT_TRUE(s.pop.MessageTable.empty()) << row.name;
             EXPECT_FALSE(s.TraceMentions(Pass)) << row.name;
@@ -291,20 +291,34 @@ TEST(Pop3Headers, HeaderRules) {
     };
     const std::vector<Row> rows = {
         {"from", {"From: Ann"}, Line(" Ann", "", "<no subject>")},
-        {"from then reply-to", {"From: Ann", "Reply-To: Bob"}, Line(" Ann Bob", "", "<no subject>")},
-        {"from in other cases adds nothing", {"FROM: Ann", "from: Ann"}, Line("", "", "<no subject>")},
-        {"reply-to in any case", {"REPLY-TO: Bob", "reply-to: Cy"}, Line(" Bob Cy", "", "<no subject>")},
-        {"to only in this case", {"TO: news", "to: news", "To: a@b"}, Line("", " a@b", "<no subject>")},
+        {"from then reply-to",
+         {"From: Ann", "Reply-To: Bob"},
+         Line(" Ann Bob", "", "<no subject>")},
+        {"from in other cases adds nothing",
+         {"FROM: Ann", "from: Ann"},
+         Line("", "", "<no subject>")},
+        {"reply-to in any case",
+         {"REPLY-TO: Bob", "reply-to: Cy"},
+         Line(" Bob Cy", "", "<no subject>")},
+        {"to only in this case",
+         {"TO: news", "to: news", "To: a@b"},
+         Line("", " a@b", "<no subject>")},
         {"cc and sender in any case",
          {"CC: n1", "cc: n2", "Sender: s1", "SENDER: s2"},
          Line("", " n1 n2 s1 s2", "<no subject>")},
         {"from without a blank loses a character", {"From:Ann"}, Line(" nn", "", "<no subject>")},
-        {"short lines give empty values", {"From:", "To:", "Subject:"}, Line(" ", " ", "<no subject>")},
-        {"folded to is taken whole", {"To: a@b,", "\tbob@c"}, Line("", " a@b, \tbob@c", "<no subject>")},
+        {"short lines give empty values",
+         {"From:", "To:", "Subject:"},
+         Line(" ", " ", "<no subject>")},
+        {"folded to is taken whole",
+         {"To: a@b,", "\tbob@c"},
+         Line("", " a@b, \tbob@c", "<no subject>")},
         {"continuation ends at a line with a colon after its first character",
          {"To: a@b,", " c@d,", "X-Note: e@f", " g@h"},
          Line("", " a@b,  c@d,", "<no subject>")},
-        {"a line beginning with a colon continues", {"Cc: a", ":odd"}, Line("", " a :odd", "<no subject>")},
+        {"a line beginning with a colon continues",
+         {"Cc: a", ":odd"},
+         Line("", " a :odd", "<no subject>")},
         {"from and subject end a continuation",
          {"Cc: a", "From: f", " x", "To: t", "Subject: s", " y"},
          Line(" f", " a t", "s")},
@@ -317,8 +331,12 @@ TEST(Pop3Headers, HeaderRules) {
         {"second subject wins", {"Subject: one", "Subject: two"}, Line("", "", "two")},
         {"subject with nothing after its blank", {"Subject: "}, Line("", "", "<no subject>")},
         {"subject in another case is ignored", {"SUBJECT: loud"}, Line("", "", "<no subject>")},
-        {"values are not trimmed", {"From:   spaced  ", "Subject:  two"}, Line("   spaced  ", "", " two")},
-        {"dot-stuffed lines are kept as sent", {"To: x", "..dots"}, Line("", " x ..dots", "<no subject>")},
+        {"values are not trimmed",
+         {"From:   spaced  ", "Subject:  two"},
+         Line("   spaced  ", "", " two")},
+        {"dot-stuffed lines are kept as sent",
+         {"To: x", "..dots"},
+         Line("", " x ..dots", "<no subject>")},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(ScriptPeer::Escape(row.expected), ScriptPeer::Escape(HeaderLineOf(row.reply)))
@@ -375,9 +393,9 @@ TEST(Pop3Headers, AddressStateCarriesFromOneMessageToTheNext) {
         Pop3 s(peer.Port());
         s.pop.OpenSession();
         s.pop.FetchHeaderLines();
-        EXPECT_EQ(Shown({Line("", " carried", "<no subject>"),
-                         Line("", " list  Hello", "<no subject>")}),
-                  Shown(s.pop.HeaderLines));
+        EXPECT_EQ(
+            Shown({Line("", " carried", "<no subject>"), Line("", " list  Hello", "<no subject>")}),
+            Shown(s.pop.HeaderLines));
         s.pop.CloseSession();
     }
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
@@ -395,7 +413,7 @@ TEST(Pop3Headers, RefusedTopGivesTheNumberAloneAndTheRestStillGo) {
             peer.Server("+OK").Server("From: m" + std::to_string(n)).Server(".");
         }
     }
-    peer.Start();  // no QUIT: the refusal cleared Connected
+    peer.Start(); // no QUIT: the refusal cleared Connected
     {
         Pop3 s(peer.Port());
         s.pop.OpenSession();
@@ -429,8 +447,9 @@ TEST(Pop3Headers, ReplyCutOffIsNotWholeAndLaterRepliesAreMissing) {
         Pop3 s(peer.Port());
         s.pop.OpenSession();
         s.pop.FetchHeaderLines();
-        EXPECT_EQ(Shown({"1", Line(" cut", "", "<no subject>"), Line(" whole", "", "<no subject>")}),
-                  Shown(s.pop.HeaderLines));
+        EXPECT_EQ(
+            Shown({"1", Line(" cut", "", "<no subject>"), Line(" whole", "", "<no subject>")}),
+            Shown(s.pop.HeaderLines));
         EXPECT_EQ((std::vector<bool>{false, false, true}), s.pop.HeaderLineWhole);
         EXPECT_FALSE(s.pop.Connected);
         s.pop.CloseSession();
@@ -451,7 +470,7 @@ TEST(Pop3Faults, ListingCutOffKeepsTheRecordsSoFar) {
         s.pop.FetchHeaderLines();
         EXPECT_EQ(std::vector<std::string>{"1"}, s.pop.HeaderLines);
         EXPECT_FALSE(s.pop.Connected);
-        s.pop.CloseSession();  // no QUIT
+        s.pop.CloseSession(); // no QUIT
     }
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
 }
@@ -485,7 +504,7 @@ TEST(Pop3Faults, RepliesDeliveredOneOctetAtATime) {
 TEST(Pop3Faults, SilentServerReachesTheTimeOutAndEveryLaterReplyCountsAsRefused) {
     ScriptPeer peer;
     peer.Server("+OK")
-        .Client("USER ann")  // and then nothing, ever
+        .Client("USER ann") // and then nothing, ever
         .Client(std::string("PASS ") + Pass)
         .Client("LIST");
     peer.Start();
@@ -513,9 +532,9 @@ TEST(Pop3Faults, ServerHangsUpMidSession) {
         s.pop.FetchHeaderLines();
         EXPECT_EQ((std::vector<std::string>{"1", "2"}), s.pop.HeaderLines);
         EXPECT_FALSE(s.pop.Connected);
-        EXPECT_EQ((std::vector<std::string>{"USER ann", "PASS *****", "LIST", "TOP 2 1",
-                                            "TOP 1 1"}),
-                  s.Commands());
+        EXPECT_EQ(
+            (std::vector<std::string>{"USER ann", "PASS *****", "LIST", "TOP 2 1", "TOP 1 1"}),
+            s.Commands());
         s.pop.CloseSession();
     }
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
@@ -592,8 +611,8 @@ TEST(Pop3Trace, LoginTracesNeverShowThePassword) {
         EXPECT_EQ((std::vector<std::string>{"USER ann", "PASS *****", "LIST", "QUIT"}),
                   s.Commands());
         // The PASS line goes out whole in one send: "PASS " + password + CR LF.
-        const std::string sentPass = "Sent " + std::to_string(5 + std::string(Pass).size() + 2) +
-                                     " bytes on socket ID ";
+        const std::string sentPass =
+            "Sent " + std::to_string(5 + std::string(Pass).size() + 2) + " bytes on socket ID ";
         bool found = false;
         for (std::size_t i = 1; i < s.trace.size(); ++i) {
             if (s.trace[i].first == "PASS *****") {
@@ -608,8 +627,8 @@ TEST(Pop3Trace, LoginTracesNeverShowThePassword) {
                 replies.push_back(text);
             }
         }
-        EXPECT_EQ((std::vector<std::string>{"+OK ready", "+OK", "+OK logged in",
-                                            "+OK 1 messages", "+OK"}),
+        EXPECT_EQ((std::vector<std::string>{"+OK ready", "+OK", "+OK logged in", "+OK 1 messages",
+                                            "+OK"}),
                   replies);
     }
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
@@ -632,6 +651,24 @@ TEST(Pop3Lifecycle, OpenSessionOnAnOpenSessionQuitsItFirst) {
         EXPECT_TRUE(s.pop.Connected);
         EXPECT_EQ(1u, s.pop.MessageTable.size());
         s.pop.CloseSession();
+    }
+    EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
+}
+
+TEST(Pop3Lifecycle, RefusedQuitStillClosesTheSocket) {
+    ScriptPeer peer;
+    Login(peer);
+    Listing(peer, {"1 10"});
+    peer.Client("QUIT").Server("-ERR cannot commit");
+    peer.Start();
+    {
+        Pop3 s(peer.Port());
+        s.pop.OpenSession();
+        ASSERT_TRUE(s.pop.Connected);
+        s.pop.CloseSession();
+        EXPECT_FALSE(s.pop.Connected);
+        EXPECT_EQ(-1, s.pop.SocketHandle);
+        EXPECT_TRUE(s.pop.MessageTable.empty());
     }
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
 }
@@ -665,7 +702,7 @@ TEST(Pop3Lifecycle, DestroyingARefusedSessionClosesWithoutQuit) {
         pop.PortNumber = peer.Port();
         pop.OpenSession();
         EXPECT_FALSE(pop.Connected);
-        EXPECT_NE(-1, pop.SocketHandle);  // held until destruction
+        EXPECT_NE(-1, pop.SocketHandle); // held until destruction
     }
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
     EXPECT_EQ(110, T_Pop3().PortNumber);
@@ -675,13 +712,9 @@ TEST(Pop3Delete, ThreeDeletionsOfWhichTheLastIsRefusedAreNeverCommitted) {
     ScriptPeer peer;
     Login(peer);
     Listing(peer, {"1 10", "2 20", "3 30"});
-    peer.Client("DELE 1")
-        .Server("+OK")
-        .Client("DELE 2")
-        .Server("+OK")
-        .Client("DELE 3")
-        .Server("-ERR cannot");
-    peer.Start();  // and no QUIT
+    peer.Client("DELE 1").Server("+OK").Client("DELE 2").Server("+OK").Client("DELE 3").Server(
+        "-ERR cannot");
+    peer.Start(); // and no QUIT
     {
         Pop3 s(peer.Port());
         s.pop.OpenSession();
@@ -728,7 +761,7 @@ TEST(Pop3Delete, RelogInDeletesOnlyWhenTheMailboxIsTheOneJudged) {
             Pop3 s(peer.Port());
             s.pop.OpenSession();
             s.pop.FetchHeaderLines();
-            EXPECT_TRUE(s.pop.DeleteMessage(1)) << row.name;  // sent, and refused
+            EXPECT_TRUE(s.pop.DeleteMessage(1)) << row.name; // sent, and refused
             EXPECT_FALSE(s.pop.Connected) << row.name;
             EXPECT_EQ(row.deletes, s.pop.DeleteMessage(2)) << row.name;
             EXPECT_TRUE(s.pop.Connected) << row.name;
@@ -789,4 +822,4 @@ TEST(Pop3Retrieve, RetrieveKeepsTheLinesAsSent) {
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
 }
 
-}  // namespace
+} // namespace

@@ -63,7 +63,9 @@ std::uint16_t ClosedPort() {
     return ntohs(addr.sin_port);
 }
 
-std::string Id(int handle) { return std::to_string(handle); }
+std::string Id(int handle) {
+    return std::to_string(handle);
+}
 
 TEST(TcpIpLines, LineEndsAndOctetsAsTheyArrive) {
     struct Row {
@@ -122,14 +124,13 @@ TEST(TcpIpLines, PartialLineAtCloseIsDroppedAndTheNextOpenClearsTheEnd) {
 
         const int first = t.tcp.SocketHandle;
         t.trace.clear();
-        t.tcp.OpenConnection();  // connected: closes the old socket first
+        t.tcp.OpenConnection(); // connected: closes the old socket first
         EXPECT_FALSE(t.tcp.InputEnded);
         ASSERT_TRUE(t.tcp.Connected);
         ASSERT_GE(t.trace.size(), 2u);
         EXPECT_EQ((TraceEntry{"Closed socket ID " + Id(first), SocketEvent}), t.trace[0]);
         EXPECT_EQ((TraceEntry{"Opened output socket " + std::to_string(peer.Port()) +
-                                  " to host 127.0.0.1 successfully; ID " +
-                                  Id(t.tcp.SocketHandle),
+                                  " to host 127.0.0.1 successfully; ID " + Id(t.tcp.SocketHandle),
                               SocketEvent}),
                   t.trace[1]);
         ASSERT_TRUE(t.tcp.ReadTextLine(t.tcp.SocketHandle, line));
@@ -215,7 +216,7 @@ TEST(TcpIpLines, LongLineWithoutLimit) {
 
 TEST(TcpIpTimeouts, ASilentPeerEndsTheInputAndLaterReadsDoNotWaitAgain) {
     ScriptPeer peer;
-    peer.Server("+OK hello").Client("NOOP");  // then silence
+    peer.Server("+OK hello").Client("NOOP"); // then silence
     peer.Start();
     {
         Transport t(peer.Port());
@@ -247,10 +248,10 @@ TEST(TcpIpConnect, RefusedConnectLeavesNoSocketAndTracesTheFailure) {
     ASSERT_EQ(2u, t.trace.size());
     EXPECT_EQ(SocketEvent, t.trace[0].level);
     EXPECT_EQ(0u, t.trace[0].text.rfind("Closed socket ID ", 0)) << t.trace[0].text;
-    EXPECT_EQ((TraceEntry{"Failed to open output socket " + std::to_string(port) +
-                              " to host 127.0.0.1",
-                          SocketEvent}),
-              t.trace[1]);
+    EXPECT_EQ(
+        (TraceEntry{"Failed to open output socket " + std::to_string(port) + " to host 127.0.0.1",
+                    SocketEvent}),
+        t.trace[1]);
 }
 
 TEST(TcpIpConnect, AConnectThatHangsFailsLikeARefusedOne) {
@@ -295,10 +296,10 @@ TEST(TcpIpConnect, DottedAddressIsUsedAsGiven) {
     EXPECT_EQ(-1, t.tcp.SocketHandle);
     ASSERT_EQ(2u, t.trace.size());
     EXPECT_EQ(0u, t.trace[0].text.rfind("Closed socket ID ", 0));
-    EXPECT_EQ((TraceEntry{"Failed to open output socket " + std::to_string(port) +
-                              " to host 127.1.2.3",
-                          SocketEvent}),
-              t.trace[1]);
+    EXPECT_EQ(
+        (TraceEntry{"Failed to open output socket " + std::to_string(port) + " to host 127.1.2.3",
+                    SocketEvent}),
+        t.trace[1]);
 }
 
 TEST(TcpIpConnect, UnresolvableHostRaisesAndMakesNoSocket) {
@@ -362,7 +363,7 @@ TEST(TcpIpSend, SendingToAPeerThatHungUpDoesNotEndTheProgram) {
     t.tcp.OpenConnection();
     std::string line;
     ASSERT_TRUE(t.tcp.ReadTextLine(t.tcp.SocketHandle, line));
-    peer.Transcript();  // the peer has hung up
+    peer.Transcript(); // the peer has hung up
     // Without MSG_NOSIGNAL the second or third send raises SIGPIPE and kills the test.
     for (int i = 0; i < 5; ++i) {
         t.tcp.IssueCommand("NOOP");
@@ -414,12 +415,12 @@ TEST(TcpIpState, CloseAndDestroyReleaseTheSocket) {
         EXPECT_EQ(-1, t.tcp.SocketHandle);
         EXPECT_EQ((std::vector<TraceEntry>{{"Closed socket ID " + Id(first), SocketEvent}}),
                   t.trace);
-        t.tcp.CloseConnection();  // nothing left to close: no trace
+        t.tcp.CloseConnection(); // nothing left to close: no trace
         EXPECT_EQ(1u, t.trace.size());
         t.tcp.OpenConnection();
         EXPECT_TRUE(t.tcp.Connected);
         t.trace.clear();
-    }  // the destructor closes the second socket without tracing
+    } // the destructor closes the second socket without tracing
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
     EXPECT_EQ(2, peer.Connections());
 }
@@ -449,4 +450,4 @@ TEST(TcpIpTransfer, RunTransferCollectsEverythingUntilTheEnd) {
     EXPECT_EQ(32512u, tcp.ReceiveBuffer.size());
 }
 
-}  // namespace
+} // namespace

@@ -1,0 +1,214 @@
+// Filter passes started from the window against a private Dovecot: the status panels, the
+// report, what is left on the server, and the report's clearing when the mode changes.
+#include <QTest>
+#include <QWindow>
+
+#include "app_test_support.h"
+#include "dovecot_server.h"
+#include "settings.h"
+#include "userinfofrm.h"
+
+namespace {
+
+QStringList ReportLines(Tmainform& w) {
+    const QString text = w.MailHeadersList->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+int CountStarting(const QStringList& lines, const QString& start) {
+    int n = 0;
+    for (const QString& line : lines)
+        n += line.startsWith(start) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class FilterPassTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DovecotServer> server_;
+    std::unique_ptr<ModalDriver> driver_;
+
+    // Three messages: one from a trusted sender, one carrying a stamp, one from a stranger.
+    void DeliverThree(const QString& stamp) {
+        server_->Deliver(
+            DovecotServer::MakeMessage("Friend <friend@example.com>", "ann@localhost", "Lunch?"));
+        server_->Deliver(DovecotServer::MakeMessage("new@else.org", "ann@localhost",
+                                                    "Hello " + stamp.toStdString()));
+        server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
+    }
+
+private slots:
+    void initTestCase() {
+        try {
+            server_ = std::make_unique<DovecotServer>();
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+        driver_ = std::make_unique<ModalDriver>();
+    }
+
+    void init() {
+        driver_->Reset();
+        server_->ClearMailbox();
+    }
+
+    void cleanup() {
+        QVERIFY2(driver_->Problems.isEmpty(), qPrintable(driver_->Problems.join(", ")));
+        QVERIFY2(driver_->AllStepsTaken(), "a dialog the test expected never opened");
+    }
+
+    void pass_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("autoFilter");
+        QTest::newRow("Normal, auto-filter on") << 0 << true;
+        QTest::newRow("Normal, auto-filter off") << 0 << false;
+        QTest::newRow("Read-only, auto-filter on") << 1 << true;
+        QTest::newRow("Read-only, auto-filter off") << 1 << false;
+    }
+
+    void pass() {
+        QFETCH(int, mode);
+        QFETCH(bool, autoFilter);
+        Program p;
+        p.Write(QStringLiteral("stamp.lst"), "OLD 01/01/2020\r\n");
+        p.Configure(server_->User(), server_->Password(), 3, mode);
+        Tmainform& w = p.Start();
+        p.Point(server_->Port());
+        QCOMPARE(ListTexts(w.stampList), QStringList{"OLD 01/01/2020"});
+        w.Core().AddSender("friend@example.com");
+        w.GenerateStampClick();
+        QStringList stamps = ListTexts(w.stampList);
+        stamps.removeAll(QStringLiteral("OLD 01/01/2020"));
+        QCOMPARE(stamps.size(), 1);
+        const QString stamp = stamps[0];
+        const QString code = stamp.section(QLatin1Char(' '), 0, 0);
+        DeliverThree(code);
+        if (!autoFilter)
+            QTest::mouseClick(w.StopAutoFilter, Qt::LeftButton);
+        p.clock.timeText = "09:30:00";
+
+        QTest::mouseClick(w.ManualFilter, Qt::LeftButton);
+
+        QVERIFY2(driver_->Boxes.isEmpty(), qPrintable(driver_->Boxes.join(" | ")));
+        QCOMPARE(w.statusbar1->text(), autoFilter
+                                           ? QStringLiteral("Finished Filtering... Waiting...")
+                                           : QStringLiteral("Disconnected"));
+        QCOMPARE(w.lastfilteredtime->text(), QStringLiteral("Last Filtered at 09:30:00"));
+        QCOMPARE(w.lbx_messages->count(), 0);
+        QVERIFY(!w.lbx_messages->isVisible());
+        // The pass purged the expired stamp and saved the list.
+        QCOMPARE(ListTexts(w.stampList), QStringList{stamp});
+        QCOMPARE(p.Read(QStringLiteral("stamp.lst")), stamp.toUtf8() + "\r\n");
+
+        QStringList report = ReportLines(w);
+        if (mode == 0) {
+            QCOMPARE(w.statusbar2->text(), QStringLiteral("3 email(s), 1 deleted."));
+            QCOMPARE(server_->MessageCount(), std::size_t{2});
+            QCOMPARE(report.size(), 1);
+            QVERIFY2(report[0].startsWith(QStringLiteral("*Delete* [")) &&
+                         report[0].contains(QStringLiteral("spam@else.org")) &&
+                         report[0].contains(QStringLiteral("[Buy now]")),
+                     qPrintable(report[0]));
+        } else {
+            QCOMPARE(w.statusbar2->text(), QStringLiteral("3 email(s), 0 deleted."));
+            QCOMPARE(server_->MessageCount(), std::size_t{3});
+            QCOMPARE(report.size(), 3);
+            QCOMPARE(CountStarting(report, QStringLiteral("*Accept* [")), 2);
+            QCOMPARE(CountStarting(report, QStringLiteral("*Reject* [")), 1);
+            for (const QString& line : report)
+                if (line.startsWith(QStringLiteral("*Reject* [")))
+                    QVERIFY2(line.contains(QStringLiteral("[Buy now]")), qPrintable(line));
+        }
+
+        // A second pass: the count of deletions is the run's, the Normal report grows, the
+        // Read-only report is made anew.
+        p.clock.timeText = "09:31:00";
+        QTest::mouseClick(w.ManualFilter, Qt::LeftButton);
+        QCOMPARE(w.lastfilteredtime->text(), QStringLiteral("Last Filtered at 09:31:00"));
+        report = ReportLines(w);
+        if (mode == 0) {
+            QCOMPARE(w.statusbar2->text(), QStringLiteral("2 email(s), 1 deleted."));
+            QCOMPARE(report.size(), 1);
+        } else {
+            QCOMPARE(w.statusbar2->text(), QStringLiteral("3 email(s), 0 deleted."));
+            QCOMPARE(report.size(), 3);
+        }
+    }
+
+    void refusedLogin() {
+        Program p;
+        p.Configure(server_->User(), "not-the-password");
+        Tmainform& w = p.Start();
+        p.Point(server_->Port());
+        server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
+        QTest::mouseClick(w.ManualFilter, Qt::LeftButton);
+        QVERIFY(driver_->Boxes.isEmpty());
+        QCOMPARE(w.statusbar1->text(), QStringLiteral("Not Connected"));
+        QCOMPARE(w.statusbar2->text(), QStringLiteral("Emails filtered..."));
+        QCOMPARE(w.lastfilteredtime->text(), QStringLiteral("Last filtered time..."));
+        QCOMPARE(server_->MessageCount(), std::size_t{1});
+        QCOMPARE(w.MailHeadersList->toPlainText(), QString());
+    }
+
+    // An error that escapes a command's handler is reported with its own text.
+    void passErrorReported() {
+        Program p; // the placeholder server name cannot be resolved
+        Tmainform& w = p.Start();
+        QCOMPARE(driver_->Boxes.size(), 1);
+        QTest::mouseClick(w.ManualFilter, Qt::LeftButton);
+        QCOMPARE(driver_->Boxes.size(), 2);
+        QCOMPARE(driver_->Boxes[1], driver_->Boxes[0]);
+        QVERIFY2(driver_->Boxes[0].contains(QLatin1String(PlaceholderHostName)),
+                 qPrintable(driver_->Boxes[0]));
+        QCOMPARE(w.PassErrorShowing, 0);
+        QVERIFY(w.Timer1->isActive());
+    }
+
+    void modeChangeClearsReport_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("confirmed with the other mode") << "OK" << 0 << true;
+        QTest::newRow("confirmed with the same mode") << "OK" << 1 << false;
+        QTest::newRow("cancelled with the other mode chosen") << "Cancel" << 0 << false;
+        QTest::newRow("closed through its frame with the other mode chosen")
+            << "close" << 0 << false;
+    }
+
+    void modeChangeClearsReport() {
+        QFETCH(QString, way);
+        QFETCH(int, mode);
+        QFETCH(bool, cleared);
+        Program p;
+        p.Configure(server_->User(), server_->Password(), 3, 1);
+        Tmainform& w = p.Start();
+        p.Point(server_->Port());
+        server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
+        w.ManualFilterClick();
+        QCOMPARE(ReportLines(w).size(), 1);
+
+        driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"),
+                                       [way, mode](Tuserinfoform* f) {
+                                           ClickRadio(f->operationsetting->Item(mode));
+                                           if (way == QLatin1String("OK"))
+                                               QTest::mouseClick(f->OkButton, Qt::LeftButton);
+                                           else if (way == QLatin1String("Cancel"))
+                                               QTest::mouseClick(f->CancelButton, Qt::LeftButton);
+                                           else
+                                               f->windowHandle()->close();
+                                       });
+        w.UserInformation1Click();
+        QCOMPARE(ReportLines(w).isEmpty(), cleared);
+        const bool saved = way == QLatin1String("OK");
+        QCOMPARE(w.operationsettingtext->text(),
+                 saved && mode == 0 ? QStringLiteral("Normal") : QStringLiteral("Read-only"));
+        // The next pass works in the mode now in effect.
+        w.ManualFilterClick();
+        QCOMPARE(server_->MessageCount(), saved && mode == 0 ? std::size_t{0} : std::size_t{1});
+    }
+};
+
+SEALGATE_TEST_MAIN(FilterPassTest)
+#include "filter_pass_test.moc"

@@ -1,0 +1,138 @@
+// The ways the program is told to end from outside: SIGTERM, SIGHUP and SIGINT, both for the
+// real executable and, in this process, while a dialog's modal loop runs.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+#include <map>
+
+#include "app_test_support.h"
+#include "session_end.h"
+#include "userinfofrm.h"
+
+#ifndef SEALGATE_EXECUTABLE
+#error "SEALGATE_EXECUTABLE names the built program"
+#endif
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ModalDriver> driver_;
+
+private slots:
+    void initTestCase() {
+        // As the program does before its window exists.
+        InstallSessionEndSignals();
+        driver_ = std::make_unique<ModalDriver>();
+    }
+
+    void init() { driver_->Reset(); }
+
+    void cleanup() {
+        QVERIFY2(driver_->Problems.isEmpty(), qPrintable(driver_->Problems.join(", ")));
+        QVERIFY2(driver_->AllStepsTaken(), "a dialog the test expected never opened");
+    }
+
+    void realProgramEndsOnSignal_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("configured");
+        // Unconfigured, the first pass meets the placeholder server name and its error
+        // report is on screen when the signal comes.
+        QTest::newRow("SIGTERM during the start-up error report") << SIGTERM << false;
+        QTest::newRow("SIGTERM in the message loop") << SIGTERM << true;
+        QTest::newRow("SIGHUP") << SIGHUP << true;
+        QTest::newRow("SIGINT") << SIGINT << true;
+    }
+
+    // The program keeps its data files beside its executable, so a copy runs in a
+    // directory of its own. No display, no session bus: the keyring cannot be reached and
+    // must not keep the program from starting.
+    void realProgramEndsOnSignal() {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, configured);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString program = dir.filePath(QStringLiteral("sealgate"));
+        QVERIFY(QFile::copy(QStringLiteral(SEALGATE_EXECUTABLE), program));
+        QVERIFY(
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("home")));
+        if (configured) {
+            QFile settings(dir.filePath(QStringLiteral("userinfo.cfg")));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write("ann\r\n\r\n127.0.0.1\r\n3\r\n0\r\n");
+        }
+
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", "/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(dir.filePath(QStringLiteral("home")));
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(program, {});
+        QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
+
+        // The stamp settings are the last file start-up creates before the first pass.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("stmpinfo.cfg"))),
+                                 15000);
+        QTest::qWait(500);
+        QCOMPARE(child.state(), QProcess::Running);
+        for (const char* name : {"stamp.lst", "sender.lst", "maillist.lst", "userinfo.cfg"})
+            QVERIFY2(QFile::exists(dir.filePath(QLatin1String(name))), name);
+
+        QVERIFY(::kill(static_cast<pid_t>(child.processId()), signalNumber) == 0);
+        const bool ended = child.waitForFinished(10000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+        QVERIFY2(ended, child.readAll().constData());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        // Ending saves nothing.
+        QFile senders(dir.filePath(QStringLiteral("sender.lst")));
+        QVERIFY(senders.open(QIODevice::ReadOnly));
+        QCOMPARE(senders.readAll(), QByteArray());
+    }
+
+    void signalReachesCloseRequest_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("inDialog");
+        for (const auto& [name, number] : std::vector<std::pair<const char*, int>>{
+                 {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}}) {
+            QTest::addRow("%s in the message loop", name) << number << false;
+            QTest::addRow("%s while User Information is open", name) << number << true;
+        }
+    }
+
+    void signalReachesCloseRequest() {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, inDialog);
+        Program p;
+        p.Configure("ann", "pw");
+        Tmainform& w = p.Start();
+        QVERIFY(w.TrayIcon->isVisible());
+        if (inDialog) {
+            driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"),
+                                           [&p, signalNumber](Tuserinfoform* f) {
+                                               ::raise(signalNumber);
+                                               QTRY_COMPARE_WITH_TIMEOUT(p.endCalls, 1, 3000);
+                                               f->reject();
+                                           });
+            w.UserInformation1Click();
+        } else {
+            ::raise(signalNumber);
+            QTRY_COMPARE_WITH_TIMEOUT(p.endCalls, 1, 3000);
+        }
+        QCOMPARE(p.endCalls, 1);
+        QCOMPARE(p.endCode, 0);
+        QVERIFY(!w.TrayIcon->isVisible());
+    }
+};
+
+SEALGATE_TEST_MAIN(ProgramTest)
+#include "program_test.moc"
