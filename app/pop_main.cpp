@@ -67,10 +67,11 @@ QLabel* StatusPanel(QWidget* parent, const char* name, int x, int y, int w, int 
 
 // A caption label sizes itself to its text: the layout's width is that of the face it was
 // drawn with, and a wider face must not cut the caption.
-void Caption(QWidget* parent, const char* text, int x, int y, int w, int h) {
+QLabel* Caption(QWidget* parent, const char* text, int x, int y, int w, int h) {
     auto* label = new QLabel(QLatin1String(text), parent);
     Place(label, x, y, w, h);
     label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    return label;
 }
 
 // The flat one-line border of the settings fields and the Selected Stamp box.
@@ -221,16 +222,16 @@ void Tmainform::BuildControls() {
     group("Trusted Mailing Lists:", 536, 368, 249, 161);
     group("Selected Stamp:", 8, 480, 241, 49);
 
-    Caption(client, "UserID:", 16, 12, 45, 16);
+    settingsCaptions_.push_back(Caption(client, "UserID:", 16, 12, 45, 16));
     edt_username = SettingsField(client, "edt_username", 104, 7, "Your UserID", true);
-    Caption(client, "Password:", 16, 36, 63, 16);
+    settingsCaptions_.push_back(Caption(client, "Password:", 16, 36, 63, 16));
     edt_password = SettingsField(client, "edt_password", 104, 31, "Your Password", true);
-    Caption(client, "Mail Server:", 16, 60, 71, 16);
+    settingsCaptions_.push_back(Caption(client, "Mail Server:", 16, 60, 71, 16));
     edt_hostname = SettingsField(client, "edt_hostname", 104, 55, "Your Mail Server", true);
-    Caption(client, "Timer Setting:", 16, 85, 82, 16);
+    settingsCaptions_.push_back(Caption(client, "Timer Setting:", 16, 85, 82, 16));
     timersettingtext =
         SettingsField(client, "timersettingtext", 104, 80, "Interval between Auto-Filters", false);
-    Caption(client, "Operation:", 16, 109, 62, 16);
+    settingsCaptions_.push_back(Caption(client, "Operation:", 16, 109, 62, 16));
     operationsettingtext =
         SettingsField(client, "operationsettingtext", 104, 106, "Mode of Operation", false);
 
@@ -413,6 +414,9 @@ void Tmainform::BuildMenus() {
          {static_cast<QWidget*>(settingsPanel), static_cast<QWidget*>(edt_username),
           static_cast<QWidget*>(edt_password), static_cast<QWidget*>(edt_hostname)})
         ConnectPopup(control, PopupMenu5);
+    // The captions lie on the frame: a right click there is one on the frame.
+    for (QLabel* caption : settingsCaptions_)
+        ConnectPopup(caption, PopupMenu5);
 
     PopupMenu6 = new QMenu(this);
     PopupMenu6->setObjectName(QStringLiteral("PopupMenu6"));

@@ -187,6 +187,7 @@ private:
     bool passFailed_ = false;              // the error now going to the report came from a pass
     std::vector<std::string> shownReport_; // the report lines now in MailHeadersList
     std::vector<QDialog*> openDialogs_;
+    std::vector<QLabel*> settingsCaptions_; // the captions on the settings block
 };
 
 // The one main window of the program.

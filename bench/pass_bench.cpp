@@ -7,7 +7,7 @@
 // are its own. System calls are counted by running the child once more under `strace -f -c`
 // and subtracting the count of a child that only starts and exits.
 //
-//   pass_bench [--sizes 1000,10000] [--mode readonly|normal] [--reps 3] [--no-strace]
+//   pass_bench [--sizes 1000,10000] [--mode readonly|normal] [--reps 5] [--no-strace]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -498,7 +498,7 @@ double Median(std::vector<double> v) {
 struct Options {
     std::vector<int> sizes{1000, 10000};
     int mode = 1; // Read-only
-    int reps = 3;
+    int reps = 5;
     bool strace = true;
 };
 

@@ -101,8 +101,10 @@ void ModalDriver::Poll() {
         }
         return;
     }
-    handled_.append({modal, {}});
-    handled_.last().since.start();
+    Handled mark;
+    mark.dialog = modal;
+    mark.since.start();
+    handled_.append(mark);
     if (steps_.empty() || !dialog) {
         Problems << QStringLiteral("unexpected: ") + modal->windowTitle();
         QPointer<QWidget> guard(modal);

@@ -30,12 +30,15 @@ class FilterPassTest : public QObject {
     std::unique_ptr<DovecotServer> server_;
     std::unique_ptr<ModalDriver> driver_;
 
-    // Three messages: one from a trusted sender, one carrying a stamp, one from a stranger.
-    void DeliverThree(const QString& stamp) {
+    // Four messages: from a trusted sender, carrying a stamp, sent to a trusted mailing
+    // list, and one from a stranger.
+    void DeliverFour(const QString& stamp) {
         server_->Deliver(
             DovecotServer::MakeMessage("Friend <friend@example.com>", "ann@localhost", "Lunch?"));
         server_->Deliver(DovecotServer::MakeMessage("new@else.org", "ann@localhost",
-                                                    "Hello " + stamp.toStdString()));
+                                                    "Hello [" + stamp.toStdString() + "]"));
+        server_->Deliver(
+            DovecotServer::MakeMessage("someone@else.org", "Team <team@lists.org>", "Minutes"));
         server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
     }
 
@@ -83,8 +86,8 @@ private slots:
         stamps.removeAll(QStringLiteral("OLD 01/01/2020"));
         QCOMPARE(stamps.size(), 1);
         const QString stamp = stamps[0];
-        const QString code = stamp.section(QLatin1Char(' '), 0, 0);
-        DeliverThree(code);
+        w.Core().AddMailingList("team@lists.org");
+        DeliverFour(stamp);
         if (!autoFilter)
             QTest::mouseClick(w.StopAutoFilter, Qt::LeftButton);
         p.clock.timeText = "09:30:00";
@@ -104,18 +107,18 @@ private slots:
 
         QStringList report = ReportLines(w);
         if (mode == 0) {
-            QCOMPARE(w.statusbar2->text(), QStringLiteral("3 email(s), 1 deleted."));
-            QCOMPARE(server_->MessageCount(), std::size_t{2});
+            QCOMPARE(w.statusbar2->text(), QStringLiteral("4 email(s), 1 deleted."));
+            QCOMPARE(server_->MessageCount(), std::size_t{3});
             QCOMPARE(report.size(), 1);
             QVERIFY2(report[0].startsWith(QStringLiteral("*Delete* [")) &&
                          report[0].contains(QStringLiteral("spam@else.org")) &&
                          report[0].contains(QStringLiteral("[Buy now]")),
                      qPrintable(report[0]));
         } else {
-            QCOMPARE(w.statusbar2->text(), QStringLiteral("3 email(s), 0 deleted."));
-            QCOMPARE(server_->MessageCount(), std::size_t{3});
-            QCOMPARE(report.size(), 3);
-            QCOMPARE(CountStarting(report, QStringLiteral("*Accept* [")), 2);
+            QCOMPARE(w.statusbar2->text(), QStringLiteral("4 email(s), 0 deleted."));
+            QCOMPARE(server_->MessageCount(), std::size_t{4});
+            QCOMPARE(report.size(), 4);
+            QCOMPARE(CountStarting(report, QStringLiteral("*Accept* [")), 3);
             QCOMPARE(CountStarting(report, QStringLiteral("*Reject* [")), 1);
             for (const QString& line : report)
                 if (line.startsWith(QStringLiteral("*Reject* [")))
@@ -129,11 +132,11 @@ private slots:
         QCOMPARE(w.lastfilteredtime->text(), QStringLiteral("Last Filtered at 09:31:00"));
         report = ReportLines(w);
         if (mode == 0) {
-            QCOMPARE(w.statusbar2->text(), QStringLiteral("2 email(s), 1 deleted."));
+            QCOMPARE(w.statusbar2->text(), QStringLiteral("3 email(s), 1 deleted."));
             QCOMPARE(report.size(), 1);
         } else {
-            QCOMPARE(w.statusbar2->text(), QStringLiteral("3 email(s), 0 deleted."));
-            QCOMPARE(report.size(), 3);
+            QCOMPARE(w.statusbar2->text(), QStringLiteral("4 email(s), 0 deleted."));
+            QCOMPARE(report.size(), 4);
         }
     }
 

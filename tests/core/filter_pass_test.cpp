@@ -392,8 +392,8 @@ TEST(ScriptedPass, HeaderNeverReadWholeIsKeptInNormalModeAndJudgedInReadOnly) {
         ScriptLogin(s.peer, {120, 340});
         ScriptTop(s.peer, 2, Friend, "from a friend");
         row.faultyTop(s.peer);
-        // The refused TOP ended the session's good standing, so no QUIT follows; the
-        // client just closes (the peer records that).
+        // Either fault leaves the session refused, so no QUIT follows: the client just
+        // closes, and the peer records that.
         s.peer.Start();
         s.rig.core.User.OperationMode = row.mode;
 
