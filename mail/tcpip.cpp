@@ -542,6 +542,9 @@ bool T_Pop3::DeleteMessage(std::int32_t number) {
             }
         }
         const std::size_t firstNew = MessageTable.size();
+        // Barred until the listing has been compared: a login that ends in an exception (a
+        // malformed listing leaves the connection up) must not let a later call delete.
+        deletionsBarred_ = true;
         OpenSession();
         bool same = Connected && MessageTable.size() - firstNew >= reference.size();
         for (std::size_t i = 0; same && i < reference.size(); ++i) {

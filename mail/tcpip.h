@@ -127,8 +127,9 @@ public:
     // Sends DELE number. When the session has to be opened anew first, DELE goes out only if
     // the new listing shows the mailbox the verdicts were made on (same numbers and sizes, in
     // order; mail added after them does not matter); a failed login sends none. Once a login
-    // showed another mailbox, no DELE goes out until the next FetchHeaderLines. Returns
-    // whether the DELE was sent (also when the server then refused it).
+    // showed another mailbox, or ended in an exception before its listing could be compared,
+    // no DELE goes out on that session. Returns whether the DELE was sent (also when the
+    // server then refused it).
     bool DeleteMessage(std::int32_t number);
     void RetrieveMessage(std::int32_t number);
     void CloseSession();
@@ -141,8 +142,8 @@ private:
     // The listing (number, size) the last FetchHeaderLines gave its header lines for.
     std::vector<std::pair<std::int32_t, std::int32_t>> verdictListing_;
     bool haveVerdictListing_ = false;
-    // Set when a fresh login showed a mailbox other than the one the verdicts were made on;
-    // no DELE goes out until the next FetchHeaderLines.
+    // Set while a fresh login has not shown the mailbox the verdicts were made on; no DELE
+    // goes out until a later login shows it or the next FetchHeaderLines.
     bool deletionsBarred_ = false;
 
     void CheckCredentials() const;

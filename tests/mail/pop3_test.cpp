@@ -4,6 +4,11 @@
 #include "script_peer.h"
 #include "tcpip.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -196,6 +201,34 @@ TEST(Pop3Session, RefusalsAtEachStepOfTheLogin) {
         }
         EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText()) << row.name;
     }
+}
+
+TEST(Pop3Session, ConnectThatFailsSendsNothingAndCountsAsRefused) {
+    // A port on which nothing listens.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+    ASSERT_EQ(0, ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len));
+    ::close(fd);
+    Pop3 s(ntohs(addr.sin_port));
+    s.pop.OpenSession();
+    EXPECT_FALSE(s.pop.Connected);
+    EXPECT_EQ(-1, s.pop.SocketHandle);
+    EXPECT_TRUE(s.pop.MessageTable.empty());
+    EXPECT_TRUE(s.Commands().empty());
+    std::vector<std::pair<std::string, TTraceLevel>> replies;
+    for (const auto& entry : s.trace) {
+        if (entry.second != SocketEvent) {
+            replies.push_back(entry);
+        }
+    }
+    // The greeting that never came is traced as an empty reply.
+    EXPECT_EQ((std::vector<std::pair<std::string, TTraceLevel>>{{"", ReplyReceived}}), replies);
+    EXPECT_FALSE(s.pop.DeleteMessage(1)); // the fresh login fails the same way
+    EXPECT_TRUE(s.Commands().empty());
 }
 
 TEST(Pop3Session, MalformedListingLineRaisesAndKeepsWhatCameBefore) {
@@ -655,6 +688,62 @@ TEST(Pop3Lifecycle, OpenSessionOnAnOpenSessionQuitsItFirst) {
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
 }
 
+TEST(Pop3Lifecycle, CloseAfterTheServerHungUpStillTriesQuitAndCloses) {
+    // The session is still positive when the server goes: QUIT is tried, finds no reply, and
+    // the socket and the listing go all the same, at once.
+    ScriptPeer peer;
+    Login(peer);
+    Listing(peer, {"1 10", "2 20"});
+    peer.HangUp();
+    peer.Start();
+    {
+        Pop3 s(peer.Port());
+        s.pop.OpenSession();
+        ASSERT_TRUE(s.pop.Connected);
+        s.pop.HeaderLines = {"kept"};
+        peer.Transcript(); // the peer has hung up
+        s.trace.clear();
+        s.pop.CloseSession();
+        EXPECT_EQ(std::vector<std::string>{"QUIT"}, s.Commands());
+        std::vector<std::string> replies;
+        for (const auto& [text, level] : s.trace) {
+            if (level == ReplyReceived) {
+                replies.push_back(text);
+            }
+        }
+        EXPECT_EQ(std::vector<std::string>{""}, replies);
+        EXPECT_FALSE(s.pop.Connected);
+        EXPECT_EQ(-1, s.pop.SocketHandle);
+        EXPECT_TRUE(s.pop.MessageTable.empty());
+        EXPECT_EQ(std::vector<std::string>{"kept"}, s.pop.HeaderLines);
+    }
+    EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
+}
+
+TEST(Pop3Lifecycle, ReopeningWithAnUnresolvableHostQuitsTheOldSessionFirst) {
+    ScriptPeer peer;
+    Login(peer);
+    Listing(peer, {"1 10"});
+    peer.Client("QUIT").Server("+OK bye");
+    peer.Start();
+    {
+        Pop3 s(peer.Port());
+        s.pop.OpenSession();
+        ASSERT_TRUE(s.pop.Connected);
+        s.pop.Hostname = "";
+        try {
+            s.pop.OpenSession();
+            ADD_FAILURE() << "no exception";
+        } catch (const ETcpIpError& e) {
+            EXPECT_EQ(std::string("Couldn't resolve hostname "), e.what());
+        }
+        EXPECT_FALSE(s.pop.Connected);
+        EXPECT_EQ(-1, s.pop.SocketHandle);
+        EXPECT_TRUE(s.pop.MessageTable.empty());
+    }
+    EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
+}
+
 TEST(Pop3Lifecycle, RefusedQuitStillClosesTheSocket) {
     ScriptPeer peer;
     Login(peer);
@@ -679,6 +768,7 @@ TEST(Pop3Lifecycle, DestroyingAnOpenSessionSendsQuit) {
     Listing(peer, {"1 10"});
     peer.Client("DELE 1").Server("+OK").Client("QUIT").Server("+OK");
     peer.Start();
+    std::vector<std::string> traced;
     {
         T_Pop3 pop;
         pop.Hostname = "127.0.0.1";
@@ -688,7 +778,10 @@ TEST(Pop3Lifecycle, DestroyingAnOpenSessionSendsQuit) {
         pop.OpenSession();
         ASSERT_TRUE(pop.Connected);
         EXPECT_TRUE(pop.DeleteMessage(1));
+        // The observer goes before the farewell: nothing of the teardown is traced.
+        pop.OnTrace = [&traced](const std::string& text, TTraceLevel) { traced.push_back(text); };
     }
+    EXPECT_EQ(std::vector<std::string>{}, traced);
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
 }
 
@@ -774,6 +867,32 @@ TEST(Pop3Delete, RelogInDeletesOnlyWhenTheMailboxIsTheOneJudged) {
     }
 }
 
+TEST(Pop3Delete, RelogInThatRaisesSendsNoDeleOnThatSession) {
+    // The fresh login's listing holds a line that is no number: the listing was never
+    // compared, so the connection it leaves up must not take a DELE either.
+    ScriptPeer peer;
+    Login(peer);
+    Listing(peer, {"1 10", "2 20"});
+    peer.Client("TOP 2 1").Server("+OK").Server(".");
+    peer.Client("TOP 1 1").Server("+OK").Server(".");
+    peer.Client("DELE 1").Server("-ERR busy").NextConnection();
+    Login(peer);
+    Listing(peer, {"1 10", "2 x20"});
+    peer.Client("QUIT"); // answered by the unread "." of the listing
+    peer.Start();
+    {
+        Pop3 s(peer.Port());
+        s.pop.OpenSession();
+        s.pop.FetchHeaderLines();
+        EXPECT_TRUE(s.pop.DeleteMessage(1));
+        EXPECT_THROW(s.pop.DeleteMessage(2), EConvertError);
+        ASSERT_TRUE(s.pop.Connected);
+        EXPECT_FALSE(s.pop.DeleteMessage(2));
+        s.pop.CloseSession();
+    }
+    EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
+}
+
 TEST(Pop3Delete, FailedRelogInSendsNoDele) {
     ScriptPeer peer;
     Login(peer);
@@ -818,6 +937,29 @@ TEST(Pop3Retrieve, RetrieveKeepsTheLinesAsSent) {
         s.pop.RunTransfer();
         EXPECT_EQ((std::vector<std::string>{"Subject: x", "", "..dot"}), s.pop.HeaderLines);
         EXPECT_FALSE(s.pop.Connected);
+    }
+    EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
+}
+
+TEST(Pop3Retrieve, RefusedRetrieveEmptiesTheLinesAndReadsNothing) {
+    // Not logged in: RetrieveMessage logs in first. The refusal still empties HeaderLines,
+    // and what follows it on the wire is not taken as message lines.
+    ScriptPeer peer;
+    Login(peer);
+    Listing(peer, {"1 10"});
+    peer.Client("RETR 7").Server("-ERR no such message").Server("From: not a line").Server(".");
+    peer.Start(); // no QUIT: the refusal cleared Connected
+    {
+        Pop3 s(peer.Port());
+        s.pop.HeaderLines = {"stale"};
+        s.pop.HeaderLineWhole = {true};
+        s.pop.RetrieveMessage(7);
+        EXPECT_TRUE(s.pop.HeaderLines.empty());
+        EXPECT_TRUE(s.pop.HeaderLineWhole.empty());
+        EXPECT_FALSE(s.pop.Connected);
+        EXPECT_EQ((std::vector<std::string>{"USER ann", "PASS *****", "LIST", "RETR 7"}),
+                  s.Commands());
+        s.pop.CloseSession();
     }
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
 }

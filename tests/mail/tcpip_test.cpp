@@ -419,8 +419,11 @@ TEST(TcpIpState, CloseAndDestroyReleaseTheSocket) {
         EXPECT_EQ(1u, t.trace.size());
         t.tcp.OpenConnection();
         EXPECT_TRUE(t.tcp.Connected);
-        t.trace.clear();
+        t.tcp.OnTrace = [&after](const std::string& text, TTraceLevel level) {
+            after.push_back({text, level});
+        };
     } // the destructor closes the second socket without tracing
+    EXPECT_EQ(std::vector<TraceEntry>{}, after);
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
     EXPECT_EQ(2, peer.Connections());
 }
