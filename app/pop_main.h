@@ -38,8 +38,17 @@ public:
     // files, settings, the auto-filter and its first pass), then hides the window (shows
     // it where the desktop has no notification area) and creates the six dialogs.
     // An error of Formcreate goes to ShowErrorReport and skips the rest of Formcreate.
-    // programDir ends with '/'; store and clock must outlive the window. Sets mainform
-    // and puts ShowErrorReport into SealgateApplication::ReportError.
+    // programDir ends with '/'; store and clock must outlive the window. Sets mainform,
+    // puts ShowErrorReport into SealgateApplication::ReportError and makes the dialogs'
+    // face the application's font. Menu items are QActions named as in the window
+    // definition (Exit2 = File > Exit, StartAutoFilter1, StopAutoFilter1, ManualFilter1,
+    // GenerateStamp2, CreateOwnStamp1, DeleteStamp2, PrintCurrentStamptofile1,
+    // SaveStampList1, AddTrustedSender1, DeleteSender2, SaveSendersList1, AddMailingList1,
+    // DeleteMailingList2, SaveMailingList1, UserInformation1, StampConfiguration1, About1;
+    // tray: Restore1, ManualFilter2, About2, Exit1; pop-ups 2 to 6: GenerateStamp1,
+    // CreateOwnStamp2, DeleteStamp1, PrintCurrentStamptofile2, SaveStamp1, AddSender1,
+    // DeleteSender1, SaveSendersList2, AddMailingList2, DeleteMailingList1,
+    // SaveMailingList2, UserInformation2, StampConfiguration2).
     Tmainform(std::string programDir, CredentialStore& store, Clock& clock);
     ~Tmainform() override;
 

@@ -478,7 +478,7 @@ private slots:
 
     void startUpStepFailure() {
         Program p;
-        p.Write(QStringLiteral("stamp.lst"), "ABCDEFGH 12/31/2099\r\n");
+        p.Write(QStringLiteral("stamp.lst"), "0PRE 12/31/2099\r\n");
         QVERIFY(QDir(p.dir.path()).mkdir(QStringLiteral("userinfo.cfg")));
         Tmainform& w = p.Start();
 
@@ -486,7 +486,7 @@ private slots:
         QVERIFY2(driver_->Boxes[0].contains(QStringLiteral("userinfo.cfg")),
                  qPrintable(driver_->Boxes[0]));
         // What loaded before the failure stays; the rest of the start-up did not run.
-        QCOMPARE(ListTexts(w.stampList), QStringList{"ABCDEFGH 12/31/2099"});
+        QCOMPARE(ListTexts(w.stampList), QStringList{"0PRE 12/31/2099"});
         QCOMPARE(w.edt_username->text(), QString());
         QCOMPARE(w.statusbar1->text(), QStringLiteral("Status..."));
         QVERIFY(!w.Timer1->isActive());

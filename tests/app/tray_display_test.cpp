@@ -1,0 +1,208 @@
+// The real program on a real X display (Xvfb), with and without a notification area
+// (trayer): the icon docks, a left click on it shows the hidden window, its right-click menu
+// ends the program. The mouse and keys come from xdotool.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+#ifndef SEALGATE_EXECUTABLE
+#error "SEALGATE_EXECUTABLE names the built program"
+#endif
+
+namespace {
+
+const char* const MainTitle = "Sealgate 1.4 User Authentication System";
+
+} // namespace
+
+class TrayDisplayTest : public QObject {
+    Q_OBJECT
+
+    QString display_;
+    QProcess xvfb_;
+    std::unique_ptr<QProcess> trayer_;
+    QTemporaryDir dir_;
+    std::unique_ptr<QProcess> program_;
+
+    QProcessEnvironment DisplayEnvironment() const {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", "/usr/bin:/bin"));
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        env.insert(QStringLiteral("HOME"), dir_.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        return env;
+    }
+
+    // Window ids that xdotool finds for these search arguments.
+    QStringList Search(const QStringList& arguments) {
+        QProcess xdo;
+        xdo.setProcessEnvironment(DisplayEnvironment());
+        xdo.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("search")} + arguments);
+        xdo.waitForFinished(5000);
+        return QString::fromUtf8(xdo.readAllStandardOutput())
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    bool Xdo(const QStringList& arguments) {
+        QProcess xdo;
+        xdo.setProcessEnvironment(DisplayEnvironment());
+        xdo.start(QStringLiteral("xdotool"), arguments);
+        return xdo.waitForFinished(5000) && xdo.exitCode() == 0;
+    }
+
+    // Visible windows of the program: the docked icon, the main window, an open menu.
+    QStringList ProgramWindows() {
+        return Search({QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                       QStringLiteral("sealgate")});
+    }
+    bool MainWindowShown() {
+        return !Search({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                        QLatin1String(MainTitle)})
+                    .isEmpty();
+    }
+
+    void StartTrayer() {
+        trayer_ = std::make_unique<QProcess>();
+        trayer_->setProcessEnvironment(DisplayEnvironment());
+        trayer_->start(QStringLiteral("trayer"),
+                       {QStringLiteral("--edge"), QStringLiteral("bottom"),
+                        QStringLiteral("--align"), QStringLiteral("right"),
+                        QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                        QStringLiteral("--width"), QStringLiteral("120"),
+                        QStringLiteral("--height"), QStringLiteral("32")});
+        QVERIFY(trayer_->waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !Search({QStringLiteral("--class"), QStringLiteral("trayer")}).isEmpty(), 5000);
+    }
+
+    void StopTrayer() {
+        if (!trayer_)
+            return;
+        trayer_->terminate();
+        if (!trayer_->waitForFinished(5000))
+            trayer_->kill();
+        trayer_.reset();
+    }
+
+    // The program from a copy in its own directory, its account on a port where nothing
+    // answers, so no error report comes up.
+    void StartProgram() {
+        const QString program = dir_.filePath(QStringLiteral("sealgate"));
+        if (!QFile::exists(program)) {
+            QVERIFY(QFile::copy(QStringLiteral(SEALGATE_EXECUTABLE), program));
+            QVERIFY(QFile::setPermissions(program,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("home")));
+            QFile settings(dir_.filePath(QStringLiteral("userinfo.cfg")));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write("ann\r\n\r\n127.0.0.1\r\n3\r\n0\r\n");
+        }
+        program_ = std::make_unique<QProcess>();
+        program_->setProcessEnvironment(DisplayEnvironment());
+        program_->setWorkingDirectory(dir_.filePath(QStringLiteral("home")));
+        program_->setProcessChannelMode(QProcess::MergedChannels);
+        program_->start(program, {});
+        QVERIFY(program_->waitForStarted(5000));
+    }
+
+    // Waits for the program's own end and gives its exit code (-1: it did not end).
+    int Ended(int ms) {
+        if (!program_->waitForFinished(ms)) {
+            program_->kill();
+            program_->waitForFinished(5000);
+            return -1;
+        }
+        return program_->exitStatus() == QProcess::NormalExit ? program_->exitCode() : -2;
+    }
+
+private slots:
+    void initTestCase() {
+        for (const char* tool : {"Xvfb", "trayer", "xdotool"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+        QVERIFY(dir_.isValid());
+        int number = 60 + static_cast<int>(QCoreApplication::applicationPid() % 30);
+        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
+               QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            ++number;
+        display_ = QStringLiteral(":%1").arg(number);
+        xvfb_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"),
+                                             QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QVERIFY(xvfb_.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)),
+                                 10000);
+    }
+
+    void cleanup() {
+        if (program_ && program_->state() != QProcess::NotRunning) {
+            program_->kill();
+            program_->waitForFinished(5000);
+        }
+        program_.reset();
+        StopTrayer();
+    }
+
+    void cleanupTestCase() {
+        xvfb_.terminate();
+        if (!xvfb_.waitForFinished(5000))
+            xvfb_.kill();
+    }
+
+    // Without a notification area the window is shown at start, so the program stays reachable.
+    void withoutNotificationArea() {
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 15000);
+        QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
+        QCOMPARE(Ended(10000), 0);
+    }
+
+    void leftClickShowsTheWindow() {
+        StartTrayer();
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
+        QTest::qWait(500);
+        QVERIFY(!MainWindowShown());
+        const QStringList icon = ProgramWindows();
+        QCOMPARE(icon.size(), 1);
+        QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), icon[0],
+                     QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
+                     QStringLiteral("1")}));
+        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 5000);
+        // Clicking again changes nothing; the program ends on SIGTERM with 0.
+        QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), icon[0],
+                     QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
+                     QStringLiteral("1")}));
+        QTest::qWait(300);
+        QVERIFY(MainWindowShown());
+        QCOMPARE(program_->state(), QProcess::Running);
+        QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
+        QCOMPARE(Ended(10000), 0);
+    }
+
+    void trayMenuExitEndsTheProgram() {
+        StartTrayer();
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
+        QTest::qWait(500);
+        const QStringList icon = ProgramWindows();
+        QCOMPARE(icon.size(), 1);
+        QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), icon[0],
+                     QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
+                     QStringLiteral("3")}));
+        // The menu opens; the window stays hidden.
+        QTRY_COMPARE_WITH_TIMEOUT(ProgramWindows().size(), 2, 5000);
+        QVERIFY(!MainWindowShown());
+        // Its last item is Exit.
+        QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")}));
+        QCOMPARE(Ended(10000), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TrayDisplayTest)
+#include "tray_display_test.moc"
