@@ -7,8 +7,8 @@
 
 struct CalendarDate {
     int Year = 0;
-    int Month = 0;  // 1..12
-    int Day = 0;    // 1..31
+    int Month = 0; // 1..12
+    int Day = 0;   // 1..31
     bool operator==(const CalendarDate&) const = default;
 };
 
@@ -40,7 +40,7 @@ public:
     virtual std::uint32_t Next() = 0;
 };
 
-// The system's secure random source (getrandom through std::random_device).
+// The kernel's secure random source through std::random_device (never a clock-seeded engine).
 class SecureRandom : public RandomSource {
 public:
     std::uint32_t Next() override;

@@ -20,8 +20,7 @@
 class FilterCore {
 public:
     // programDir ends with '/'; the references must outlive the core.
-    FilterCore(std::string programDir, CredentialStore& store, Clock& clock,
-               RandomSource& random);
+    FilterCore(std::string programDir, CredentialStore& store, Clock& clock, RandomSource& random);
 
     // --- state ------------------------------------------------------------------------
     TrustedList stampList{TrustedList::Kind::Stamp};
@@ -37,8 +36,8 @@ public:
 
     bool SessionOpen = false;
     std::int32_t DeletedCount = 0;
-    std::vector<std::string> lbx_messages;     // working copy of the pass
-    std::vector<std::string> MailHeadersList;  // the report, one line per entry
+    std::vector<std::string> lbx_messages;    // working copy of the pass
+    std::vector<std::string> MailHeadersList; // the report, one line per entry
 
     // --- texts the main window shows ------------------------------------------------------
     std::string currentstamp;
@@ -51,7 +50,7 @@ public:
     Clock& ClockSource() { return clock_; }
 
     // --- start-up -------------------------------------------------------------------------
-    void ResolvePaths();  // the eight data paths from the program's directory
+    void ResolvePaths(); // the eight data paths from the program's directory
 
     // --- lists ----------------------------------------------------------------------------
     void LoadStampList();
@@ -60,18 +59,18 @@ public:
     void SaveStampList();
     void SaveSendersList();
     void SaveMailingList();
-    bool AddSender(std::string_view typed);       // trimmed, lower-cased; selection untouched
+    bool AddSender(std::string_view typed); // trimmed, lower-cased; selection untouched
     bool AddMailingList(std::string_view typed);
-    void DeleteSender();       // the selected entry; nothing selected afterwards
+    void DeleteSender(); // the selected entry; nothing selected afterwards
     void DeleteMailingList();
 
     // --- stamps ---------------------------------------------------------------------------
-    void GenerateStamp();                      // then selects the last entry and shows it
-    bool AddOwnStamp(std::string_view typed);  // trimmed, non-empty; then as GenerateStamp
+    void GenerateStamp();                     // then selects the last entry and shows it
+    bool AddOwnStamp(std::string_view typed); // trimmed, non-empty; then as GenerateStamp
     void DeleteStamp();
-    void SelectStamp(std::optional<std::size_t> index);  // the user clicked an entry
+    void SelectStamp(std::optional<std::size_t> index); // the user clicked an entry
     void printcurrentstamp();
-    void purgeoldstamps();  // saves stamp.lst when it removed anything
+    void purgeoldstamps(); // saves stamp.lst when it removed anything
 
     // --- settings -------------------------------------------------------------------------
     void LoadUserSettings();
@@ -80,7 +79,7 @@ public:
     void ShowUserSettings();
     void LoadStampSettings();
     void SaveStampSettings(int stampSizeIndex, int expiryIndex, std::string_view signatureText);
-    // The text to put into the dialog's signature box: line 3 of stmpinfo.cfg as typed.
+    // Line 3 of stmpinfo.cfg as typed (the dialog shows the resolved Stamp.SignaturePath).
     const std::string& SignatureText() const { return signatureText_; }
 
     // --- signature ------------------------------------------------------------------------

@@ -76,7 +76,9 @@ void FilterCore::ManualFilter(bool autoFilterOn) {
         btn_connect();
         if (SessionOpen) {
             statusbar1 = "Filtering...";
-            const bool readOnly = User.OperationMode == 1;
+            // Deleting only in exactly Normal mode keeps the pass in step with the window,
+            // which shows every mode but 0 as "Read-only".
+            const bool readOnly = User.OperationMode != 0;
             if (readOnly) {
                 ClearReport();
             }

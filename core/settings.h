@@ -10,13 +10,13 @@ struct UserSettings {
     std::string UserId;
     std::string Password;
     std::string MailServer;
-    int TimerIndex = 0;     // 0..6
-    int OperationMode = 0;  // 0 Normal, 1 Read-only
+    int TimerIndex = 0;    // 0..6
+    int OperationMode = 0; // 0 Normal, 1 Read-only
 };
 
 struct StampSettings {
-    int StampSizeIndex = 0;  // 0..3
-    int ExpiryIndex = 0;     // 0..5
+    int StampSizeIndex = 0; // 0..3
+    int ExpiryIndex = 0;    // 0..5
     std::string SignaturePath;
 };
 
@@ -31,8 +31,8 @@ struct DataPaths {
     std::string DefaultSignaturePath;
 };
 
-extern const char* const DefaultUserId;        // "myuserid"
-extern const char* const PlaceholderHostName;  // under the reserved .invalid domain
+extern const char* const DefaultUserId;       // "myuserid"
+extern const char* const PlaceholderHostName; // under the reserved .invalid domain
 extern const char* const PlaceholderPassword;
 
 // The directory of the running executable, ending with '/'.

@@ -1,6 +1,8 @@
 // The dialogs through their openers: how each way of ending a dialog reaches the opener
 // (Accepted), Enter and Escape, the close box, and the Browse button's save-file dialog.
+#include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
@@ -191,6 +193,26 @@ private slots:
         Use(p, Uses()[0], 1, Way::Escape);
         QVERIFY(!w.senderform->Accepted);
         QCOMPARE(ListTexts(w.senderlist), (QStringList{"one@x.org", "two@x.org"}));
+    }
+
+    // What the user types is taken as UTF-8, and the core's bytes are shown as UTF-8.
+    void utf8Texts() {
+        Program p;
+        Tmainform& w = Start(p);
+        driver_->Expect<Tsenderform>(QStringLiteral("Add Trusted Sender"), [](Tsenderform* f) {
+            // Key presses carrying their text, as a keyboard layout delivers them.
+            for (const QChar c : QStringLiteral("J\u00f6rg@Stra\u00dfe.example")) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(f->sendertext, &press);
+            }
+            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        });
+        w.AddTrustedSender1Click();
+        QCOMPARE(ListTexts(w.senderlist),
+                 QStringList{QStringLiteral("j\u00f6rg@stra\u00dfe.example")});
+        w.SaveSendersList1Click();
+        QCOMPARE(p.Read(QStringLiteral("sender.lst")), QByteArray("j\xc3\xb6rg@stra\xc3\x9f"
+                                                                  "e.example\r\n"));
     }
 
     void aboutBox_data() {

@@ -511,6 +511,29 @@ private slots:
                                   QStringLiteral("Current Time is 11:12:13 CET"), 2500);
     }
 
+    // The two settings texts accept typing, but nothing reads it and only a load or save of
+    // the settings replaces it.
+    void typedSettingsTexts() {
+        Program p;
+        Tmainform& w = StartConfigured(p);
+        w.timersettingtext->selectAll();
+        QTest::keyClicks(w.timersettingtext, QStringLiteral("99 minute(s)"));
+        w.operationsettingtext->selectAll();
+        QTest::keyClicks(w.operationsettingtext, QStringLiteral("Sloppy"));
+        w.ManualFilterClick();
+        w.GenerateStampClick();
+        QCOMPARE(w.timersettingtext->text(), QStringLiteral("99 minute(s)"));
+        QCOMPARE(w.operationsettingtext->text(), QStringLiteral("Sloppy"));
+        w.StartAutofilterClick();
+        QCOMPARE(w.Timer1->interval(), 600000);
+        driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"), [](Tuserinfoform* f) {
+            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        });
+        w.UserInformation1Click();
+        QCOMPARE(w.timersettingtext->text(), QStringLiteral("10 minute(s)"));
+        QCOMPARE(w.operationsettingtext->text(), QStringLiteral("Normal"));
+    }
+
     void menusAndPopups() {
         Program p;
         Tmainform& w = StartConfigured(p);
@@ -658,16 +681,20 @@ private slots:
         }
     }
 
-    // A timed pass whose error is on screen keeps further ticks from stacking more reports;
-    // the timer stays on and tries again after the report was closed.
-    void timedPassErrorsDoNotPile() {
-        Program p;
+    // While the report of a failed pass is on screen, timer ticks start no pass, so one
+    // recurring error never piles up reports; the timer stays on and tries again later.
+    // The report comes from the Manual Filter button here: one that comes from a tick is
+    // kept from nesting by the timer itself.
+    void passErrorsDoNotPile() {
+        Program p; // the placeholder server name cannot be resolved
         Tmainform& w = p.Start();
         QCOMPARE(driver_->Boxes.size(), 1);
-        driver_->BoxHoldMs = 400;
+        driver_->BoxHoldMs = 500;
         driver_->MostBoxesAtOnce = 0;
-        w.Timer1->start(30);
-        QTRY_VERIFY_WITH_TIMEOUT(driver_->Boxes.size() >= 3, 8000);
+        w.Timer1->start(20);
+        QTest::mouseClick(w.ManualFilter, Qt::LeftButton);
+        QCOMPARE(driver_->MostBoxesAtOnce, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Boxes.size() >= 4, 8000);
         w.Timer1->stop();
         QCOMPARE(driver_->MostBoxesAtOnce, 1);
         for (const QString& text : driver_->Boxes)

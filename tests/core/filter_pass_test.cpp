@@ -200,6 +200,25 @@ TEST_F(DovecotPass, ReadOnlyPassDeletesNoneAndReportsEveryMessageInOrder) {
     EXPECT_EQ(rig.core.statusbar1, "Finished Filtering... Waiting...");
 }
 
+TEST_F(DovecotPass, OnlyTheModeTheWindowShowsAsNormalDeletes) {
+    // Modes no dialog offers still must not delete while the window says "Read-only".
+    DeliverAll(server, SixMessages());
+    for (const int mode : {1, 2, -1}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        PassRig r{server.Port(), server.User(), server.Password()};
+        r.core.User.OperationMode = mode;
+        ASSERT_EQ(OperationSettingText(mode), "Read-only");
+
+        r.core.ManualFilter(false);
+
+        EXPECT_TRUE(r.Deletions().empty());
+        EXPECT_EQ(server.MessageCount(), 6u);
+        EXPECT_EQ(r.core.DeletedCount, 0);
+        ASSERT_EQ(r.core.MailHeadersList.size(), 6u);
+        EXPECT_EQ(r.core.MailHeadersList[1], "*Reject* [Spam Co <offers@bulk.example>] [Buy now]");
+    }
+}
+
 TEST_F(DovecotPass, FailedLoginChangesNothingAndPurgesNothing) {
     DeliverAll(server, SixMessages());
     PassRig wrong{server.Port(), server.User(), "not-the-password"};
