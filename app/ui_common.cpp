@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -95,42 +96,42 @@ QString GroupBoxLook(int pixelHeight) {
         .arg(Px(6));
 }
 
-QIcon CheckMarkPicture() {
+namespace {
+
+// A small picture drawn anew at each size, so the 16-pixel version stays crisp.
+QIcon DrawnPicture(const std::function<void(QPainter&, double)>& draw) {
     QIcon icon;
     for (int size : {16, 32}) {
         QPixmap pixmap = Canvas(size);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0, 150, 0), size / 6.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(
-            QPolygonF({QPointF(size * 0.15, size * 0.55), QPointF(size * 0.40, size * 0.80),
-                       QPointF(size * 0.85, size * 0.22)}));
+        draw(p, size);
+        p.end();
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+} // namespace
+
+QIcon CheckMarkPicture() {
+    return DrawnPicture([](QPainter& p, double s) {
+        p.setPen(QPen(QColor(0, 150, 0), s / 6.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(s * 0.15, s * 0.55), QPointF(s * 0.40, s * 0.80),
+                                  QPointF(s * 0.85, s * 0.22)}));
+    });
 }
 
 QIcon CrossPicture() {
-    QIcon icon;
-    for (int size : {16, 32}) {
-        QPixmap pixmap = Canvas(size);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(200, 0, 0), size / 6.0, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(size * 0.2, size * 0.2), QPointF(size * 0.8, size * 0.8));
-        p.drawLine(QPointF(size * 0.8, size * 0.2), QPointF(size * 0.2, size * 0.8));
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return DrawnPicture([](QPainter& p, double s) {
+        p.setPen(QPen(QColor(200, 0, 0), s / 6.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(s * 0.2, s * 0.2), QPointF(s * 0.8, s * 0.8));
+        p.drawLine(QPointF(s * 0.8, s * 0.2), QPointF(s * 0.2, s * 0.8));
+    });
 }
 
 QIcon WalkingPicture() {
-    QIcon icon;
-    for (int size : {16, 32}) {
-        QPixmap pixmap = Canvas(size);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = size;
+    return DrawnPicture([](QPainter& p, double s) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(30, 60, 140));
         p.drawEllipse(QPointF(s * 0.55, s * 0.14), s * 0.11, s * 0.11);
@@ -144,9 +145,7 @@ QIcon WalkingPicture() {
                                   QPointF(s * 0.45, s * 0.60)}));
         p.drawPolyline(QPolygonF({QPointF(s * 0.45, s * 0.60), QPointF(s * 0.62, s * 0.75),
                                   QPointF(s * 0.70, s * 0.92)}));
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
 namespace {
