@@ -13,6 +13,7 @@
 ModalDriver::ModalDriver() {
     qApp->installEventFilter(this);
     connect(&timer_, &QTimer::timeout, this, &ModalDriver::Poll);
+    clock_.start();
     timer_.start(5);
 }
 
@@ -56,9 +57,11 @@ void ModalDriver::Poll() {
         return;
     }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        if (box != box_) {
-            box_ = box;
-            boxSince_.start();
+        // Each box carries the moment it was first seen: one that becomes active again after
+        // a box stacked on it closed is not a new report.
+        const char* const seenAt = "modalDriverSeenAt";
+        if (!box->property(seenAt).isValid()) {
+            box->setProperty(seenAt, clock_.elapsed());
             Boxes << box->text();
             if (OnBox) {
                 QPointer<QMessageBox> guard(box);
@@ -70,10 +73,13 @@ void ModalDriver::Poll() {
             }
             return;
         }
-        if (boxSince_.elapsed() < BoxHoldMs) {
+        // Boxes stacked on each other are closed at once, so a fault that piles them up
+        // fails the test instead of nesting without end.
+        if (boxes < 2 && clock_.elapsed() - box->property(seenAt).toLongLong() < BoxHoldMs) {
             return;
         }
-        box_ = nullptr;
+        // The same box object may be shown again later as a new report.
+        box->setProperty(seenAt, QVariant());
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             ok->click();
         } else if (!box->buttons().isEmpty()) {

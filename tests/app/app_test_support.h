@@ -93,8 +93,7 @@ private:
         QElapsedTimer since;
     };
     QList<Handled> handled_;
-    QPointer<QMessageBox> box_;
-    QElapsedTimer boxSince_;
+    QElapsedTimer clock_;
 };
 
 // A program directory (temporary, emptied at the end) and the main window started in it.
