@@ -336,6 +336,29 @@ void T_TcpIp::TraceReceived(int count, int handle) {
 bool T_TcpIp::ReadTextLine(int handle, std::string& line) {
     std::string text;
     for (;;) {
+        // With no trace to write, the octets already read ahead go over in one step. That is
+        // what taking them one at a time gives: nothing can end the input between them.
+        if (!OnTrace && !InputEnded && ReadAheadWaiting(handle)) {
+            const char* begin = readAhead_.data() + readAheadBegin_;
+            const char* end = readAhead_.data() + readAheadEnd_;
+            const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
+            const char* stop = lf ? lf : end;
+            for (const char* run = begin; run < stop;) {
+                const auto* cr = static_cast<const char*>(std::memchr(run, '\r', stop - run));
+                const char* runEnd = cr ? cr : stop;
+                text.append(run, runEnd);
+                run = cr ? cr + 1 : stop;
+            }
+            readAheadBegin_ += static_cast<std::size_t>(stop - begin) + (lf ? 1 : 0);
+            if (lf) {
+                line = std::move(text);
+                return true;
+            }
+            if (ConnectionEnded(handle)) {
+                return false;
+            }
+            continue;
+        }
         char octet = 0;
         int count = 0;
         // ReceiveChunk of one octet, with its common case spelled out here: a header of some

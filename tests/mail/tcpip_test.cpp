@@ -80,26 +80,36 @@ TEST(TcpIpLines, LineEndsAndOctetsAsTheyArrive) {
         {"crlf alone is an empty line", "\r\n\r\nx\r\n", {"", "", "x"}},
         {"nul octets are kept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
         {"high octets are kept", "caf\xE9\r\n", {"caf\xE9"}},
+        {"a line cut off by the close is dropped", "ab\r\ncd\re", {"ab"}},
+        {"many crs in a long line", std::string(3000, '\r') + "x\r\ry\r\n", {"xy"}},
     };
-    for (const Row& row : rows) {
-        ScriptPeer peer;
-        peer.Raw(row.octets).CloseOutput();
-        peer.Start();
-        {
-            Transport t(peer.Port());
-            t.tcp.OpenConnection();
-            ASSERT_TRUE(t.tcp.Connected) << row.name;
-            for (const std::string& expected : row.lines) {
+    // Without a trace the read-ahead is handed over in runs instead of octet by octet; the
+    // lines must come out the same.
+    for (const bool traced : {true, false}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(traced ? "traced" : "not traced");
+            ScriptPeer peer;
+            peer.Raw(row.octets).CloseOutput();
+            peer.Start();
+            {
+                Transport t(peer.Port());
+                if (!traced) {
+                    t.tcp.OnTrace = nullptr;
+                }
+                t.tcp.OpenConnection();
+                ASSERT_TRUE(t.tcp.Connected) << row.name;
+                for (const std::string& expected : row.lines) {
+                    std::string line = "unwritten";
+                    EXPECT_TRUE(t.tcp.ReadTextLine(t.tcp.SocketHandle, line)) << row.name;
+                    EXPECT_EQ(ScriptPeer::Escape(expected), ScriptPeer::Escape(line)) << row.name;
+                }
                 std::string line = "unwritten";
-                EXPECT_TRUE(t.tcp.ReadTextLine(t.tcp.SocketHandle, line)) << row.name;
-                EXPECT_EQ(ScriptPeer::Escape(expected), ScriptPeer::Escape(line)) << row.name;
+                EXPECT_FALSE(t.tcp.ReadTextLine(t.tcp.SocketHandle, line)) << row.name;
+                EXPECT_EQ("unwritten", line) << row.name;
+                EXPECT_TRUE(t.tcp.InputEnded) << row.name;
             }
-            std::string line = "unwritten";
-            EXPECT_FALSE(t.tcp.ReadTextLine(t.tcp.SocketHandle, line)) << row.name;
-            EXPECT_EQ("unwritten", line) << row.name;
-            EXPECT_TRUE(t.tcp.InputEnded) << row.name;
+            EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText()) << row.name;
         }
-        EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText()) << row.name;
     }
 }
 
