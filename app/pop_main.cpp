@@ -187,8 +187,12 @@ Tmainform::~Tmainform() {
     if (mainform == this)
         mainform = nullptr;
     SealgateApplication::ReportError = nullptr;
-    if (TrayIcon)
+    if (TrayIcon) {
         TrayIcon->hide();
+        TrayIcon->setContextMenu(nullptr);
+    }
+    // The tray menu has no parent (see BuildTrayIcon), so nothing else frees it.
+    delete PopupMenu1;
 }
 
 // --- building -------------------------------------------------------------------------
@@ -291,8 +295,12 @@ void Tmainform::BuildControls() {
     // The user's choice of entry is the one thing a list box tells the core.
     connect(stampList, &QListWidget::itemSelectionChanged, this, [this] {
         const QList<QListWidgetItem*> chosen = stampList->selectedItems();
-        if (chosen.isEmpty())
+        if (chosen.isEmpty()) {
+            // A Ctrl+click took the mark off; the core's selection stands (Delete Stamp acts
+            // on it), so the box must keep showing it.
+            ShowList(stampList, core_.stampList);
             return;
+        }
         core_.SelectStamp(static_cast<std::size_t>(stampList->row(chosen.first())));
         printcurrentstamp();
     });
@@ -734,6 +742,11 @@ void Tmainform::About1Click() {
 }
 
 void Tmainform::RunDialog(QDialog* dialog) {
+    // Centred on the screen, not on the main window, which may be hidden or moved.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
     openDialogs_.push_back(dialog);
     ScopeExit closed([this, dialog] { std::erase(openDialogs_, dialog); });
     dialog->exec();

@@ -101,13 +101,13 @@ public:
     QListWidget* mailinglist;
     QLineEdit* currentstamp;
 
-    QSystemTrayIcon* TrayIcon;
-    QMenu* PopupMenu1; // tray
-    QMenu* PopupMenu2; // stamp list
-    QMenu* PopupMenu3; // sender list
-    QMenu* PopupMenu4; // mailing list
-    QMenu* PopupMenu5; // settings block
-    QMenu* PopupMenu6; // button row
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* PopupMenu1 = nullptr; // tray
+    QMenu* PopupMenu2;           // stamp list
+    QMenu* PopupMenu3;           // sender list
+    QMenu* PopupMenu4;           // mailing list
+    QMenu* PopupMenu5;           // settings block
+    QMenu* PopupMenu6;           // button row
 
     // --- dialogs (created after Formcreate, kept for the whole run) ----------------------
     std::unique_ptr<Tsenderform> senderform;

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <cstdlib>
 #include <map>
 
 #include "app_test_support.h"
@@ -14,6 +17,7 @@
 #include "maillistfrm.h"
 #include "senderfrm.h"
 #include "stampconfigfrm.h"
+#include "ui_common.h"
 #include "userinfofrm.h"
 
 namespace {
@@ -101,6 +105,101 @@ void End(TConfirmDialog* d, QWidget* field, Way way) {
     }
 }
 
+// The six dialogs: caption and client area (at 120 ppi).
+struct WindowRow {
+    const char* title;
+    std::function<QDialog*(Tmainform&)> dialog;
+    int w, h;
+};
+
+const std::vector<WindowRow>& WindowRows() {
+    static const std::vector<WindowRow> rows{
+        {"Add Trusted Sender", [](Tmainform& m) { return m.senderform.get(); }, 315, 146},
+        {"Add Mailing List", [](Tmainform& m) { return m.mailinglistform.get(); }, 316, 149},
+        {"User Information", [](Tmainform& m) { return m.userinfoform.get(); }, 553, 385},
+        {"Stamp Configuration", [](Tmainform& m) { return m.stampconfigform.get(); }, 398, 386},
+        {"Create Own Stamp", [](Tmainform& m) { return m.createstampform.get(); }, 317, 146},
+        {"About Sealgate 1.4", [](Tmainform& m) { return m.helpform.get(); }, 520, 336},
+    };
+    return rows;
+}
+
+// One control of a dialog: where it lies (relative to its frame, if in one) and its text.
+struct ControlRow {
+    const char* name;
+    std::function<QWidget*(Tmainform&)> control;
+    int x, y, w, h;
+    const char* text;
+};
+
+QString TextOf(QWidget* widget) {
+    if (auto* box = qobject_cast<QGroupBox*>(widget))
+        return box->title();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    return QStringLiteral("?");
+}
+
+const std::vector<ControlRow>& ControlRows() {
+    using M = Tmainform;
+    static const std::vector<ControlRow> rows{
+        {"sender: frame", [](M& m) { return m.senderform->frame; }, 8, 8, 297, 81,
+         "Sender's Email Address "},
+        {"sender: sendertext", [](M& m) { return m.senderform->sendertext; }, 16, 32, 265, 24, ""},
+        {"sender: Add", [](M& m) { return m.senderform->OkButton; }, 32, 104, 113, 33, "Add"},
+        {"sender: Cancel", [](M& m) { return m.senderform->CancelButton; }, 168, 104, 113, 33,
+         "Cancel"},
+        {"list: frame", [](M& m) { return m.mailinglistform->frame; }, 8, 8, 297, 81,
+         "Mailing List Address"},
+        {"list: mailinglisttext", [](M& m) { return m.mailinglistform->mailinglisttext; }, 16, 32,
+         265, 24, ""},
+        {"list: Add", [](M& m) { return m.mailinglistform->OkButton; }, 32, 104, 113, 33, "Add"},
+        {"list: Cancel", [](M& m) { return m.mailinglistform->CancelButton; }, 168, 104, 121, 33,
+         "Cancel"},
+        {"user: frame", [](M& m) { return m.userinfoform->frame; }, 8, 8, 353, 153,
+         "Enter Your Information:"},
+        {"user: userid", [](M& m) { return m.userinfoform->userid; }, 112, 24, 217, 24, "ann"},
+        {"user: popserver", [](M& m) { return m.userinfoform->popserver; }, 112, 104, 217, 24,
+         "127.0.0.1"},
+        {"user: timersetting", [](M& m) { return m.userinfoform->timersetting; }, 376, 8, 169, 225,
+         "Timer Settings:"},
+        {"user: operationsetting", [](M& m) { return m.userinfoform->operationsetting; }, 8, 240,
+         537, 89, "Type of Operation:"},
+        {"user: OK", [](M& m) { return m.userinfoform->OkButton; }, 312, 344, 113, 33, "OK"},
+        {"user: Cancel", [](M& m) { return m.userinfoform->CancelButton; }, 432, 344, 113, 33,
+         "Cancel"},
+        {"stamp config: stampsize", [](M& m) { return m.stampconfigform->stampsize; }, 8, 8, 153,
+         249, "Stamp Size"},
+        {"stamp config: expirydate", [](M& m) { return m.stampconfigform->expirydate; }, 176, 8,
+         217, 249, "Expiry Date"},
+        {"stamp config: frame", [](M& m) { return m.stampconfigform->frame; }, 8, 272, 385, 57,
+         "Signature File"},
+        {"stamp config: Browse", [](M& m) { return m.stampconfigform->Browse; }, 272, 24, 105, 25,
+         "Browse..."},
+        {"stamp config: OK", [](M& m) { return m.stampconfigform->OkButton; }, 184, 344, 99, 33,
+         "OK"},
+        {"stamp config: Cancel", [](M& m) { return m.stampconfigform->CancelButton; }, 296, 344, 97,
+         33, "Cancel"},
+        {"own stamp: frame", [](M& m) { return m.createstampform->frame; }, 8, 8, 297, 81, "Stamp"},
+        {"own stamp: ownstamptext", [](M& m) { return m.createstampform->ownstamptext; }, 24, 32,
+         249, 24, ""},
+        {"own stamp: Add", [](M& m) { return m.createstampform->OkButton; }, 32, 104, 113, 33,
+         "Add"},
+        {"own stamp: Cancel", [](M& m) { return m.createstampform->CancelButton; }, 168, 104, 113,
+         33, "Cancel"},
+        {"about: frame", [](M& m) { return m.helpform->frame; }, 8, 8, 505, 281, "About..."},
+        {"about: picture", [](M& m) { return m.helpform->picture; }, 8, 16, 97, 97, ""},
+        {"about: title", [](M& m) { return m.helpform->title; }, 112, 24, 385, 33,
+         "SEALGATE 1.4 User Authentication System for Email"},
+        {"about: OK", [](M& m) { return m.helpform->OkButton; }, 208, 296, 105, 33, "OK"},
+    };
+    return rows;
+}
+
 } // namespace
 
 class DialogsTest : public QObject {
@@ -178,6 +277,101 @@ private slots:
             QVERIFY2(after != before, qPrintable(after));
         else
             QCOMPARE(after, before);
+    }
+
+    void dialogWindows_data() {
+        QTest::addColumn<int>("row");
+        for (std::size_t i = 0; i < WindowRows().size(); ++i)
+            QTest::newRow(WindowRows()[i].title) << static_cast<int>(i);
+    }
+
+    // Caption, fixed client area, close box only, font, and centred on the screen also when
+    // the main window was moved away.
+    void dialogWindows() {
+        QFETCH(int, row);
+        const WindowRow& r = WindowRows()[static_cast<std::size_t>(row)];
+        Program p;
+        Tmainform& w = Start(p);
+        QDialog* d = r.dialog(w);
+        QCOMPARE(d->windowTitle(), QLatin1String(r.title));
+        QCOMPARE(d->minimumSize(), QSize(Px(r.w), Px(r.h)));
+        QCOMPARE(d->maximumSize(), QSize(Px(r.w), Px(r.h)));
+        const Qt::WindowFlags flags = d->windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(d->font().pixelSize(), Px(13));
+
+        w.move(w.pos() + QPoint(Px(200), Px(150)));
+        driver_->Expect(QLatin1String(r.title), [](QDialog* shown) {
+            Seen["centre"] = QStringLiteral("%1,%2")
+                                 .arg(shown->geometry().center().x())
+                                 .arg(shown->geometry().center().y());
+            shown->reject();
+        });
+        if (d == w.helpform.get())
+            w.About1Click();
+        else
+            for (const DialogUse& use : Uses())
+                if (QLatin1String(use.title) == QLatin1String(r.title))
+                    use.open(w);
+        const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        const QStringList at = Seen["centre"].split(QLatin1Char(','));
+        QCOMPARE(at.size(), 2);
+        QVERIFY2(std::abs(at[0].toInt() - centre.x()) <= 2 &&
+                     std::abs(at[1].toInt() - centre.y()) <= 2,
+                 qPrintable(Seen["centre"]));
+    }
+
+    void dialogControls_data() {
+        QTest::addColumn<int>("row");
+        for (std::size_t i = 0; i < ControlRows().size(); ++i)
+            QTest::newRow(ControlRows()[i].name) << static_cast<int>(i);
+    }
+
+    void dialogControls() {
+        QFETCH(int, row);
+        const ControlRow& r = ControlRows()[static_cast<std::size_t>(row)];
+        Program p;
+        Tmainform& w = Start(p);
+        // The openers fill the fields they own.
+        driver_->Expect(QStringLiteral("User Information"), [](QDialog* d) { d->reject(); });
+        w.UserInformation1Click();
+        QWidget* control = r.control(w);
+        QVERIFY(control);
+        QCOMPARE(control->geometry(), QRect(Px(r.x), Px(r.y), Px(r.w), Px(r.h)));
+        QCOMPARE(Plain(TextOf(control)), QLatin1String(r.text));
+    }
+
+    // Buttons and items of the radio groups, in their order; Enter and Escape keys.
+    void dialogButtons() {
+        Program p;
+        Tmainform& w = Start(p);
+        auto items = [](TRadioGroup* g) {
+            QStringList texts;
+            for (int i = 0; i < g->Count(); ++i)
+                texts << Plain(g->Item(i)->text());
+            return texts;
+        };
+        QCOMPARE(items(w.userinfoform->timersetting),
+                 (QStringList{"1 Minute", "2 Minutes", "5 Minutes", "10 Minutes", "15 Minutes",
+                              "30 Minutes", "60 Minutes"}));
+        QCOMPARE(items(w.userinfoform->operationsetting),
+                 (QStringList{"Normal - Display only rejected headers, delete them from server",
+                              "Read-only - Display all headers, don't delete any email"}));
+        QCOMPARE(items(w.stampconfigform->stampsize),
+                 (QStringList{"5 characters", "6 characters", "7 characters", "8 characters"}));
+        QCOMPARE(items(w.stampconfigform->expirydate),
+                 (QStringList{"Tomorrow", "1 Week from Today", "30 Days (1 Month)",
+                              "90 Days (3 Months)", "180 Days (6 Months)", "364 Days (1 Year)"}));
+        QCOMPARE(w.userinfoform->password->echoMode(), QLineEdit::Password);
+        for (TConfirmDialog* d : std::initializer_list<TConfirmDialog*>{
+                 w.senderform.get(), w.mailinglistform.get(), w.userinfoform.get(),
+                 w.stampconfigform.get(), w.createstampform.get()}) {
+            QVERIFY2(d->OkButton->isDefault(), qPrintable(d->windowTitle()));
+            QVERIFY(!d->OkButton->icon().isNull() && !d->CancelButton->icon().isNull());
+        }
+        QVERIFY(w.helpform->OkButton->isDefault());
+        QVERIFY(!w.helpform->findChild<QPushButton*>(QStringLiteral("CancelButton")));
     }
 
     void acceptedFlag() {

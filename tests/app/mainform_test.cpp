@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFontInfo>
+#include <QGroupBox>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include "senderfrm.h"
 #include "settings.h"
 #include "stampconfigfrm.h"
+#include "ui_common.h"
 #include "userinfofrm.h"
 
 namespace {
@@ -309,6 +312,77 @@ const Operation PickStamp{
         QCOMPARE(p.W().currentstamp->text(), p.W().stampList->item(0)->text());
         QVERIFY(p.W().currentstamp->text() != p.W().stampList->item(1)->text());
     }};
+
+// One control of the main window: where it lies (at 120 ppi) and its hint.
+struct PlaceRow {
+    const char* name;
+    std::function<QWidget*(Tmainform&)> control;
+    int x, y, w, h;
+    const char* hint;
+};
+
+template <class C> std::function<QWidget*(Tmainform&)> Member(C* Tmainform::*member) {
+    return [member](Tmainform& w) { return w.*member; };
+}
+
+std::function<QWidget*(Tmainform&)> Frame(const char* caption) {
+    return [caption](Tmainform& w) -> QWidget* {
+        for (QGroupBox* box : w.findChildren<QGroupBox*>())
+            if (box->title() == QLatin1String(caption))
+                return box;
+        return nullptr;
+    };
+}
+
+const std::vector<PlaceRow>& PlaceRows() {
+    static const std::vector<PlaceRow> rows{
+        {"settings frame", Member(&Tmainform::settingsPanel), 8, 2, 241, 132, ""},
+        {"edt_username", Member(&Tmainform::edt_username), 104, 7, 137, 22, "Your UserID"},
+        {"edt_password", Member(&Tmainform::edt_password), 104, 31, 137, 22, "Your Password"},
+        {"edt_hostname", Member(&Tmainform::edt_hostname), 104, 55, 137, 22, "Your Mail Server"},
+        {"timersettingtext", Member(&Tmainform::timersettingtext), 104, 80, 137, 22,
+         "Interval between Auto-Filters"},
+        {"operationsettingtext", Member(&Tmainform::operationsettingtext), 104, 106, 137, 22,
+         "Mode of Operation"},
+        {"currenttime", Member(&Tmainform::currenttime), 264, 24, 257, 33, "Current time"},
+        {"lastfilteredtime", Member(&Tmainform::lastfilteredtime), 528, 24, 249, 33,
+         "Time last filtered"},
+        {"statusbar1", Member(&Tmainform::statusbar1), 264, 88, 257, 33, "Status of the program"},
+        {"statusbar2", Member(&Tmainform::statusbar2), 528, 88, 249, 33,
+         "Number of emails processed"},
+        {"button frame", Member(&Tmainform::buttonPanel), 56, 144, 681, 41, ""},
+        {"StartAutofilter", Member(&Tmainform::StartAutofilter), 64, 152, 113, 25,
+         "Starts the auto-filter with your timer settings"},
+        {"ManualFilter", Member(&Tmainform::ManualFilter), 184, 152, 89, 25,
+         "Perform a manual filter"},
+        {"GenerateStamp", Member(&Tmainform::GenerateStamp), 280, 152, 105, 25,
+         "Generate an authorized stamp"},
+        {"StopAutoFilter", Member(&Tmainform::StopAutoFilter), 392, 152, 113, 25,
+         "Stop the auto-filter"},
+        {"tooltraybtn", Member(&Tmainform::tooltraybtn), 512, 152, 105, 25,
+         "Minimize the application to the tooltray"},
+        {"Quitbtn", Member(&Tmainform::Quitbtn), 624, 152, 105, 25, "Terminate this program"},
+        {"lbx_messages", Member(&Tmainform::lbx_messages), 744, 136, 41, 49,
+         "List of headers on your mail server"},
+        {"Processed Email frame", Frame("Processed Email:"), 8, 192, 777, 169, ""},
+        {"MailHeadersList", Member(&Tmainform::MailHeadersList), 16, 208, 761, 145,
+         "List of messages in the mail server"},
+        {"Authorized Stamps frame", Frame("Authorized Stamps:"), 8, 368, 241, 105, ""},
+        {"stampList", Member(&Tmainform::stampList), 16, 384, 225, 81,
+         "List of authorized stamps that are generated.  Right-click for options"},
+        {"Trusted Senders frame", Frame("Trusted Senders:"), 256, 368, 273, 161, ""},
+        {"senderlist", Member(&Tmainform::senderlist), 264, 384, 257, 137,
+         "List of trusted senders (from the FROM: & REPLY-TO: fields).  Right-click for options"},
+        {"Trusted Mailing Lists frame", Frame("Trusted Mailing Lists:"), 536, 368, 249, 161, ""},
+        {"mailinglist", Member(&Tmainform::mailinglist), 544, 384, 233, 137,
+         "List of trusted mailing lists (from the TO: , CC: & SENDER: fields).  Right-click for "
+         "options"},
+        {"Selected Stamp frame", Frame("Selected Stamp:"), 8, 480, 241, 49, ""},
+        {"currentstamp", Member(&Tmainform::currentstamp), 16, 496, 225, 22,
+         "User-selected stamp from list of authorized stamps"},
+    };
+    return rows;
+}
 
 struct CommandRow {
     const char* name;
@@ -606,6 +680,87 @@ private slots:
                     QVERIFY(!other->isVisible());
             menu->hide();
         }
+    }
+
+    void layout_data() {
+        QTest::addColumn<int>("row");
+        for (std::size_t i = 0; i < PlaceRows().size(); ++i)
+            QTest::newRow(PlaceRows()[i].name) << static_cast<int>(i);
+    }
+
+    void layout() {
+        QFETCH(int, row);
+        const PlaceRow& r = PlaceRows()[static_cast<std::size_t>(row)];
+        Program p;
+        Tmainform& w = StartConfigured(p);
+        QWidget* control = r.control(w);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget(), w.centralWidget());
+        QCOMPARE(control->geometry(), QRect(Px(r.x), Px(r.y), Px(r.w), Px(r.h)));
+        QCOMPARE(control->toolTip(), QLatin1String(r.hint));
+    }
+
+    // What the layout says of the window and its controls beyond their places.
+    void windowAndControlLooks() {
+        Program p;
+        Tmainform& w = StartConfigured(p);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Sealgate 1.4 User Authentication System"));
+        QCOMPARE(w.centralWidget()->size(), QSize(Px(793), Px(538)));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        const Qt::WindowFlags flags = w.windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(w.centralWidget()->font().pixelSize(), Px(14));
+        QCOMPARE(w.MailHeadersList->font().pixelSize(), Px(13));
+        QVERIFY(QFontInfo(w.MailHeadersList->font()).fixedPitch());
+        QVERIFY(!w.lbx_messages->isVisible() && w.lbx_messages->isHidden());
+
+        for (QLineEdit* edit : {w.edt_username, w.edt_password, w.edt_hostname, w.currentstamp})
+            QVERIFY2(edit->isReadOnly(), qPrintable(edit->objectName()));
+        for (QLineEdit* edit : {w.timersettingtext, w.operationsettingtext})
+            QVERIFY2(!edit->isReadOnly(), qPrintable(edit->objectName()));
+        QVERIFY(w.MailHeadersList->isReadOnly());
+        for (QLineEdit* edit : {w.edt_username, w.edt_password, w.edt_hostname, w.timersettingtext,
+                                w.operationsettingtext})
+            QCOMPARE(edit->cursor().shape(), Qt::ArrowCursor);
+        for (QPushButton* button : {w.StartAutofilter, w.ManualFilter, w.GenerateStamp,
+                                    w.StopAutoFilter, w.tooltraybtn, w.Quitbtn})
+            QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(w.MailHeadersList->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(w.MailHeadersList->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(!w.Quitbtn->icon().isNull());
+
+        QStringList captions;
+        for (QPushButton* button : {w.StartAutofilter, w.ManualFilter, w.GenerateStamp,
+                                    w.StopAutoFilter, w.tooltraybtn, w.Quitbtn})
+            captions << Plain(button->text());
+        QCOMPARE(captions, (QStringList{"Start Auto-Filter", "Manual Filter", "GenerateStamp",
+                                        "Stop Auto-Filter", "ToolTray", "Quit"}));
+        QStringList labels;
+        for (QLabel* label : w.centralWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->toolTip().isEmpty())
+                labels << label->text();
+        QCOMPARE(
+            labels,
+            (QStringList{"UserID:", "Password:", "Mail Server:", "Timer Setting:", "Operation:"}));
+    }
+
+    // A Ctrl+click can take the mark off a list box entry; the stamp the core keeps selected
+    // (which Delete Stamp removes) must stay marked.
+    void stampMarkStays() {
+        Program p;
+        Tmainform& w = StartConfigured(p);
+        w.GenerateStampClick();
+        w.GenerateStampClick();
+        ClickRow(w.stampList, 0);
+        const QString picked = w.stampList->item(0)->text();
+        QTest::mouseClick(w.stampList->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          w.stampList->visualItemRect(w.stampList->item(0)).center());
+        QCOMPARE(w.stampList->selectedItems().size(), 1);
+        QCOMPARE(w.stampList->selectedItems().first()->text(), picked);
+        QCOMPARE(w.currentstamp->text(), picked);
+        w.DeleteStamp1Click();
+        QVERIFY(!ListTexts(w.stampList).contains(picked));
     }
 
     void commands_data() {
