@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filter_core.h"
@@ -88,6 +89,18 @@ void FilterCore::ManualFilter(bool autoFilterOn) {
             // Once a fresh login showed a different mailbox, positions no longer name the
             // messages the verdicts were made on: nothing more is deleted in this pass.
             bool mailboxChanged = false;
+            // The "*Delete* [" lines of the session now open. The server carries them out only
+            // at its QUIT; a session that ends without one (a refused reply clears Connected,
+            // and a fresh login drops the old connection) deletes nothing, so its lines are
+            // turned into "*Kept* [" lines and leave the count again.
+            std::vector<std::pair<std::size_t, HeaderFields>> uncommitted;
+            const auto forgetUncommitted = [&] {
+                for (const auto& [index, fields] : uncommitted) {
+                    MailHeadersList[index] = ReportLine(ReportKind::Kept, fields);
+                    --DeletedCount;
+                }
+                uncommitted.clear();
+            };
             for (std::size_t p = 0; p < n; ++p) {
                 const std::string& line = lbx_messages[p];
                 const HeaderFields fields = SplitHeaderLine(line);
@@ -104,6 +117,9 @@ void FilterCore::ManualFilter(bool autoFilterOn) {
                 // message would throw away mail nobody has judged.
                 const bool headerWhole =
                     line.find('\a') != std::string::npos && p < whole.size() && whole[p];
+                if (!Pop.Connected) {
+                    forgetUncommitted();
+                }
                 const bool deleted = headerWhole && !mailboxChanged &&
                                      Pop.DeleteMessage(static_cast<std::int32_t>(p + 1));
                 if (headerWhole && !deleted) {
@@ -111,10 +127,14 @@ void FilterCore::ManualFilter(bool autoFilterOn) {
                 }
                 if (deleted) {
                     ++DeletedCount;
+                    uncommitted.emplace_back(MailHeadersList.size(), fields);
                     MailHeadersList.push_back(ReportLine(ReportKind::Delete, fields));
                 } else {
                     MailHeadersList.push_back(ReportLine(ReportKind::Kept, fields));
                 }
+            }
+            if (!Pop.Connected) {
+                forgetUncommitted();
             }
             purgeoldstamps();
             statusbar2 =

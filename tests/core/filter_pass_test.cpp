@@ -509,6 +509,55 @@ TEST(ScriptedPass, FreshLoginDeletesOnlyWhenItShowsTheSameMailbox) {
     }
 }
 
+TEST(ScriptedPass, DeletionsOfASessionEndingWithoutQuitAreReportedAsKept) {
+    // Three unauthorized messages. A refused DELE ends its session without QUIT, so the server
+    // carries out none of the DELEs sent in it.
+    struct Row {
+        const char* name;
+        const char* refused; // the DELE the server refuses
+        std::vector<std::string> report;
+        int deleted;
+    };
+    const Row rows[] = {
+        {"refused in the middle: a fresh login deletes the rest",
+         "DELE 2",
+         {"*Kept* [Spam <s@bulk.example>] [first]", "*Kept* [Spam <s@bulk.example>] [second]",
+          "*Delete* [Spam <s@bulk.example>] [third]"},
+         1},
+        {"refused last: the session ends without QUIT",
+         "DELE 3",
+         {"*Kept* [Spam <s@bulk.example>] [first]", "*Kept* [Spam <s@bulk.example>] [second]",
+          "*Kept* [Spam <s@bulk.example>] [third]"},
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPass s;
+        ScriptLogin(s.peer, {100, 200, 300});
+        ScriptTop(s.peer, 3, Spammer, "third");
+        ScriptTop(s.peer, 2, Spammer, "second");
+        ScriptTop(s.peer, 1, Spammer, "first");
+        s.peer.Client("DELE 1").Server("+OK");
+        if (std::string(row.refused) == "DELE 2") {
+            s.peer.Client("DELE 2").Server("-ERR cannot");
+            s.peer.NextConnection();
+            ScriptLogin(s.peer, {100, 200, 300});
+            s.peer.Client("DELE 3").Server("+OK").Client("QUIT").Server("+OK bye");
+        } else {
+            s.peer.Client("DELE 2").Server("+OK").Client("DELE 3").Server("-ERR cannot");
+        }
+        s.peer.Start();
+
+        s.rig.core.ManualFilter(false);
+
+        EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
+        EXPECT_EQ(s.rig.core.MailHeadersList, row.report);
+        EXPECT_EQ(s.rig.core.DeletedCount, row.deleted);
+        EXPECT_EQ(s.rig.core.statusbar2,
+                  "3 email(s), " + std::to_string(row.deleted) + " deleted.");
+    }
+}
+
 TEST(ScriptedPass, ErrorInsideDeleteMessageStillClosesTheSessionAndGoesOn) {
     // The fresh login inside DeleteMessage meets a listing line that is no number.
     ScriptedPass s;
