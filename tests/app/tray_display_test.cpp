@@ -35,6 +35,10 @@ class TrayDisplayTest : public QObject {
         env.insert(QStringLiteral("DISPLAY"), display_);
         env.insert(QStringLiteral("HOME"), dir_.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        // A sanitizer build keeps its settings (the leak suppressions) in the child.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (qEnvironmentVariableIsSet(name))
+                env.insert(QLatin1String(name), qEnvironmentVariable(name));
         return env;
     }
 
