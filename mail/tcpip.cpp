@@ -361,16 +361,7 @@ bool T_TcpIp::ReadTextLine(int handle, std::string& line) {
         }
         char octet = 0;
         int count = 0;
-        // ReceiveChunk of one octet, with its common case spelled out here: a header of some
-        // kilobytes goes through this loop once per octet.
-        if (TakeReadAhead(handle, octet)) {
-            count = 1;
-            if (OnTrace) {
-                TraceReceived(1, handle);
-            }
-        } else {
-            ReceiveChunk(handle, &octet, count, 1);
-        }
+        ReceiveChunk(handle, &octet, count, 1);
         if (count == 1) {
             if (octet == '\n') {
                 line = std::move(text);
