@@ -1,6 +1,6 @@
-#include "createstmpfrm.h"
+#include "app/createstmpfrm.h"
 
-#include "ui_common.h"
+#include "app/ui_common.h"
 
 Tcreatestampform::Tcreatestampform()
     : TConfirmDialog(QStringLiteral("Create Own Stamp"), 317, 146) {

@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
-#include "dialog_parts.h"
+#include "app/dialog_parts.h"
 
 class Tcreatestampform : public TConfirmDialog {
     Q_OBJECT

@@ -1,9 +1,9 @@
-#include "dialog_parts.h"
+#include "app/dialog_parts.h"
 
 #include <QRadioButton>
 #include <QResizeEvent>
 
-#include "ui_common.h"
+#include "app/ui_common.h"
 
 void PrepareDialogWindow(QDialog* dialog, const QString& caption, int w, int h) {
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

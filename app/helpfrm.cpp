@@ -1,11 +1,11 @@
-#include "helpfrm.h"
+#include "app/helpfrm.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QUrl>
 
-#include "dialog_parts.h"
-#include "ui_common.h"
+#include "app/dialog_parts.h"
+#include "app/ui_common.h"
 
 #ifndef SEALGATE_README_URL
 #define SEALGATE_README_URL ""

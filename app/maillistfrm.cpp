@@ -1,6 +1,6 @@
-#include "maillistfrm.h"
+#include "app/maillistfrm.h"
 
-#include "ui_common.h"
+#include "app/ui_common.h"
 
 Tmailinglistform::Tmailinglistform()
     : TConfirmDialog(QStringLiteral("Add Mailing List"), 316, 149) {

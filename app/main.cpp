@@ -4,13 +4,13 @@
 #include <QLocale>
 #include <QTime>
 
-#include "ip_misc.h"
-#include "pop_main.h"
-#include "sealgate_application.h"
-#include "secret_credential_store.h"
-#include "session_end.h"
-#include "settings.h"
-#include "ui_common.h"
+#include "mail/ip_misc.h"
+#include "app/pop_main.h"
+#include "app/sealgate_application.h"
+#include "platform/secret_credential_store.h"
+#include "app/session_end.h"
+#include "core/settings.h"
+#include "app/ui_common.h"
 
 int main(int argc, char** argv) {
     StartSockets();

@@ -1,4 +1,4 @@
-#include "pop_main.h"
+#include "app/pop_main.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,15 +14,15 @@
 #include <unistd.h>
 #include <utility>
 
-#include "createstmpfrm.h"
-#include "helpfrm.h"
-#include "maillistfrm.h"
-#include "sealgate_application.h"
-#include "senderfrm.h"
-#include "session_end.h"
-#include "stampconfigfrm.h"
-#include "ui_common.h"
-#include "userinfofrm.h"
+#include "app/createstmpfrm.h"
+#include "app/helpfrm.h"
+#include "app/maillistfrm.h"
+#include "app/sealgate_application.h"
+#include "app/senderfrm.h"
+#include "app/session_end.h"
+#include "app/stampconfigfrm.h"
+#include "app/ui_common.h"
+#include "app/userinfofrm.h"
 
 Tmainform* mainform = nullptr;
 

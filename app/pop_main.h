@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "credential_store.h"
-#include "filter_core.h"
+#include "core/clock.h"
+#include "core/credential_store.h"
+#include "core/filter_core.h"
 
 class Tsenderform;
 class Tmailinglistform;

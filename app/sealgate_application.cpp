@@ -1,4 +1,4 @@
-#include "sealgate_application.h"
+#include "app/sealgate_application.h"
 
 #include <QMessageBox>
 #include <exception>

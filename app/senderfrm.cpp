@@ -1,6 +1,6 @@
-#include "senderfrm.h"
+#include "app/senderfrm.h"
 
-#include "ui_common.h"
+#include "app/ui_common.h"
 
 Tsenderform::Tsenderform() : TConfirmDialog(QStringLiteral("Add Trusted Sender"), 315, 146) {
     frame = new QGroupBox(QStringLiteral("Sender's Email Address "), this);

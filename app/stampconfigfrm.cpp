@@ -1,8 +1,8 @@
-#include "stampconfigfrm.h"
+#include "app/stampconfigfrm.h"
 
 #include <QFileDialog>
 
-#include "ui_common.h"
+#include "app/ui_common.h"
 
 Tstampconfigform::Tstampconfigform()
     : TConfirmDialog(QStringLiteral("Stamp Configuration"), 398, 386) {

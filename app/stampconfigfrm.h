@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dialog_parts.h"
+#include "app/dialog_parts.h"
 
 class Tstampconfigform : public TConfirmDialog {
     Q_OBJECT

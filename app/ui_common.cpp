@@ -1,4 +1,4 @@
-#include "ui_common.h"
+#include "app/ui_common.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "userinfofrm.h"
+#include "app/userinfofrm.h"
 
-#include "ui_common.h"
+#include "app/ui_common.h"
 
 namespace {
 

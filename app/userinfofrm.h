@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "dialog_parts.h"
+#include "app/dialog_parts.h"
 
 class Tuserinfoform : public TConfirmDialog {
     Q_OBJECT

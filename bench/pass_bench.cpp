@@ -31,12 +31,12 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "credential_store.h"
-#include "dovecot_server.h"
-#include "filter_core.h"
-#include "settings.h"
-#include "tcpip.h"
+#include "core/clock.h"
+#include "core/credential_store.h"
+#include "fixtures/dovecot_server.h"
+#include "core/filter_core.h"
+#include "core/settings.h"
+#include "mail/tcpip.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The local clock and the secure random source.
-#include "clock.h"
+#include "core/clock.h"
 
 #include <ctime>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "credential_store.h"
+#include "core/credential_store.h"
 
 std::optional<std::string> MemoryCredentialStore::LookupPassword() {
     if (!Reachable) {

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "clock.h"
-#include "credential_store.h"
-#include "settings.h"
-#include "tcpip.h"
-#include "trusted_list.h"
+#include "core/clock.h"
+#include "core/credential_store.h"
+#include "core/settings.h"
+#include "mail/tcpip.h"
+#include "core/trusted_list.h"
 
 class FilterCore {
 public:

@@ -1,6 +1,6 @@
 // The list commands of the main window: load at start-up, save, add typed text, delete
 // the selected entry.
-#include "filter_core.h"
+#include "core/filter_core.h"
 
 void FilterCore::LoadStampList() {
     stampList.Load(Paths.StampListPath);

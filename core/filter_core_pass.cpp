@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "filter_core.h"
-#include "filter_rule.h"
+#include "core/filter_core.h"
+#include "core/filter_rule.h"
 
 namespace {
 

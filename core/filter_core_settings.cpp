@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "filter_core.h"
-#include "settings.h"
-#include "text_file.h"
+#include "core/filter_core.h"
+#include "core/settings.h"
+#include "core/text_file.h"
 
 FilterCore::FilterCore(std::string programDir, CredentialStore& store, Clock& clock,
                        RandomSource& random)

@@ -1,7 +1,7 @@
 // The stamp commands of the main window and the Selected Stamp box.
-#include "filter_core.h"
-#include "signature.h"
-#include "stamps.h"
+#include "core/filter_core.h"
+#include "core/signature.h"
+#include "core/stamps.h"
 
 void FilterCore::GenerateStamp() {
     stampList.Insert(

@@ -1,7 +1,7 @@
 // The verdict on one message: a pure function of its header summary and the three lists.
-#include "filter_rule.h"
+#include "core/filter_rule.h"
 
-#include "text_file.h"
+#include "core/text_file.h"
 
 namespace {
 

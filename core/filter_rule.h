@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "trusted_list.h"
+#include "core/trusted_list.h"
 
 // The three fields of a header summary, each trimmed.
 struct HeaderFields {

@@ -1,5 +1,5 @@
 // The two settings records and their files, the data paths and the timer table.
-#include "settings.h"
+#include "core/settings.h"
 
 #include <array>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "text_file.h"
+#include "core/text_file.h"
 
 const char* const DefaultUserId = "myuserid";
 // .invalid never resolves, so a pass with nothing configured fails at once instead of

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "credential_store.h"
+#include "core/credential_store.h"
 
 struct UserSettings {
     std::string UserId;

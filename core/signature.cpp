@@ -1,5 +1,5 @@
 // The signature file: the head, the selected stamp as one line, the tail.
-#include "signature.h"
+#include "core/signature.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "text_file.h"
+#include "core/text_file.h"
 
 namespace {
 

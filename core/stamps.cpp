@@ -1,5 +1,5 @@
 // Stamps: the random code, the expiry date and the purge of expired entries.
-#include "stamps.h"
+#include "core/stamps.h"
 
 #include <array>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "text_file.h"
+#include "core/text_file.h"
 
 namespace {
 

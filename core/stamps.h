@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "clock.h"
-#include "trusted_list.h"
+#include "core/clock.h"
+#include "core/trusted_list.h"
 
 int StampCodeLength(int stampSizeIndex);  // index 0..3 -> 5..8
 int ExpiryDays(int expiryIndex);          // index 0..5 -> 1, 7, 30, 90, 180, 364

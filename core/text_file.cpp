@@ -1,6 +1,6 @@
 // Reading and writing the program's small text files with POSIX calls, so that every
 // failure carries the system's own reason and every descriptor is closed on the way out.
-#include "text_file.h"
+#include "core/text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
 // The trusted lists: sorted without regard to letter case, stable for equal entries.
-#include "trusted_list.h"
+#include "core/trusted_list.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "text_file.h"
+#include "core/text_file.h"
 
 namespace {
 

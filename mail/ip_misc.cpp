@@ -1,4 +1,4 @@
-#include "ip_misc.h"
+#include "mail/ip_misc.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

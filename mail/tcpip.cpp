@@ -1,6 +1,6 @@
-#include "tcpip.h"
+#include "mail/tcpip.h"
 
-#include "ip_misc.h"
+#include "mail/ip_misc.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

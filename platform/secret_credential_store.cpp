@@ -1,6 +1,6 @@
 // The mail password in the Secret Service. The binary calls keep the password's bytes
 // exactly as given: an 8-bit password that is not UTF-8 comes back unchanged.
-#include "secret_credential_store.h"
+#include "platform/secret_credential_store.h"
 
 #include <libsecret/secret.h>
 

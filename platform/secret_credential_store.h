@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "credential_store.h"
+#include "core/credential_store.h"
 
 class SecretCredentialStore : public CredentialStore {
 public:

@@ -17,10 +17,10 @@
 #include <memory>
 #include <string>
 
-#include "clock.h"
-#include "credential_store.h"
-#include "pop_main.h"
-#include "sealgate_application.h"
+#include "core/clock.h"
+#include "core/credential_store.h"
+#include "app/pop_main.h"
+#include "app/sealgate_application.h"
 
 class QAbstractButton;
 class QListWidget;

@@ -12,13 +12,13 @@
 #include <map>
 
 #include "app_test_support.h"
-#include "createstmpfrm.h"
-#include "helpfrm.h"
-#include "maillistfrm.h"
-#include "senderfrm.h"
-#include "stampconfigfrm.h"
-#include "ui_common.h"
-#include "userinfofrm.h"
+#include "app/createstmpfrm.h"
+#include "app/helpfrm.h"
+#include "app/maillistfrm.h"
+#include "app/senderfrm.h"
+#include "app/stampconfigfrm.h"
+#include "app/ui_common.h"
+#include "app/userinfofrm.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QWindow>
 
 #include "app_test_support.h"
-#include "dovecot_server.h"
-#include "settings.h"
-#include "userinfofrm.h"
+#include "fixtures/dovecot_server.h"
+#include "core/settings.h"
+#include "app/userinfofrm.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <map>
 
 #include "app_test_support.h"
-#include "session_end.h"
-#include "userinfofrm.h"
+#include "app/session_end.h"
+#include "app/userinfofrm.h"
 
 #ifndef SEALGATE_EXECUTABLE
 #error "SEALGATE_EXECUTABLE names the built program"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "credential_store.h"
-#include "dovecot_server.h"
-#include "filter_core.h"
-#include "script_peer.h"
-#include "settings.h"
-#include "tcpip.h"
-#include "temp_dir.h"
+#include "core/clock.h"
+#include "core/credential_store.h"
+#include "fixtures/dovecot_server.h"
+#include "core/filter_core.h"
+#include "fixtures/script_peer.h"
+#include "core/settings.h"
+#include "mail/tcpip.h"
+#include "fixtures/temp_dir.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "filter_rule.h"
-#include "trusted_list.h"
+#include "core/filter_rule.h"
+#include "core/trusted_list.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "credential_store.h"
-#include "filter_core.h"
-#include "settings.h"
-#include "signature.h"
-#include "temp_dir.h"
-#include "text_file.h"
+#include "core/clock.h"
+#include "core/credential_store.h"
+#include "core/filter_core.h"
+#include "core/settings.h"
+#include "core/signature.h"
+#include "fixtures/temp_dir.h"
+#include "core/text_file.h"
 
 namespace {
 

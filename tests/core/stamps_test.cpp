@@ -13,14 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "clock.h"
-#include "credential_store.h"
-#include "filter_core.h"
-#include "settings.h"
-#include "stamps.h"
-#include "temp_dir.h"
-#include "text_file.h"
-#include "trusted_list.h"
+#include "core/clock.h"
+#include "core/credential_store.h"
+#include "core/filter_core.h"
+#include "core/settings.h"
+#include "core/stamps.h"
+#include "fixtures/temp_dir.h"
+#include "core/text_file.h"
+#include "core/trusted_list.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
-#include "text_file.h"
+#include "fixtures/temp_dir.h"
+#include "core/text_file.h"
 
 namespace {
 

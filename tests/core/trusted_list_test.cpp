@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "credential_store.h"
-#include "filter_core.h"
-#include "temp_dir.h"
-#include "text_file.h"
-#include "trusted_list.h"
+#include "core/clock.h"
+#include "core/credential_store.h"
+#include "core/filter_core.h"
+#include "fixtures/temp_dir.h"
+#include "core/text_file.h"
+#include "core/trusted_list.h"
 
 namespace {
 

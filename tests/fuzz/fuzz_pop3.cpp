@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "tcpip.h"
+#include "mail/tcpip.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "credential_store.h"
+#include "core/credential_store.h"
 #include "fuzz_check.h"
-#include "settings.h"
-#include "text_file.h"
+#include "core/settings.h"
+#include "core/text_file.h"
 
 namespace {
 

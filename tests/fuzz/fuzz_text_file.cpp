@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "text_file.h"
-#include "trusted_list.h"
+#include "core/text_file.h"
+#include "core/trusted_list.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The POP3 session against a real Dovecot on loopback: login, listing, header summaries of
 // real messages, and which deletions the server really carries out.
-#include "dovecot_server.h"
-#include "tcpip.h"
+#include "fixtures/dovecot_server.h"
+#include "mail/tcpip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The POP3 session against a scripted peer, for what a real server will not do: refusals at
 // every step, malformed listings, cut-off and trickled replies, silence, and a second login
 // that shows a different mailbox. Each case compares the whole transcript of the wire.
-#include "script_peer.h"
-#include "tcpip.h"
+#include "fixtures/script_peer.h"
+#include "mail/tcpip.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

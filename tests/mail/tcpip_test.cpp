@@ -1,8 +1,8 @@
 // The line transport against a scripted peer on loopback: line ends, partial lines, the
 // read-ahead underneath one-octet receives, connects that fail, time-outs and the traces.
-#include "ip_misc.h"
-#include "script_peer.h"
-#include "tcpip.h"
+#include "mail/ip_misc.h"
+#include "fixtures/script_peer.h"
+#include "mail/tcpip.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

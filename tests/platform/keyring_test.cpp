@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "credential_store.h"
-#include "secret_credential_store.h"
-#include "settings.h"
-#include "temp_dir.h"
+#include "core/credential_store.h"
+#include "platform/secret_credential_store.h"
+#include "core/settings.h"
+#include "fixtures/temp_dir.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;

@@ -1,0 +1,69 @@
+// The filter pass as a job: a plain function over a snapshot of what it needs, so it can run
+// on a worker thread and in tests with a fake session. Judge every message first (TOP), then
+// act: copy, delete, QUIT. The window applies the result afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/trusted_list.h"
+#include "mail/mailbox_session.h"
+#include "mail/pop3_account.h"
+
+// The verdict a report line shows; the words are "*Accept* [", "*Reject* [", "*Delete* [",
+// "*Kept* [" and, for deletions whose QUIT went unanswered, the unconfirmed form.
+enum class Verdict { Accept, Reject, Delete, Kept, DeleteUnconfirmed };
+
+struct ReportEntry {
+    Verdict verdict = Verdict::Accept;
+    std::string fromText;    // for display: decoded, unfolded, one line
+    std::string subjectText; // likewise
+    std::int64_t size = 0;
+    std::string copyFile; // the kept copy's file name, for a deleted message
+    std::string reason;   // why a message was kept that would have been deleted
+};
+
+// Copying before deletion: how long copies stay and how large a message is fetched whole.
+struct KeepDeletedSettings {
+    int days = 30;         // 0: no copies, no RETR
+    int maxKb = 10240;     // larger messages keep only their header lines
+};
+
+struct PassInput {
+    Pop3Account account;
+    TrustedList stamps{TrustedList::Kind::Stamp};
+    TrustedList senders{TrustedList::Kind::LowerCase};
+    TrustedList mailingLists{TrustedList::Kind::LowerCase};
+    bool readOnly = false; // any mode but Normal
+    // Normal mode with a list that failed to load: judged and reported as Read-only would,
+    // and nothing is deleted; the text says which list and why.
+    std::string incompleteListsReason;
+    KeepDeletedSettings keepDeleted;
+    std::string dataDir; // ends with '/'; deleted/ and filter.log live here
+};
+
+enum class PassOutcome {
+    NotConnected, // the session could not be opened (or a refusal ended it before the listing)
+    Filtered,     // the listing was judged and acted on
+    Failed,       // an error ended the pass (errorText)
+};
+
+struct PassResult {
+    PassOutcome outcome = PassOutcome::NotConnected;
+    std::size_t messageCount = 0; // messages judged
+    int deletedCount = 0;         // deletions the server confirmed (and unconfirmed ones)
+    int unconfirmedCount = 0;     // of those, the ones whose QUIT went unanswered
+    std::vector<ReportEntry> report;
+    bool readOnly = false;      // the report replaces the old one instead of adding to it
+    std::string failureReason;  // the server's reply or the system's reason, for tooltips
+    std::string errorText;      // an error to report to the user; empty when none
+    std::string untrustedFingerprint; // set when the error is an untrusted certificate
+};
+
+// Runs one whole pass on session. progress (may be empty) is called from the calling thread.
+// Never throws for what the session raises: errors land in the result.
+PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
+                         const ProgressFunction& progress);

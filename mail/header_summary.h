@@ -1,0 +1,67 @@
+// What the header of one message says, read twice from the lines of its TOP reply:
+//  - literally, by the line rules the filter has always used (fixed offsets, names in one
+//    letter case, To/Cc/Sender continuation lines, the address state carried from one
+//    message to the next, the body line included);
+//  - as mail programs read it: the header ends at the first empty line, folded lines are
+//    unfolded, names match in any letter case, values are taken whole and encoded words
+//    (RFC 2047) are decoded to UTF-8.
+// Pure: no socket, no state beyond the builder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// One reading of a header: the three texts the filter rule looks at.
+struct HeaderReading {
+    std::string fromText;    // From and Reply-To values
+    std::string listText;    // To, Cc and Sender values
+    std::string subjectText; // the Subject value(s)
+    bool operator==(const HeaderReading&) const = default;
+};
+
+// One message as the session saw it. Texts are trimmed (codes 0 to 32 at both ends); a
+// subject that was empty before trimming is "<no subject>".
+struct HeaderSummary {
+    std::int32_t number = 0;  // as the listing line gave it
+    std::int64_t size = 0;    // octets, from the listing
+    std::string uniqueId;     // from UIDL; empty when the server gave none
+    bool headerWhole = false; // TOP was answered +OK and read up to its "." line
+    HeaderReading literal;
+    HeaderReading decoded; // the mail programs' reading; display texts come from here
+};
+
+// Fed the lines of one TOP reply (as received, line end removed, before the final "."),
+// builds both readings. A TOP that was refused gives RefusedHeader instead.
+class HeaderSummaryBuilder {
+public:
+    // inAddressHeader is the literal rules' address state; the caller keeps it between
+    // messages of one fetch, as the rules always have.
+    explicit HeaderSummaryBuilder(bool& inAddressHeader);
+
+    void AddLine(std::string_view line);
+
+    // The two readings of the lines added so far (trimmed, "<no subject>" applied).
+    HeaderReading Literal() const;
+    HeaderReading Decoded() const;
+
+private:
+    bool& inAddressHeader_;
+    // literal reading, untrimmed
+    std::string literalFrom_, literalList_, literalSubject_;
+    // mail reading
+    bool headerEnded_ = false;
+    std::string currentField_; // the header field being unfolded, name included
+    std::string decodedFrom_, decodedList_, decodedSubject_;
+    bool sawSubject_ = false;
+    void FinishField();
+};
+
+// The readings of a message whose TOP was refused: no From or list text, the subject is
+// the message number (as the report has always shown it).
+HeaderReading RefusedHeaderReading(std::int32_t number);
+
+// Decodes the RFC 2047 encoded words of an unfolded header value into UTF-8 (B and Q, any
+// charset iconv knows; adjacent encoded words joined; a word that cannot be decoded stays
+// as it is). Text outside encoded words is passed through unchanged.
+std::string DecodeEncodedWords(std::string_view value);

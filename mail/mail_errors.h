@@ -1,0 +1,46 @@
+// The failures of a mail session that the user has to see. A refused reply is not one of
+// them: it ends the session's Connected state and the caller reads the reason from it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Something the user must act on: a host that cannot be resolved, a server address that
+// cannot be read, a reply that breaks the protocol, a failed TLS handshake.
+class MailError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The server sent something that is not POP3 (a status line that is neither +OK nor -ERR, a
+// listing out of order, a line or reply past its size limit). The session has already been
+// closed without QUIT, so the server commits nothing of it.
+class ProtocolError : public MailError {
+public:
+    using MailError::MailError;
+};
+
+// The server's certificate is not trusted by the system and does not match the stored
+// fingerprint. Fingerprint() is its SHA-256 as "AB:CD:..." so the user can choose to trust it.
+class CertificateError : public MailError {
+public:
+    CertificateError(const std::string& what, std::string fingerprint)
+        : MailError(what), fingerprint_(std::move(fingerprint)) {}
+    const std::string& Fingerprint() const { return fingerprint_; }
+
+private:
+    std::string fingerprint_;
+};
+
+// The pass was cancelled from another thread (Cancel); the socket was shut down, no QUIT.
+class SessionCancelled : public MailError {
+public:
+    using MailError::MailError;
+};
+
+// A reply did not complete within the receive time-out, or the pass outlived its own
+// time-out; the session was closed without QUIT.
+class SessionTimeout : public MailError {
+public:
+    using MailError::MailError;
+};

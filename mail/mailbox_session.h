@@ -1,0 +1,93 @@
+// The mailbox as the filter pass sees it: log in, the listing, the header summaries, copies
+// of messages, deletions and the QUIT that commits them. The POP3 session implements it;
+// tests fill it in with a fake so a whole pass runs without a socket.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mail/header_summary.h"
+
+// One line of the listing, with the unique id UIDL gave for it (empty without UIDL).
+struct ListingEntry {
+    std::int32_t number = 0;
+    std::int64_t size = 0;
+    std::string uniqueId;
+    bool operator==(const ListingEntry&) const = default;
+};
+
+// One message fetched whole by RETR.
+struct RetrievedMessage {
+    std::int32_t number = 0;
+    bool complete = false; // +OK and read up to its "." line
+    std::string content;   // dot-stuffing removed, every line ended by LF
+    std::string failure;   // why it is not complete (the server's reply, a lost connection)
+};
+
+enum class DeleteReply {
+    Accepted, // +OK
+    Refused,  // -ERR (the session is no longer Connected)
+    NoReply,  // the connection ended before the reply (not Connected)
+};
+
+enum class QuitOutcome {
+    Confirmed,   // QUIT answered +OK: the server carried out the deletions
+    Unconfirmed, // QUIT went out but no reply came: they may or may not have been carried out
+    NotSent,     // the session was not connected: nothing was committed
+};
+
+using ProgressFunction = std::function<void(std::size_t done, std::size_t total)>;
+
+class MailboxSession {
+public:
+    virtual ~MailboxSession() = default;
+
+    // Connects and logs in (greeting, CAPA, STLS where asked, USER, PASS), then LIST and
+    // UIDL. A connection still open is closed first without QUIT. Returns false when the
+    // connection failed or the server refused a step (FailureReason() says why). Throws
+    // MailError (see mail_errors.h) for what the user must fix; the session is then closed.
+    virtual bool Open() = 0;
+
+    // Logged in and nothing has gone wrong since: false before Open, after a refused reply,
+    // a lost connection or Quit/Abandon.
+    virtual bool Connected() const = 0;
+
+    // The listing of the last Open, in the server's order.
+    virtual const std::vector<ListingEntry>& Listing() const = 0;
+
+    // Whether the last Open's UIDL was answered (every listed message then has an id).
+    virtual bool HasUniqueIds() const = 0;
+
+    // TOP n 1 for every listed message (from the last to the first, pipelined where the
+    // server offers it); the summaries come back in listing order. progress may be empty.
+    // Throws MailError; a message whose header was not read whole has headerWhole false.
+    virtual std::vector<HeaderSummary> FetchHeaderSummaries(const ProgressFunction& progress) = 0;
+
+    // RETR for each number, in order (pipelined where offered). sink gets each message as
+    // its reply ends, in order; messages after a lost connection come back incomplete.
+    // Throws MailError.
+    virtual void Retrieve(const std::vector<std::int32_t>& numbers,
+                          const std::function<void(RetrievedMessage&&)>& sink) = 0;
+
+    // DELE for each number, in order (pipelined where offered); one reply for each number.
+    // After the first reply that is not Accepted the session is not Connected, and the
+    // replies after it say nothing about what the server will do. Throws MailError.
+    virtual std::vector<DeleteReply> Delete(const std::vector<std::int32_t>& numbers) = 0;
+
+    // QUIT when connected, then closes the connection.
+    virtual QuitOutcome Quit() = 0;
+
+    // Closes the connection without QUIT, so the server commits nothing of this session.
+    virtual void Abandon() = 0;
+
+    // From any thread: shuts the connection down at once; the call blocked in the session
+    // ends with SessionCancelled, and no QUIT goes out.
+    virtual void Cancel() = 0;
+
+    // Why the last step failed (the server's reply or the system's reason); empty when
+    // nothing failed. Never holds the password.
+    virtual std::string FailureReason() const = 0;
+};

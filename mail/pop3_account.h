@@ -1,0 +1,22 @@
+// Everything a POP3 session needs to reach and log into one mailbox.
+#pragma once
+
+#include <string>
+
+enum class Security {
+    None,     // plain POP3 (default port 110)
+    StartTls, // plain port (default 110), then STLS before USER
+    Tls,      // TLS from the first octet (default port 995)
+};
+
+struct Pop3Account {
+    std::string server; // as typed: host, host:port, [IPv6]:port or a bare IPv6 address
+    Security security = Security::None;
+    std::string tlsFingerprint; // SHA-256 "AB:CD:..." of a certificate the user trusts
+    std::string userId;
+    std::string password;
+    int connectTimeoutMs = 30000; // per address tried
+    int receiveTimeoutMs = 60000; // a whole reply, counted from its command
+    int passTimeoutMs = 30 * 60 * 1000;
+    bool allowPipelining = true; // off: one command at a time even where CAPA offers it
+};
