@@ -54,8 +54,8 @@ enum class PassOutcome {
 struct PassResult {
     PassOutcome outcome = PassOutcome::NotConnected;
     std::size_t messageCount = 0; // messages judged
-    int deletedCount = 0;         // deletions the server confirmed (and unconfirmed ones)
-    int unconfirmedCount = 0;     // of those, the ones whose QUIT went unanswered
+    int deletedCount = 0;         // deletions the server confirmed at QUIT
+    int unconfirmedCount = 0;     // deletions whose QUIT went out but was never answered
     std::vector<ReportEntry> report;
     bool readOnly = false;      // the report replaces the old one instead of adding to it
     std::string failureReason;  // the server's reply or the system's reason, for tooltips

@@ -19,7 +19,14 @@ struct ListingEntry {
     bool operator==(const ListingEntry&) const = default;
 };
 
-// One message fetched whole by RETR.
+// A message to fetch: whole (RETR n), or only its header lines (TOP n 0) for a message too
+// large to keep.
+struct RetrieveRequest {
+    std::int32_t number = 0;
+    bool headerOnly = false;
+};
+
+// One message fetched by RETR (or its header by TOP n 0).
 struct RetrievedMessage {
     std::int32_t number = 0;
     bool complete = false; // +OK and read up to its "." line
@@ -66,10 +73,10 @@ public:
     // Throws MailError; a message whose header was not read whole has headerWhole false.
     virtual std::vector<HeaderSummary> FetchHeaderSummaries(const ProgressFunction& progress) = 0;
 
-    // RETR for each number, in order (pipelined where offered). sink gets each message as
-    // its reply ends, in order; messages after a lost connection come back incomplete.
-    // Throws MailError.
-    virtual void Retrieve(const std::vector<std::int32_t>& numbers,
+    // RETR n (or TOP n 0) for each request, in order (pipelined where offered). sink gets
+    // each message as its reply ends, in order; messages after a lost connection come back
+    // incomplete. Throws MailError.
+    virtual void Retrieve(const std::vector<RetrieveRequest>& requests,
                           const std::function<void(RetrievedMessage&&)>& sink) = 0;
 
     // DELE for each number, in order (pipelined where offered); one reply for each number.
