@@ -3,6 +3,7 @@
 // act: copy, delete, QUIT. The window applies the result afterwards.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,8 +29,8 @@ struct ReportEntry {
 
 // Copying before deletion: how long copies stay and how large a message is fetched whole.
 struct KeepDeletedSettings {
-    int days = 30;         // 0: no copies, no RETR
-    int maxKb = 10240;     // larger messages keep only their header lines
+    int days = 30;     // 0: no copies, no RETR
+    int maxKb = 10240; // larger messages keep only their header lines
 };
 
 struct PassInput {
@@ -43,6 +44,9 @@ struct PassInput {
     std::string incompleteListsReason;
     KeepDeletedSettings keepDeleted;
     std::string dataDir; // ends with '/'; deleted/ and filter.log live here
+    // The pass's clock for the log's time and the purge of old copies; left at the epoch,
+    // the system clock is read.
+    std::chrono::system_clock::time_point now{};
 };
 
 enum class PassOutcome {
@@ -53,13 +57,15 @@ enum class PassOutcome {
 
 struct PassResult {
     PassOutcome outcome = PassOutcome::NotConnected;
+    bool sessionOpened = false;   // Open succeeded at least once
     std::size_t messageCount = 0; // messages judged
     int deletedCount = 0;         // deletions the server confirmed at QUIT
     int unconfirmedCount = 0;     // deletions whose QUIT went out but was never answered
+    int keptCount = 0;            // unauthorized messages left on the server
     std::vector<ReportEntry> report;
-    bool readOnly = false;      // the report replaces the old one instead of adding to it
-    std::string failureReason;  // the server's reply or the system's reason, for tooltips
-    std::string errorText;      // an error to report to the user; empty when none
+    bool readOnly = false;            // the report replaces the old one instead of adding to it
+    std::string failureReason;        // the server's reply or the system's reason, for tooltips
+    std::string errorText;            // an error to report to the user; empty when none
     std::string untrustedFingerprint; // set when the error is an untrusted certificate
 };
 
