@@ -10,22 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/filter_rule.h"
 #include "core/trusted_list.h"
 #include "mail/mailbox_session.h"
 #include "mail/pop3_account.h"
-
-// The verdict a report line shows; the words are "*Accept* [", "*Reject* [", "*Delete* [",
-// "*Kept* [" and, for deletions whose QUIT went unanswered, the unconfirmed form.
-enum class Verdict { Accept, Reject, Delete, Kept, DeleteUnconfirmed };
-
-struct ReportEntry {
-    Verdict verdict = Verdict::Accept;
-    std::string fromText;    // for display: decoded, unfolded, one line
-    std::string subjectText; // likewise
-    std::int64_t size = 0;
-    std::string copyFile; // the kept copy's file name, for a deleted message
-    std::string reason;   // why a message was kept that would have been deleted
-};
 
 // Copying before deletion: how long copies stay and how large a message is fetched whole.
 struct KeepDeletedSettings {

@@ -20,21 +20,81 @@ bool AnyEntryOccursIn(const TrustedList& list, std::string_view text) {
     return false;
 }
 
-const char* ReportPrefix(ReportKind kind) {
-    switch (kind) {
-    case ReportKind::Accept:
-        return "*Accept* [";
-    case ReportKind::Reject:
-        return "*Reject* [";
-    case ReportKind::Delete:
-        return "*Delete* [";
-    case ReportKind::Kept:
-        return "*Kept* [";
+bool AuthorizedBy(std::string_view fromText, std::string_view listText,
+                  std::string_view subjectText, const TrustedList& stampList,
+                  const TrustedList& senderList, const TrustedList& mailingList) {
+    return IsStampAuthorized(stampList, subjectText) ||
+           IsTrustedSender(senderList, LowerAZ(fromText)) ||
+           IsTrustedMailingList(mailingList, LowerAZ(listText));
+}
+
+} // namespace
+
+bool IsStampAuthorized(const TrustedList& stampList, std::string_view subjectText) {
+    return AnyEntryOccursIn(stampList, subjectText);
+}
+
+bool IsTrustedSender(const TrustedList& senderList, std::string_view fromTextLower) {
+    return AnyEntryOccursIn(senderList, fromTextLower);
+}
+
+bool IsTrustedMailingList(const TrustedList& mailingList, std::string_view listTextLower) {
+    return AnyEntryOccursIn(mailingList, listTextLower);
+}
+
+bool IsAuthorized(const HeaderReading& reading, const TrustedList& stampList,
+                  const TrustedList& senderList, const TrustedList& mailingList) {
+    return AuthorizedBy(reading.fromText, reading.listText, reading.subjectText, stampList,
+                        senderList, mailingList);
+}
+
+bool Judge(const HeaderSummary& summary, const TrustedList& stampList,
+           const TrustedList& senderList, const TrustedList& mailingList) {
+    // The literal reading first: the decoded one can only add what it missed.
+    return IsAuthorized(summary.literal, stampList, senderList, mailingList) ||
+           IsAuthorized(summary.decoded, stampList, senderList, mailingList);
+}
+
+std::string DisplayText(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127) {
+            c = ' ';
+        }
+    }
+    return shown;
+}
+
+ReportEntry MakeReportEntry(Verdict verdict, const HeaderSummary& summary) {
+    ReportEntry entry;
+    entry.verdict = verdict;
+    entry.fromText = DisplayText(summary.decoded.fromText);
+    entry.subjectText = DisplayText(summary.decoded.subjectText);
+    entry.size = summary.size;
+    return entry;
+}
+
+const char* VerdictWord(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Accept:
+        return "*Accept*";
+    case Verdict::Reject:
+        return "*Reject*";
+    case Verdict::Delete:
+        return "*Delete*";
+    case Verdict::Kept:
+        return "*Kept*";
+    case Verdict::DeleteUnconfirmed:
+        return "*Delete unconfirmed*";
     }
     return "";
 }
 
-} // namespace
+std::string ReportLine(const ReportEntry& entry) {
+    return std::string(VerdictWord(entry.verdict)) + " [" + entry.fromText + "] [" +
+           entry.subjectText + "]";
+}
 
 HeaderFields SplitHeaderLine(std::string_view headerLine) {
     HeaderFields fields;
@@ -54,25 +114,15 @@ HeaderFields SplitHeaderLine(std::string_view headerLine) {
     return fields;
 }
 
-bool IsStampAuthorized(const TrustedList& stampList, std::string_view subjectText) {
-    return AnyEntryOccursIn(stampList, subjectText);
-}
-
-bool IsTrustedSender(const TrustedList& senderlist, std::string_view fromTextLower) {
-    return AnyEntryOccursIn(senderlist, fromTextLower);
-}
-
-bool IsTrustedMailingList(const TrustedList& mailinglist, std::string_view listTextLower) {
-    return AnyEntryOccursIn(mailinglist, listTextLower);
-}
-
 bool IsAuthorized(const HeaderFields& fields, const TrustedList& stampList,
-                  const TrustedList& senderlist, const TrustedList& mailinglist) {
-    return IsStampAuthorized(stampList, fields.SubjectText) ||
-           IsTrustedSender(senderlist, LowerAZ(fields.FromText)) ||
-           IsTrustedMailingList(mailinglist, LowerAZ(fields.ListText));
+                  const TrustedList& senderList, const TrustedList& mailingList) {
+    return AuthorizedBy(fields.FromText, fields.ListText, fields.SubjectText, stampList, senderList,
+                        mailingList);
 }
 
 std::string ReportLine(ReportKind kind, const HeaderFields& fields) {
-    return ReportPrefix(kind) + fields.FromText + "] [" + fields.SubjectText + "]";
+    static const Verdict verdicts[] = {Verdict::Accept, Verdict::Reject, Verdict::Delete,
+                                       Verdict::Kept};
+    return std::string(VerdictWord(verdicts[static_cast<int>(kind)])) + " [" + fields.FromText +
+           "] [" + fields.SubjectText + "]";
 }
