@@ -1,0 +1,37 @@
+// filter.log: what each pass did, one line for the pass and one per message judged, so a
+// user can tell afterwards what left the server and why something stayed.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/filter_rule.h"
+
+// What the pass line says. Holds no password: the log's inputs never include it.
+struct PassLogRecord {
+    std::chrono::system_clock::time_point time;
+    std::string server;
+    std::string mode; // "Normal", "Read-only", ...
+    std::size_t judged = 0;
+    int deleted = 0;
+    int unconfirmed = 0;
+    int kept = 0;
+    std::string error; // empty when the pass ended without one
+};
+
+// The local time as ISO 8601 with its offset, e.g. "2026-12-22T10:30:00+01:00".
+std::string LocalIsoTime(std::chrono::system_clock::time_point time);
+
+// The lines of one pass, without line ends: the pass line, then one per entry
+// ("<word> [from] [subject] size=N", then " copy=<file>" and " reason=<why>" when set).
+// Every text is shown on one line (control characters as blanks).
+std::vector<std::string> PassLogLines(const PassLogRecord& record,
+                                      const std::vector<ReportEntry>& entries);
+
+// Appends the lines, each ended by CR LF, to the log at path. A log already larger than
+// rotateAt octets is first renamed to path + ".1" (replacing it). Throws FileError; the
+// lines already on disk stay.
+void AppendPassLog(const std::string& path, const std::vector<std::string>& lines,
+                   std::size_t rotateAt = 1024 * 1024);
