@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/credential_store.h"
 #include "core/filter_core.h"
 #include "core/settings.h"
-#include "fixtures/temp_dir.h"
 #include "core/text_file.h"
+#include "fixtures/fakes.h"
+#include "fixtures/temp_dir.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -25,11 +25,9 @@ namespace {
 struct Rig {
     TempDir dir;
     MemoryCredentialStore store;
-    SystemClock clock;
-    SecureRandom random;
+    PinnedClock clock;
+    ZeroRandom random;
     FilterCore core{dir.Path(), store, clock, random};
-
-    Rig() { core.ResolvePaths(); }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -128,14 +126,14 @@ TEST(DataPath, ResolvesAgainstTheProgramDirectory) {
 
 TEST(DataPath, TheEightFilesLieInTheProgramDirectory) {
     DataPaths p = ResolveDataPaths("/opt/sealgate/");
-    EXPECT_EQ(p.StampListPath, "/opt/sealgate/stamp.lst");
-    EXPECT_EQ(p.SenderListPath, "/opt/sealgate/sender.lst");
-    EXPECT_EQ(p.MailingListPath, "/opt/sealgate/maillist.lst");
-    EXPECT_EQ(p.UserInfoPath, "/opt/sealgate/userinfo.cfg");
-    EXPECT_EQ(p.StampInfoPath, "/opt/sealgate/stmpinfo.cfg");
-    EXPECT_EQ(p.Sig1Path, "/opt/sealgate/sig1.txt");
-    EXPECT_EQ(p.Sig2Path, "/opt/sealgate/sig2.txt");
-    EXPECT_EQ(p.DefaultSignaturePath, "/opt/sealgate/signatur.txt");
+    EXPECT_EQ(p.stampList, "/opt/sealgate/stamp.lst");
+    EXPECT_EQ(p.senderList, "/opt/sealgate/sender.lst");
+    EXPECT_EQ(p.mailingList, "/opt/sealgate/maillist.lst");
+    EXPECT_EQ(p.userInfo, "/opt/sealgate/userinfo.cfg");
+    EXPECT_EQ(p.stampInfo, "/opt/sealgate/stmpinfo.cfg");
+    EXPECT_EQ(p.sig1, "/opt/sealgate/sig1.txt");
+    EXPECT_EQ(p.sig2, "/opt/sealgate/sig2.txt");
+    EXPECT_EQ(p.defaultSignature, "/opt/sealgate/signatur.txt");
 }
 
 TEST(DataPath, ProgramDirectoryIsWhereTheExecutableLies) {
@@ -167,34 +165,34 @@ TEST(FreshStart, CreatesBothFilesEmptyAndTakesEveryDefault) {
     EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "");
     EXPECT_EQ(rig.dir.Read("stmpinfo.cfg"), "");
 
-    const UserSettings& u = rig.core.User;
-    EXPECT_EQ(u.UserId, "myuserid");
-    EXPECT_EQ(u.Password, PlaceholderPassword);
-    EXPECT_EQ(u.MailServer, PlaceholderHostName);
-    EXPECT_EQ(u.TimerIndex, 3);
-    EXPECT_EQ(u.OperationMode, 0);
+    const UserSettings& u = rig.core.User();
+    EXPECT_EQ(u.userId, "myuserid");
+    EXPECT_EQ(u.password, PlaceholderPassword);
+    EXPECT_EQ(u.mailServer, PlaceholderHostName);
+    EXPECT_EQ(u.timerIndex, 3);
+    EXPECT_EQ(u.operationMode, 0);
 
-    EXPECT_EQ(rig.core.edt_username, "myuserid");
-    EXPECT_EQ(rig.core.edt_password, PlaceholderPassword);
-    EXPECT_EQ(rig.core.edt_hostname, PlaceholderHostName);
-    EXPECT_EQ(rig.core.timersettingtext, "10 minute(s)");
-    EXPECT_EQ(rig.core.operationsettingtext, "Normal");
+    EXPECT_EQ(rig.core.Texts().userId, "myuserid");
+    EXPECT_EQ(rig.core.User().password, PlaceholderPassword);
+    EXPECT_EQ(rig.core.Texts().server, PlaceholderHostName);
+    EXPECT_EQ(rig.core.Texts().timerSetting, "10 minute(s)");
+    EXPECT_EQ(rig.core.Texts().operationSetting, "Normal");
 
-    EXPECT_EQ(rig.core.Stamp.StampSizeIndex, 3);
-    EXPECT_EQ(rig.core.Stamp.ExpiryIndex, 3);
-    EXPECT_EQ(rig.core.Stamp.SignaturePath, rig.dir.File("signatur.txt"));
+    EXPECT_EQ(rig.core.StampConfig().stampSizeIndex, 3);
+    EXPECT_EQ(rig.core.StampConfig().expiryIndex, 3);
+    EXPECT_EQ(rig.core.StampConfig().signaturePath, rig.dir.File("signatur.txt"));
     EXPECT_EQ(rig.core.SignatureText(), "");
-    EXPECT_EQ(rig.core.currentstamp, "");
+    EXPECT_EQ(rig.core.SelectedStampText(), "");
     EXPECT_FALSE(rig.store.Stored.has_value());
 }
 
 TEST(FreshStart, RecordsAreEmptyBeforeLoading) {
     Rig rig;
-    EXPECT_EQ(rig.core.User.UserId, "");
-    EXPECT_EQ(rig.core.User.Password, "");
-    EXPECT_EQ(rig.core.User.TimerIndex, 0);
-    EXPECT_EQ(rig.core.Stamp.StampSizeIndex, 0);
-    EXPECT_EQ(rig.core.Stamp.SignaturePath, "");
+    EXPECT_EQ(rig.core.User().userId, "");
+    EXPECT_EQ(rig.core.User().password, "");
+    EXPECT_EQ(rig.core.User().timerIndex, 0);
+    EXPECT_EQ(rig.core.StampConfig().stampSizeIndex, 0);
+    EXPECT_EQ(rig.core.StampConfig().signaturePath, "");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -236,10 +234,10 @@ TEST(UserInfoFile, EveryLineReadAndDefaulted) {
         dir.Write("userinfo.cfg", row.content);
         MemoryCredentialStore store;
         UserSettings u = LoadUserSettings(dir.File("userinfo.cfg"), store);
-        EXPECT_EQ(u.UserId, row.userId) << row.name;
-        EXPECT_EQ(u.MailServer, row.server) << row.name;
-        EXPECT_EQ(u.TimerIndex, row.timer) << row.name;
-        EXPECT_EQ(u.OperationMode, row.mode) << row.name;
+        EXPECT_EQ(u.userId, row.userId) << row.name;
+        EXPECT_EQ(u.mailServer, row.server) << row.name;
+        EXPECT_EQ(u.timerIndex, row.timer) << row.name;
+        EXPECT_EQ(u.operationMode, row.mode) << row.name;
         // No legacy password, so the file is read and left exactly as it was.
         EXPECT_EQ(dir.Read("userinfo.cfg"), row.content) << row.name;
     }
@@ -266,7 +264,7 @@ TEST(UserInfoFile, PasswordComesFromTheStoreOrIsThePlaceholder) {
         store.Reachable = row.reachable;
         UserSettings u;
         ASSERT_NO_THROW(u = LoadUserSettings(dir.File("userinfo.cfg"), store)) << row.name;
-        EXPECT_EQ(u.Password, row.expected) << row.name;
+        EXPECT_EQ(u.password, row.expected) << row.name;
     }
 }
 
@@ -280,18 +278,18 @@ TEST(LegacyPassword, MovesIntoTheStoreAndLeavesTheFile) {
     store.Stored = "stale";
 
     UserSettings u = LoadUserSettings(dir.File("userinfo.cfg"), store);
-    EXPECT_EQ(u.Password, "old pass");
+    EXPECT_EQ(u.password, "old pass");
     EXPECT_EQ(store.Stored, "old pass");
     EXPECT_EQ(dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n5\r\n1\r\n");
     EXPECT_THAT(dir.Names(), ::testing::ElementsAre("userinfo.cfg")); // no temporary left
 
     // The next start finds it in the store.
     UserSettings again = LoadUserSettings(dir.File("userinfo.cfg"), store);
-    EXPECT_EQ(again.Password, "old pass");
-    EXPECT_EQ(again.UserId, "ann");
-    EXPECT_EQ(again.MailServer, "pop.example.org");
-    EXPECT_EQ(again.TimerIndex, 5);
-    EXPECT_EQ(again.OperationMode, 1);
+    EXPECT_EQ(again.password, "old pass");
+    EXPECT_EQ(again.userId, "ann");
+    EXPECT_EQ(again.mailServer, "pop.example.org");
+    EXPECT_EQ(again.timerIndex, 5);
+    EXPECT_EQ(again.operationMode, 1);
 }
 
 TEST(LegacyPassword, ShortFileKeepsItsOtherLines) {
@@ -299,7 +297,7 @@ TEST(LegacyPassword, ShortFileKeepsItsOtherLines) {
     dir.Write("userinfo.cfg", "ann\r\nold pass");
     MemoryCredentialStore store;
     UserSettings u = LoadUserSettings(dir.File("userinfo.cfg"), store);
-    EXPECT_EQ(u.Password, "old pass");
+    EXPECT_EQ(u.password, "old pass");
     EXPECT_EQ(store.Stored, "old pass");
     std::vector<std::string> lines = ReadTextLines(dir.File("userinfo.cfg"));
     ASSERT_GE(lines.size(), 1u);
@@ -319,7 +317,7 @@ TEST(LegacyPassword, UnreachableStoreLeavesTheFileAndUsesThePassword) {
 
     UserSettings u;
     ASSERT_NO_THROW(u = LoadUserSettings(dir.File("userinfo.cfg"), store));
-    EXPECT_EQ(u.Password, "old pass");
+    EXPECT_EQ(u.password, "old pass");
     EXPECT_EQ(dir.Read("userinfo.cfg"), content);
 }
 
@@ -328,10 +326,10 @@ TEST(LegacyPassword, NextSaveMovesItWhenTheStoreIsBack) {
     rig.dir.Write("userinfo.cfg", "ann\r\nold pass\r\npop.example.org\r\n5\r\n1\r\n");
     rig.store.Reachable = false;
     rig.core.LoadUserSettings();
-    EXPECT_EQ(rig.core.edt_password, "old pass");
+    EXPECT_EQ(rig.core.User().password, "old pass");
 
     rig.store.Reachable = true;
-    rig.core.SaveUserSettings(rig.core.User); // the dialog confirmed unchanged
+    rig.core.SaveUserSettings(rig.core.User()); // the dialog confirmed unchanged
     EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n5\r\n1\r\n");
     EXPECT_EQ(rig.store.Stored, "old pass");
 }
@@ -343,58 +341,58 @@ TEST(SaveUser, WritesFiveLinesTrimmedAndShowsThem) {
     Rig rig;
     rig.core.LoadUserSettings();
     UserSettings dialog;
-    dialog.UserId = "  ann ";
-    dialog.Password = "\t pass word \t";
-    dialog.MailServer = " pop.example.org  ";
-    dialog.TimerIndex = 6;
-    dialog.OperationMode = 1;
+    dialog.userId = "  ann ";
+    dialog.password = "\t pass word \t";
+    dialog.mailServer = " pop.example.org  ";
+    dialog.timerIndex = 6;
+    dialog.operationMode = 1;
     rig.core.SaveUserSettings(dialog);
 
     EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n6\r\n1\r\n");
     EXPECT_EQ(rig.store.Stored, "pass word");
-    EXPECT_EQ(rig.core.User.UserId, "ann");
-    EXPECT_EQ(rig.core.User.Password, "pass word");
-    EXPECT_EQ(rig.core.User.MailServer, "pop.example.org");
-    EXPECT_EQ(rig.core.edt_username, "ann");
-    EXPECT_EQ(rig.core.edt_password, "pass word");
-    EXPECT_EQ(rig.core.edt_hostname, "pop.example.org");
-    EXPECT_EQ(rig.core.timersettingtext, "60 minute(s)");
-    EXPECT_EQ(rig.core.operationsettingtext, "Read-only");
+    EXPECT_EQ(rig.core.User().userId, "ann");
+    EXPECT_EQ(rig.core.User().password, "pass word");
+    EXPECT_EQ(rig.core.User().mailServer, "pop.example.org");
+    EXPECT_EQ(rig.core.Texts().userId, "ann");
+    EXPECT_EQ(rig.core.User().password, "pass word");
+    EXPECT_EQ(rig.core.Texts().server, "pop.example.org");
+    EXPECT_EQ(rig.core.Texts().timerSetting, "60 minute(s)");
+    EXPECT_EQ(rig.core.Texts().operationSetting, "Read-only");
 
     // What was saved is what the next start reads.
     Rig next;
     std::filesystem::copy_file(rig.dir.File("userinfo.cfg"), next.dir.File("userinfo.cfg"));
     next.store.Stored = rig.store.Stored;
     next.core.LoadUserSettings();
-    EXPECT_EQ(next.core.User.UserId, "ann");
-    EXPECT_EQ(next.core.User.Password, "pass word");
-    EXPECT_EQ(next.core.User.MailServer, "pop.example.org");
-    EXPECT_EQ(next.core.User.TimerIndex, 6);
-    EXPECT_EQ(next.core.User.OperationMode, 1);
+    EXPECT_EQ(next.core.User().userId, "ann");
+    EXPECT_EQ(next.core.User().password, "pass word");
+    EXPECT_EQ(next.core.User().mailServer, "pop.example.org");
+    EXPECT_EQ(next.core.User().timerIndex, 6);
+    EXPECT_EQ(next.core.User().operationMode, 1);
 }
 
 TEST(SaveUser, EmptyTextsAreStoredEmptyAndDefaultOnlyAtTheNextStart) {
     Rig rig;
     rig.core.LoadUserSettings();
     UserSettings dialog;
-    dialog.UserId = "   ";
-    dialog.Password = "";
-    dialog.MailServer = "";
-    dialog.TimerIndex = 0;
-    dialog.OperationMode = 0;
+    dialog.userId = "   ";
+    dialog.password = "";
+    dialog.mailServer = "";
+    dialog.timerIndex = 0;
+    dialog.operationMode = 0;
     rig.core.SaveUserSettings(dialog);
 
     EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "\r\n\r\n\r\n0\r\n0\r\n");
-    EXPECT_EQ(rig.core.edt_username, "");
-    EXPECT_EQ(rig.core.edt_password, "");
-    EXPECT_EQ(rig.core.edt_hostname, "");
-    EXPECT_EQ(rig.core.timersettingtext, "1 minute(s)");
+    EXPECT_EQ(rig.core.Texts().userId, "");
+    EXPECT_EQ(rig.core.User().password, "");
+    EXPECT_EQ(rig.core.Texts().server, "");
+    EXPECT_EQ(rig.core.Texts().timerSetting, "1 minute(s)");
     EXPECT_EQ(rig.store.Stored, "");
 
     UserSettings reread = LoadUserSettings(rig.dir.File("userinfo.cfg"), rig.store);
-    EXPECT_EQ(reread.UserId, "myuserid");
-    EXPECT_EQ(reread.Password, PlaceholderPassword);
-    EXPECT_EQ(reread.MailServer, PlaceholderHostName);
+    EXPECT_EQ(reread.userId, "myuserid");
+    EXPECT_EQ(reread.password, PlaceholderPassword);
+    EXPECT_EQ(reread.mailServer, PlaceholderHostName);
 }
 
 TEST(SaveUser, StoreFailureStillWritesTheFileAndKeepsThePasswordForThisRun) {
@@ -402,11 +400,11 @@ TEST(SaveUser, StoreFailureStillWritesTheFileAndKeepsThePasswordForThisRun) {
     rig.core.LoadUserSettings();
     rig.store.Reachable = false;
     UserSettings dialog;
-    dialog.UserId = "ann";
-    dialog.Password = "Tr0ub4dor&3";
-    dialog.MailServer = "pop.example.org";
-    dialog.TimerIndex = 2;
-    dialog.OperationMode = 1;
+    dialog.userId = "ann";
+    dialog.password = "Tr0ub4dor&3";
+    dialog.mailServer = "pop.example.org";
+    dialog.timerIndex = 2;
+    dialog.operationMode = 1;
 
     try {
         rig.core.SaveUserSettings(dialog);
@@ -419,11 +417,11 @@ TEST(SaveUser, StoreFailureStillWritesTheFileAndKeepsThePasswordForThisRun) {
     }
     EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n2\r\n1\r\n");
     EXPECT_FALSE(rig.store.Stored.has_value());
-    EXPECT_EQ(rig.core.User.Password, "Tr0ub4dor&3");
-    EXPECT_EQ(rig.core.edt_password, "Tr0ub4dor&3");
-    EXPECT_EQ(rig.core.edt_username, "ann");
-    EXPECT_EQ(rig.core.timersettingtext, "5 minute(s)");
-    EXPECT_EQ(rig.core.operationsettingtext, "Read-only");
+    EXPECT_EQ(rig.core.User().password, "Tr0ub4dor&3");
+    EXPECT_EQ(rig.core.User().password, "Tr0ub4dor&3");
+    EXPECT_EQ(rig.core.Texts().userId, "ann");
+    EXPECT_EQ(rig.core.Texts().timerSetting, "5 minute(s)");
+    EXPECT_EQ(rig.core.Texts().operationSetting, "Read-only");
 }
 
 TEST(SaveUser, FileThatCannotBeWrittenChangesNothing) {
@@ -431,16 +429,18 @@ TEST(SaveUser, FileThatCannotBeWrittenChangesNothing) {
     rig.dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n5\r\n1\r\n");
     rig.store.Stored = "old";
     rig.core.LoadUserSettings();
-    rig.core.Paths.UserInfoPath = rig.dir.File("no-such-dir/userinfo.cfg");
-
-    UserSettings dialog = rig.core.User;
-    dialog.UserId = "bob";
-    dialog.Password = "new";
-    EXPECT_THROW(rig.core.SaveUserSettings(dialog), FileError);
+    UserSettings dialog = rig.core.User();
+    dialog.userId = "bob";
+    dialog.password = "new";
+    {
+        FileSizeLimit fullDisk(4);
+        ASSERT_TRUE(fullDisk.Ok());
+        EXPECT_THROW(rig.core.SaveUserSettings(dialog), FileError);
+    }
     EXPECT_EQ(rig.store.Stored, "old");
-    EXPECT_EQ(rig.core.User.UserId, "ann");
-    EXPECT_EQ(rig.core.User.Password, "old");
-    EXPECT_EQ(rig.core.edt_username, "ann");
+    EXPECT_EQ(rig.core.User().userId, "ann");
+    EXPECT_EQ(rig.core.User().password, "old");
+    EXPECT_EQ(rig.core.Texts().userId, "ann");
     EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n5\r\n1\r\n");
 }
 
@@ -474,23 +474,23 @@ TEST(StampInfoFile, EveryLineReadAndDefaulted) {
         Rig rig;
         rig.dir.Write("stmpinfo.cfg", row.content);
         rig.core.LoadStampSettings();
-        EXPECT_EQ(rig.core.Stamp.StampSizeIndex, row.size) << row.name;
-        EXPECT_EQ(rig.core.Stamp.ExpiryIndex, row.expiry) << row.name;
+        EXPECT_EQ(rig.core.StampConfig().stampSizeIndex, row.size) << row.name;
+        EXPECT_EQ(rig.core.StampConfig().expiryIndex, row.expiry) << row.name;
         EXPECT_EQ(rig.core.SignatureText(), row.signatureLine) << row.name;
         std::string expectedPath =
             row.signatureName.empty() ? row.signatureLine : rig.dir.File(row.signatureName);
-        EXPECT_EQ(rig.core.Stamp.SignaturePath, expectedPath) << row.name;
+        EXPECT_EQ(rig.core.StampConfig().signaturePath, expectedPath) << row.name;
         EXPECT_EQ(rig.dir.Read("stmpinfo.cfg"), row.content) << row.name;
     }
 }
 
 TEST(StampInfoFile, LoadingShowsTheLastStamp) {
     Rig rig;
-    rig.core.stampList.Insert("BBBBB 01/01/2030");
-    rig.core.stampList.Insert("AAAAA 01/01/2030");
-    rig.core.stampList.Insert("ccccc 01/01/2030");
+    rig.dir.Write("stamp.lst", "BBBBB 01/01/2030\r\nAAAAA 01/01/2030\r\nccccc 01/01/2030\r\n");
+    rig.core.LoadStampList();
+    EXPECT_EQ(rig.core.SelectedStampText(), ""); // the box waits for the stamp settings
     rig.core.LoadStampSettings();
-    EXPECT_EQ(rig.core.currentstamp, "ccccc 01/01/2030");
+    EXPECT_EQ(rig.core.SelectedStampText(), "ccccc 01/01/2030");
 }
 
 TEST(SaveStamp, WritesTheLineAsTypedAndResolvesIt) {
@@ -499,9 +499,9 @@ TEST(SaveStamp, WritesTheLineAsTypedAndResolvesIt) {
     rig.core.SaveStampSettings(1, 4, "  mysig.txt \t");
 
     EXPECT_EQ(rig.dir.Read("stmpinfo.cfg"), "1\r\n4\r\nmysig.txt\r\n");
-    EXPECT_EQ(rig.core.Stamp.StampSizeIndex, 1);
-    EXPECT_EQ(rig.core.Stamp.ExpiryIndex, 4);
-    EXPECT_EQ(rig.core.Stamp.SignaturePath, rig.dir.File("mysig.txt"));
+    EXPECT_EQ(rig.core.StampConfig().stampSizeIndex, 1);
+    EXPECT_EQ(rig.core.StampConfig().expiryIndex, 4);
+    EXPECT_EQ(rig.core.StampConfig().signaturePath, rig.dir.File("mysig.txt"));
     EXPECT_EQ(rig.core.SignatureText(), "mysig.txt");
 }
 
@@ -517,11 +517,12 @@ TEST(SaveStamp, RoundTripKeepsTheFileByteForByte) {
         Rig second;
         second.dir.Write("stmpinfo.cfg", bytes);
         second.core.LoadStampSettings();
-        EXPECT_EQ(second.core.Stamp.StampSizeIndex, 2) << text;
-        EXPECT_EQ(second.core.Stamp.ExpiryIndex, 5) << text;
+        EXPECT_EQ(second.core.StampConfig().stampSizeIndex, 2) << text;
+        EXPECT_EQ(second.core.StampConfig().expiryIndex, 5) << text;
         EXPECT_EQ(second.core.SignatureText(), text);
-        second.core.SaveStampSettings(second.core.Stamp.StampSizeIndex,
-                                      second.core.Stamp.ExpiryIndex, second.core.SignatureText());
+        second.core.SaveStampSettings(second.core.StampConfig().stampSizeIndex,
+                                      second.core.StampConfig().expiryIndex,
+                                      second.core.SignatureText());
         EXPECT_EQ(second.dir.Read("stmpinfo.cfg"), bytes) << text;
     }
 }
@@ -530,11 +531,11 @@ TEST(SaveStamp, EmptyBoxWritesAnEmptyLineAndTakesTheDefaultAtOnce) {
     Rig rig;
     rig.dir.Write("stmpinfo.cfg", "3\r\n3\r\nmysig.txt\r\n");
     rig.core.LoadStampSettings();
-    ASSERT_EQ(rig.core.Stamp.SignaturePath, rig.dir.File("mysig.txt"));
+    ASSERT_EQ(rig.core.StampConfig().signaturePath, rig.dir.File("mysig.txt"));
 
     rig.core.SaveStampSettings(0, 0, "   ");
     EXPECT_EQ(rig.dir.Read("stmpinfo.cfg"), "0\r\n0\r\n\r\n");
-    EXPECT_EQ(rig.core.Stamp.SignaturePath, rig.dir.File("signatur.txt"));
+    EXPECT_EQ(rig.core.StampConfig().signaturePath, rig.dir.File("signatur.txt"));
     EXPECT_EQ(rig.core.SignatureText(), "");
 }
 
@@ -542,12 +543,14 @@ TEST(SaveStamp, FileThatCannotBeWrittenChangesNothing) {
     Rig rig;
     rig.dir.Write("stmpinfo.cfg", "1\r\n1\r\nmysig.txt\r\n");
     rig.core.LoadStampSettings();
-    rig.core.Paths.StampInfoPath = rig.dir.File("no-such-dir/stmpinfo.cfg");
-
-    EXPECT_THROW(rig.core.SaveStampSettings(2, 2, "other.txt"), FileError);
-    EXPECT_EQ(rig.core.Stamp.StampSizeIndex, 1);
-    EXPECT_EQ(rig.core.Stamp.ExpiryIndex, 1);
-    EXPECT_EQ(rig.core.Stamp.SignaturePath, rig.dir.File("mysig.txt"));
+    {
+        FileSizeLimit fullDisk(4);
+        ASSERT_TRUE(fullDisk.Ok());
+        EXPECT_THROW(rig.core.SaveStampSettings(2, 2, "other.txt"), FileError);
+    }
+    EXPECT_EQ(rig.core.StampConfig().stampSizeIndex, 1);
+    EXPECT_EQ(rig.core.StampConfig().expiryIndex, 1);
+    EXPECT_EQ(rig.core.StampConfig().signaturePath, rig.dir.File("mysig.txt"));
     EXPECT_EQ(rig.core.SignatureText(), "mysig.txt");
     EXPECT_EQ(rig.dir.Read("stmpinfo.cfg"), "1\r\n1\r\nmysig.txt\r\n");
 }

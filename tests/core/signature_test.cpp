@@ -1,5 +1,9 @@
-// The signature file, byte for byte, and the refusal to write it over one of its parts.
+// The signature file, byte for byte, and the refusal to write it over one of the program's
+// own files.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstring>
@@ -7,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/credential_store.h"
 #include "core/filter_core.h"
 #include "core/settings.h"
 #include "core/signature.h"
-#include "fixtures/temp_dir.h"
 #include "core/text_file.h"
+#include "fixtures/fakes.h"
+#include "fixtures/temp_dir.h"
 
 namespace {
 
@@ -21,11 +24,13 @@ namespace fs = std::filesystem;
 
 struct SignatureRig {
     TempDir dir;
-    std::string sig1 = dir.File("sig1.txt");
-    std::string sig2 = dir.File("sig2.txt");
-    std::string out = dir.File("signatur.txt");
+    DataPaths paths = ResolveDataPaths(dir.Path());
+    std::string sig1 = paths.sig1;
+    std::string sig2 = paths.sig2;
+    std::string out = paths.defaultSignature;
 
-    void Print(const std::string& stamp) { PrintCurrentStampToFile(sig1, sig2, out, stamp); }
+    void Print(const std::string& stamp) { PrintCurrentStampToFile(paths, out, stamp); }
+    void PrintTo(const std::string& target) { PrintCurrentStampToFile(paths, target, "S"); }
 };
 
 struct OutputRow {
@@ -94,7 +99,7 @@ struct SameFileRow {
     bool partsExist;
 };
 
-TEST(SignatureFile, RefusesToWriteOverAPartFile) {
+TEST(SignatureFile, RefusesToWriteOverADataFile) {
     const std::vector<SameFileRow> rows = {
         {"sig1 itself", "sig1.txt", true},
         {"sig2 itself", "sig2.txt", true},
@@ -103,20 +108,38 @@ TEST(SignatureFile, RefusesToWriteOverAPartFile) {
         {"a hard link to sig1", "hard-sig1", true},
         {"sig1 not yet there", "sig1.txt", false},
         {"sig2 not yet there, another spelling", "sub/../sig2.txt", false},
+        {"stamp list", "stamp.lst", true},
+        {"sender list", "sender.lst", true},
+        {"mailing list", "maillist.lst", true},
+        {"user settings", "userinfo.cfg", true},
+        {"stamp settings", "stmpinfo.cfg", true},
+        {"program settings", "sealgate.conf", true},
+        {"pass log", "filter.log", true},
+        {"older pass log", "filter.log.1", true},
+        {"a link to the sender list", "link-to-senders", true},
+        {"a hard link to userinfo.cfg", "hard-userinfo", true},
     };
+    const std::vector<std::string> dataFiles = {"stamp.lst",    "sender.lst",   "maillist.lst",
+                                                "userinfo.cfg", "stmpinfo.cfg", "sealgate.conf",
+                                                "filter.log",   "filter.log.1"};
     for (const SameFileRow& row : rows) {
         SignatureRig rig;
         fs::create_directory(rig.dir.File("sub"));
         if (row.partsExist) {
             rig.dir.Write("sig1.txt", "Head\r\n");
             rig.dir.Write("sig2.txt", "Tail\r\n");
+            for (const std::string& name : dataFiles) {
+                rig.dir.Write(name, name + "\r\n");
+            }
             fs::create_symlink(rig.sig2, rig.dir.File("link-to-sig2"));
             fs::create_hard_link(rig.sig1, rig.dir.File("hard-sig1"));
+            fs::create_symlink(rig.paths.senderList, rig.dir.File("link-to-senders"));
+            fs::create_hard_link(rig.paths.userInfo, rig.dir.File("hard-userinfo"));
         }
         const std::vector<std::string> namesBefore = rig.dir.Names();
         const std::string target = rig.dir.File(row.signatureName);
         try {
-            PrintCurrentStampToFile(rig.sig1, rig.sig2, target, "S");
+            rig.PrintTo(target);
             ADD_FAILURE() << row.name << ": not refused";
         } catch (const FileError& e) {
             EXPECT_EQ(e.Path(), target) << row.name;
@@ -128,8 +151,24 @@ TEST(SignatureFile, RefusesToWriteOverAPartFile) {
         if (row.partsExist) {
             EXPECT_EQ(rig.dir.Read("sig1.txt"), "Head\r\n") << row.name;
             EXPECT_EQ(rig.dir.Read("sig2.txt"), "Tail\r\n") << row.name;
+            for (const std::string& name : dataFiles) {
+                EXPECT_EQ(rig.dir.Read(name), name + "\r\n") << row.name;
+            }
         }
     }
+}
+
+TEST(SignatureFile, AWriteThatFailsHalfwayLeavesTheOldSignatureWhole) {
+    SignatureRig rig;
+    rig.dir.Write("sig1.txt", std::string(200, 'h') + "\r\n");
+    rig.dir.Write("signatur.txt", "old signature\r\nOLDST 01/01/2027\r\n");
+    {
+        FileSizeLimit limit(100); // writes stop after 100 bytes with EFBIG, as on a full disk
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_THROW(rig.Print("NEWST 12/31/2026"), FileError);
+    }
+    EXPECT_EQ(rig.dir.Read("signatur.txt"), "old signature\r\nOLDST 01/01/2027\r\n");
+    EXPECT_EQ(rig.dir.Names(), (std::vector<std::string>{"sig1.txt", "sig2.txt", "signatur.txt"}));
 }
 
 TEST(SignatureFile, FailuresNameThePath) {
@@ -138,7 +177,7 @@ TEST(SignatureFile, FailuresNameThePath) {
         SignatureRig rig;
         const std::string target = rig.dir.File("no-such-dir/signatur.txt");
         try {
-            PrintCurrentStampToFile(rig.sig1, rig.sig2, target, "S");
+            rig.PrintTo(target);
             ADD_FAILURE() << "no error";
         } catch (const FileError& e) {
             EXPECT_EQ(e.Path(), target);
@@ -175,33 +214,15 @@ TEST(SignatureFile, FailuresNameThePath) {
     }
 }
 
-class FixedClock : public Clock {
-public:
-    CalendarDate Today() const override { return {2026, 12, 22}; }
-    std::string TimeOfDayText() const override { return "10:30:00 AM"; }
-};
-
-class NoRandom : public RandomSource {
-public:
-    std::uint32_t Next() override {
-        ADD_FAILURE() << "no draw expected";
-        return 0;
-    }
-};
-
-TEST(SignatureFile, TheCommandWritesTheSelectedStampBox) {
+TEST(SignatureFile, TheCommandWritesTheSelectedStampBoxToTheConfiguredFile) {
     TempDir dir;
     MemoryCredentialStore store;
-    FixedClock clock;
-    NoRandom random;
+    PinnedClock clock;
+    ZeroRandom random;
     FilterCore core(dir.Path(), store, clock, random);
-    core.Paths = ResolveDataPaths(dir.Path());
-    core.Stamp.SignaturePath = dir.File("mysig.txt");
+    core.SaveStampSettings(3, 3, "mysig.txt");
     dir.Write("sig2.txt", "Tail");
     core.AddOwnStamp("AAAAA 12/21/2026");
-
-    // The box keeps what it shows, whatever happened to the list since.
-    core.stampList.Clear();
     core.PrintCurrentStampToFile();
     EXPECT_EQ(dir.Read("mysig.txt"), "AAAAA 12/21/2026\r\nTail\r\n");
     EXPECT_EQ(dir.Read("sig1.txt"), "");

@@ -2,6 +2,8 @@
 // with a pinned clock and scripted random draws.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -14,44 +16,15 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/credential_store.h"
 #include "core/filter_core.h"
 #include "core/settings.h"
 #include "core/stamps.h"
-#include "fixtures/temp_dir.h"
 #include "core/text_file.h"
 #include "core/trusted_list.h"
+#include "fixtures/fakes.h"
+#include "fixtures/temp_dir.h"
 
 namespace {
-
-// Hands out the draws it was given, in order; running dry is a test failure.
-class ScriptedRandom : public RandomSource {
-public:
-    explicit ScriptedRandom(std::vector<std::uint32_t> draws = {}) : draws_(std::move(draws)) {}
-    std::uint32_t Next() override {
-        if (used_ >= draws_.size()) {
-            ADD_FAILURE() << "more random draws taken than scripted";
-            return 0;
-        }
-        return draws_[used_++];
-    }
-    void Script(std::vector<std::uint32_t> draws) {
-        draws_ = std::move(draws);
-        used_ = 0;
-    }
-    std::size_t Used() const { return used_; }
-
-private:
-    std::vector<std::uint32_t> draws_;
-    std::size_t used_ = 0;
-};
-
-class PinnedClock : public Clock {
-public:
-    CalendarDate Date{2026, 12, 22};
-    CalendarDate Today() const override { return Date; }
-    std::string TimeOfDayText() const override { return "10:30:00 AM"; }
-};
 
 const std::string Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789";
 
@@ -274,42 +247,36 @@ struct StampRig {
     ScriptedRandom random;
     FilterCore core{dir.Path(), store, clock, random};
 
-    StampRig() {
-        core.Paths = ResolveDataPaths(dir.Path());
-        core.Stamp.StampSizeIndex = 0;
-        core.Stamp.ExpiryIndex = 0;
-    }
+    StampRig() { core.SaveStampSettings(0, 0, ""); }
 };
 
 TEST(StampCommands, GenerateAddsSelectsAndShowsTheLastEntry) {
     StampRig rig;
-    rig.clock.Date = {2000, 3, 14};
-    rig.core.Stamp.StampSizeIndex = 3;
-    rig.core.Stamp.ExpiryIndex = 5;
+    rig.clock.date = {2000, 3, 14};
+    rig.core.SaveStampSettings(3, 5, "");
     rig.random.Script(DrawsFor("MMMMMMMM"));
     rig.core.GenerateStamp();
-    EXPECT_EQ(rig.core.stampList.Entries(), std::vector<std::string>{"MMMMMMMM 03/13/2001"});
-    EXPECT_EQ(rig.core.currentstamp, "MMMMMMMM 03/13/2001");
+    EXPECT_EQ(rig.core.Stamps().Entries(), std::vector<std::string>{"MMMMMMMM 03/13/2001"});
+    EXPECT_EQ(rig.core.SelectedStampText(), "MMMMMMMM 03/13/2001");
 
     // A code that sorts before the last entry: the later-sorting entry stays shown.
-    rig.core.Stamp.StampSizeIndex = 0;
-    rig.core.Stamp.ExpiryIndex = 0;
+    rig.core.SaveStampSettings(0, 0, "");
     rig.random.Script(DrawsFor("AAAAA"));
     rig.core.GenerateStamp();
-    EXPECT_EQ(rig.core.stampList.Entries(),
+    EXPECT_EQ(rig.core.Stamps().Entries(),
               (std::vector<std::string>{"AAAAA 03/15/2000", "MMMMMMMM 03/13/2001"}));
-    EXPECT_EQ(rig.core.stampList.Selected(), std::optional<std::size_t>(1));
-    EXPECT_EQ(rig.core.currentstamp, "MMMMMMMM 03/13/2001");
+    EXPECT_EQ(rig.core.Stamps().Selected(), std::optional<std::size_t>(1));
+    EXPECT_EQ(rig.core.SelectedStampText(), "MMMMMMMM 03/13/2001");
 
     // The same code on the same day again: a second, equal entry.
     rig.random.Script(DrawsFor("ZZZZZ"));
     rig.core.GenerateStamp();
     rig.random.Script(DrawsFor("ZZZZZ"));
     rig.core.GenerateStamp();
-    EXPECT_EQ(rig.core.stampList.Count(), 4u);
-    EXPECT_EQ(rig.core.stampList.At(2), "ZZZZZ 03/15/2000");
-    EXPECT_EQ(rig.core.stampList.At(3), "ZZZZZ 03/15/2000");
-    EXPECT_EQ(rig.core.currentstamp, "ZZZZZ 03/15/2000");
+    EXPECT_EQ(rig.core.Stamps().Count(), 4u);
+    EXPECT_EQ(rig.core.Stamps().At(2), "ZZZZZ 03/15/2000");
+    EXPECT_EQ(rig.core.Stamps().At(3), "ZZZZZ 03/15/2000");
+    EXPECT_EQ(rig.core.SelectedStampText(), "ZZZZZ 03/15/2000");
 
     // Generating changes the list in memory only.
     EXPECT_FALSE(rig.dir.Exists("stamp.lst"));
@@ -318,16 +285,16 @@ TEST(StampCommands, GenerateAddsSelectsAndShowsTheLastEntry) {
 TEST(StampCommands, OwnStampIsTrimmedAndBlankTextAddsNothing) {
     StampRig rig;
     EXPECT_TRUE(rig.core.AddOwnStamp("  \tmy Own stamp \r\n"));
-    EXPECT_EQ(rig.core.stampList.Entries(), std::vector<std::string>{"my Own stamp"});
-    EXPECT_EQ(rig.core.currentstamp, "my Own stamp");
+    EXPECT_EQ(rig.core.Stamps().Entries(), std::vector<std::string>{"my Own stamp"});
+    EXPECT_EQ(rig.core.SelectedStampText(), "my Own stamp");
 
     rig.core.SelectStamp(std::nullopt);
-    EXPECT_EQ(rig.core.currentstamp, "");
+    EXPECT_EQ(rig.core.SelectedStampText(), "");
     EXPECT_FALSE(rig.core.AddOwnStamp(" \t "));
     EXPECT_FALSE(rig.core.AddOwnStamp(""));
-    EXPECT_EQ(rig.core.stampList.Count(), 1u);
-    EXPECT_EQ(rig.core.stampList.Selected(), std::nullopt);
-    EXPECT_EQ(rig.core.currentstamp, "");
+    EXPECT_EQ(rig.core.Stamps().Count(), 1u);
+    EXPECT_EQ(rig.core.Stamps().Selected(), std::nullopt);
+    EXPECT_EQ(rig.core.SelectedStampText(), "");
     EXPECT_FALSE(rig.dir.Exists("stamp.lst"));
 }
 
@@ -337,25 +304,25 @@ TEST(StampCommands, DeleteRemovesTheSelectionThenShowsTheLastEntry) {
     rig.core.AddOwnStamp("bravo");
     rig.core.AddOwnStamp("charlie");
     rig.core.SelectStamp(0);
-    EXPECT_EQ(rig.core.currentstamp, "alpha");
+    EXPECT_EQ(rig.core.SelectedStampText(), "alpha");
 
     rig.core.DeleteStamp();
-    EXPECT_EQ(rig.core.stampList.Entries(), (std::vector<std::string>{"bravo", "charlie"}));
-    EXPECT_EQ(rig.core.currentstamp, "charlie");
+    EXPECT_EQ(rig.core.Stamps().Entries(), (std::vector<std::string>{"bravo", "charlie"}));
+    EXPECT_EQ(rig.core.SelectedStampText(), "charlie");
 
     // Nothing selected: nothing removed, the last entry is selected and shown all the same.
     rig.core.SelectStamp(std::nullopt);
     rig.core.DeleteStamp();
-    EXPECT_EQ(rig.core.stampList.Count(), 2u);
-    EXPECT_EQ(rig.core.stampList.Selected(), std::optional<std::size_t>(1));
-    EXPECT_EQ(rig.core.currentstamp, "charlie");
+    EXPECT_EQ(rig.core.Stamps().Count(), 2u);
+    EXPECT_EQ(rig.core.Stamps().Selected(), std::optional<std::size_t>(1));
+    EXPECT_EQ(rig.core.SelectedStampText(), "charlie");
 
     rig.core.DeleteStamp();
     rig.core.DeleteStamp();
-    EXPECT_TRUE(rig.core.stampList.Empty());
-    EXPECT_EQ(rig.core.currentstamp, "");
+    EXPECT_TRUE(rig.core.Stamps().Empty());
+    EXPECT_EQ(rig.core.SelectedStampText(), "");
     rig.core.DeleteStamp(); // on an empty list
-    EXPECT_EQ(rig.core.currentstamp, "");
+    EXPECT_EQ(rig.core.SelectedStampText(), "");
     EXPECT_FALSE(rig.dir.Exists("stamp.lst"));
 }
 
@@ -364,72 +331,73 @@ TEST(StampCommands, SelectingShowsTheEntry) {
     rig.core.AddOwnStamp("alpha");
     rig.core.AddOwnStamp("Bravo");
     rig.core.SelectStamp(0);
-    EXPECT_EQ(rig.core.currentstamp, "alpha");
+    EXPECT_EQ(rig.core.SelectedStampText(), "alpha");
     rig.core.SelectStamp(1);
-    EXPECT_EQ(rig.core.currentstamp, "Bravo");
+    EXPECT_EQ(rig.core.SelectedStampText(), "Bravo");
     rig.core.SelectStamp(7); // out of range selects nothing
-    EXPECT_EQ(rig.core.currentstamp, "");
+    EXPECT_EQ(rig.core.SelectedStampText(), "");
 }
 
 TEST(StampCommands, StampLivesThroughItsDateAndGoesTheDayAfter) {
     StampRig rig;
-    rig.clock.Date = {2000, 3, 14};
+    rig.clock.date = {2000, 3, 14};
     rig.random.Script(DrawsFor("QX7KD"));
     rig.core.GenerateStamp();
-    ASSERT_EQ(rig.core.currentstamp, "QX7KD 03/15/2000");
+    ASSERT_EQ(rig.core.SelectedStampText(), "QX7KD 03/15/2000");
 
-    rig.clock.Date = {2000, 3, 15};
-    rig.core.purgeoldstamps();
-    EXPECT_EQ(rig.core.stampList.Count(), 1u);
+    rig.clock.date = {2000, 3, 15};
+    rig.core.PurgeExpiredStamps();
+    EXPECT_EQ(rig.core.Stamps().Count(), 1u);
     EXPECT_FALSE(rig.dir.Exists("stamp.lst")); // nothing removed, nothing written
 
-    rig.clock.Date = {2000, 3, 16};
-    rig.core.purgeoldstamps();
-    EXPECT_TRUE(rig.core.stampList.Empty());
+    rig.clock.date = {2000, 3, 16};
+    rig.core.PurgeExpiredStamps();
+    EXPECT_TRUE(rig.core.Stamps().Empty());
     EXPECT_EQ(rig.dir.Read("stamp.lst"), "");
-    EXPECT_EQ(rig.core.currentstamp, "");
+    EXPECT_EQ(rig.core.SelectedStampText(), "");
 }
 
 TEST(StampCommands, PurgeSavesTheWholeListAndMendsTheSelectedStampBox) {
     StampRig rig;
-    rig.clock.Date = {2026, 12, 22};
+    rig.clock.date = {2026, 12, 22};
     rig.core.AddOwnStamp("AAAAA 12/21/2026"); // expired
     rig.core.AddOwnStamp("BBBBB 12/22/2026");
     rig.core.AddOwnStamp("new unsaved stamp");
     rig.core.AddOwnStamp("ZZZZZ 01/01/2000"); // expired, selected and shown
 
-    rig.core.purgeoldstamps();
+    rig.core.PurgeExpiredStamps();
     EXPECT_EQ(rig.dir.Read("stamp.lst"), "BBBBB 12/22/2026\r\nnew unsaved stamp\r\n");
     // The box no longer offers the removed stamp.
-    EXPECT_EQ(rig.core.currentstamp, "new unsaved stamp");
-    EXPECT_EQ(rig.core.stampList.Selected(), std::optional<std::size_t>(1));
+    EXPECT_EQ(rig.core.SelectedStampText(), "new unsaved stamp");
+    EXPECT_EQ(rig.core.Stamps().Selected(), std::optional<std::size_t>(1));
 
     // A selection that survives the purge stays where the user put it.
     rig.core.AddOwnStamp("CCCCC 12/01/2026");
     rig.core.SelectStamp(0);
-    ASSERT_EQ(rig.core.currentstamp, "BBBBB 12/22/2026");
-    rig.core.purgeoldstamps();
-    EXPECT_EQ(rig.core.currentstamp, "BBBBB 12/22/2026");
-    EXPECT_EQ(rig.core.stampList.SelectedText(), "BBBBB 12/22/2026");
+    ASSERT_EQ(rig.core.SelectedStampText(), "BBBBB 12/22/2026");
+    rig.core.PurgeExpiredStamps();
+    EXPECT_EQ(rig.core.SelectedStampText(), "BBBBB 12/22/2026");
+    EXPECT_EQ(rig.core.Stamps().SelectedText(), "BBBBB 12/22/2026");
     EXPECT_EQ(rig.dir.Read("stamp.lst"), "BBBBB 12/22/2026\r\nnew unsaved stamp\r\n");
 
     // Nothing selected: the purge selects nothing either.
     rig.core.AddOwnStamp("DDDDD 12/01/2026");
     rig.core.SelectStamp(std::nullopt);
-    rig.core.purgeoldstamps();
-    EXPECT_EQ(rig.core.stampList.Count(), 2u);
-    EXPECT_EQ(rig.core.stampList.Selected(), std::nullopt);
-    EXPECT_EQ(rig.core.currentstamp, "");
+    rig.core.PurgeExpiredStamps();
+    EXPECT_EQ(rig.core.Stamps().Count(), 2u);
+    EXPECT_EQ(rig.core.Stamps().Selected(), std::nullopt);
+    EXPECT_EQ(rig.core.SelectedStampText(), "");
 }
 
 TEST(StampCommands, PurgeWhoseSaveFailsKeepsTheRemovalInMemory) {
     StampRig rig;
-    rig.core.Paths.StampListPath = rig.dir.File("no-such-dir/stamp.lst");
+    std::filesystem::create_directory(rig.dir.File("stamp.lst")); // no file can replace it
     rig.core.AddOwnStamp("AAAAA 12/21/2026");
     rig.core.AddOwnStamp("BBBBB 12/22/2026");
-    EXPECT_THROW(rig.core.purgeoldstamps(), FileError);
-    EXPECT_EQ(rig.core.stampList.Entries(), std::vector<std::string>{"BBBBB 12/22/2026"});
-    EXPECT_EQ(rig.core.currentstamp, "BBBBB 12/22/2026");
+    EXPECT_THROW(rig.core.PurgeExpiredStamps(), FileError);
+    EXPECT_EQ(rig.core.Stamps().Entries(), std::vector<std::string>{"BBBBB 12/22/2026"});
+    EXPECT_EQ(rig.core.SelectedStampText(), "BBBBB 12/22/2026");
+    EXPECT_TRUE(rig.core.HasUnsavedChanges(ListName::Stamps));
 }
 
 } // namespace

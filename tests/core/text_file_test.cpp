@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/temp_dir.h"
 #include "core/text_file.h"
+#include "fixtures/fakes.h"
+#include "fixtures/temp_dir.h"
 
 namespace {
 
@@ -227,28 +228,6 @@ TEST(WriteFileAtomicallyTest, FailsOnADirectoryAtTheTargetNameAndRemovesTheTempo
     ExpectFailedSave(dir, dir.File("out.lst"), EISDIR, {"out.lst"});
     EXPECT_EQ(dir.Read("out.lst/inside"), "x");
 }
-
-// Restores the file-size limit and the SIGXFSZ disposition that a test changed.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        savedHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, savedHandler_);
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    sighandler_t savedHandler_;
-    bool ok_ = false;
-};
 
 TEST(WriteFileAtomicallyTest, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
     TempDir dir;

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/credential_store.h"
 #include "core/filter_core.h"
-#include "fixtures/temp_dir.h"
 #include "core/text_file.h"
 #include "core/trusted_list.h"
+#include "fixtures/fakes.h"
+#include "fixtures/temp_dir.h"
 
 namespace {
 
@@ -330,44 +330,31 @@ TEST(TrustedListFileTest, FailedSaveLeavesTheOldFileAndTheListAsTheyWere) {
 
 // --- the main window's list commands --------------------------------------------------------
 
-class FixedClock : public Clock {
-public:
-    CalendarDate Today() const override { return {2026, 12, 22}; }
-    std::string TimeOfDayText() const override { return "10:30:00 AM"; }
-};
-
-class ZeroRandom : public RandomSource {
-public:
-    std::uint32_t Next() override { return 0; }
-};
-
 // A core whose program directory is a scratch directory, with its paths resolved.
 struct CoreRig {
     TempDir dir;
     MemoryCredentialStore store;
-    FixedClock clock;
+    PinnedClock clock;
     ZeroRandom random;
     FilterCore core{dir.Path(), store, clock, random};
-    CoreRig() { core.ResolvePaths(); }
 };
 
 TEST(FilterCoreListsTest, StartUpWithoutFilesCreatesThreeEmptyFiles) {
     CoreRig rig;
-    rig.core.currentstamp = "stale";
     rig.core.LoadStampList();
     rig.core.LoadSenderList();
     rig.core.LoadMailingList();
-    EXPECT_TRUE(rig.core.stampList.Empty());
-    EXPECT_TRUE(rig.core.senderlist.Empty());
-    EXPECT_TRUE(rig.core.mailinglist.Empty());
-    EXPECT_EQ(rig.core.currentstamp, "");
+    EXPECT_TRUE(rig.core.Stamps().Empty());
+    EXPECT_TRUE(rig.core.Senders().Empty());
+    EXPECT_TRUE(rig.core.MailingLists().Empty());
+    EXPECT_EQ(rig.core.SelectedStampText(), "");
     EXPECT_EQ(rig.dir.Names(), (Lines{"maillist.lst", "sender.lst", "stamp.lst"}));
     for (const char* name : {"maillist.lst", "sender.lst", "stamp.lst"}) {
         EXPECT_EQ(rig.dir.Read(name), "") << name;
     }
 }
 
-TEST(FilterCoreListsTest, LoadsEachFileIntoItsListAndShowsTheLastStamp) {
+TEST(FilterCoreListsTest, LoadsEachFileIntoItsListAndTheStampSettingsShowTheLastStamp) {
     CoreRig rig;
     rig.dir.Write("stamp.lst", "QX7KD 12/31/2026\r\nab3cd 11/30/2026\r\n");
     rig.dir.Write("sender.lst", " Ann@Friends.Example \r\n\r\n");
@@ -375,11 +362,14 @@ TEST(FilterCoreListsTest, LoadsEachFileIntoItsListAndShowsTheLastStamp) {
     rig.core.LoadStampList();
     rig.core.LoadSenderList();
     rig.core.LoadMailingList();
-    EXPECT_EQ(rig.core.stampList.Entries(), (Lines{"ab3cd 11/30/2026", "QX7KD 12/31/2026"}));
-    EXPECT_EQ(rig.core.stampList.SelectedText(), "QX7KD 12/31/2026");
-    EXPECT_EQ(rig.core.currentstamp, "QX7KD 12/31/2026");
-    EXPECT_EQ(rig.core.senderlist.Entries(), (Lines{"ann@friends.example"}));
-    EXPECT_EQ(rig.core.mailinglist.Entries(), (Lines{"club@lists.example"}));
+    EXPECT_EQ(rig.core.Stamps().Entries(), (Lines{"ab3cd 11/30/2026", "QX7KD 12/31/2026"}));
+    EXPECT_EQ(rig.core.Stamps().SelectedText(), "QX7KD 12/31/2026");
+    // The Selected Stamp box is filled at start-up by the stamp settings' load only.
+    EXPECT_EQ(rig.core.SelectedStampText(), "");
+    rig.core.LoadStampSettings();
+    EXPECT_EQ(rig.core.SelectedStampText(), "QX7KD 12/31/2026");
+    EXPECT_EQ(rig.core.Senders().Entries(), (Lines{"ann@friends.example"}));
+    EXPECT_EQ(rig.core.MailingLists().Entries(), (Lines{"club@lists.example"}));
 }
 
 TEST(FilterCoreListsTest, AddDeleteAndSaveWorkOnTheirOwnListAndFile) {
@@ -388,24 +378,24 @@ TEST(FilterCoreListsTest, AddDeleteAndSaveWorkOnTheirOwnListAndFile) {
     EXPECT_FALSE(rig.core.AddSender("   "));
     EXPECT_TRUE(rig.core.AddSender("ann@a.example"));
     EXPECT_TRUE(rig.core.AddMailingList(" List@L.Example"));
-    EXPECT_EQ(rig.core.senderlist.Entries(), (Lines{"ann@a.example", "bob@b.example"}));
-    EXPECT_EQ(rig.core.mailinglist.Entries(), (Lines{"list@l.example"}));
-    EXPECT_EQ(rig.core.senderlist.Selected(), std::nullopt);
+    EXPECT_EQ(rig.core.Senders().Entries(), (Lines{"ann@a.example", "bob@b.example"}));
+    EXPECT_EQ(rig.core.MailingLists().Entries(), (Lines{"list@l.example"}));
+    EXPECT_EQ(rig.core.Senders().Selected(), std::nullopt);
 
     rig.core.DeleteSender(); // nothing selected
-    EXPECT_EQ(rig.core.senderlist.Count(), 2u);
-    rig.core.senderlist.Select(0);
+    EXPECT_EQ(rig.core.Senders().Count(), 2u);
+    rig.core.SelectSender(0);
     rig.core.DeleteSender();
     rig.core.DeleteSender();
-    EXPECT_EQ(rig.core.senderlist.Entries(), (Lines{"bob@b.example"}));
+    EXPECT_EQ(rig.core.Senders().Entries(), (Lines{"bob@b.example"}));
 
-    rig.core.mailinglist.Select(0);
+    rig.core.SelectMailingList(0);
     rig.core.DeleteMailingList();
-    EXPECT_TRUE(rig.core.mailinglist.Empty());
+    EXPECT_TRUE(rig.core.MailingLists().Empty());
 
-    rig.core.stampList.Insert("Own Stamp");
+    rig.core.AddOwnStamp("Own Stamp");
     rig.core.SaveStampList();
-    rig.core.SaveSendersList();
+    rig.core.SaveSenderList();
     rig.core.SaveMailingList();
     EXPECT_EQ(rig.dir.Read("stamp.lst"), "Own Stamp\r\n");
     EXPECT_EQ(rig.dir.Read("sender.lst"), "bob@b.example\r\n");
@@ -417,7 +407,7 @@ TEST(FilterCoreListsTest, UnsavedChangesLeaveTheFileAsItWas) {
     rig.dir.Write("sender.lst", "ann@a.example\r\n");
     rig.core.LoadSenderList();
     rig.core.AddSender("bob@b.example");
-    rig.core.senderlist.Select(0);
+    rig.core.SelectSender(0);
     rig.core.DeleteSender();
     EXPECT_EQ(rig.dir.Read("sender.lst"), "ann@a.example\r\n");
 }
