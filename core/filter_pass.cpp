@@ -185,7 +185,7 @@ private:
         }
         if (accepted < copied.size()) {
             MarkKept(EntryOf(*copied[accepted]),
-                     "the server refused the deletion: " + gate_.RefusalReason());
+                     "the server did not accept the deletion: " + gate_.RefusalReason());
             copied[accepted]->done = true;
         }
     }
@@ -249,7 +249,7 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
                 MakeReportEntry(authorized[i] ? Verdict::Accept : Verdict::Reject, summaries[i]));
         }
         if (!input.readOnly) {
-            AddError(result, "Nothing was deleted: " + input.incompleteListsReason);
+            AddError(result, input.incompleteListsReason);
         }
         session.Quit();
         result.outcome = PassOutcome::Filtered;

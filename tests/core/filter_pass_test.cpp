@@ -1,621 +1,747 @@
-// The whole filter pass, driven through FilterCore against a private Dovecot on loopback
-// (the paths a user meets) and against a scripted POP3 peer (faults a real server won't
-// produce).
+// The whole filter pass against a scripted in-memory session: what it sends, what it
+// reports and counts, what the server commits, the copies it keeps and the log it writes.
+// The same pass against a real server is in filter_pass_dovecot_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/credential_store.h"
-#include "fixtures/dovecot_server.h"
-#include "core/filter_core.h"
-#include "fixtures/script_peer.h"
-#include "core/settings.h"
-#include "mail/tcpip.h"
+#include "core/filter_pass.h"
+#include "core/text_file.h"
+#include "fixtures/fake_mailbox_session.h"
 #include "fixtures/temp_dir.h"
 
 namespace {
 
-class PinnedClock : public Clock {
-public:
-    CalendarDate Today() const override { return {2026, 12, 22}; }
-    std::string TimeOfDayText() const override { return "10:30:00 AM"; }
-};
-
-class CountingRandom : public RandomSource {
-public:
-    std::uint32_t Next() override { return next_++; }
-
-private:
-    std::uint32_t next_ = 0;
-};
-
-// The lists every pass below judges by.
-const char* const TrustedSender = "ann@friends.example";
-const char* const TrustedList = "club@lists.example";
-const char* const LiveStamp = "QX7KD 12/31/2026";
-const char* const ExpiredStamp = "ZZ9PL 12/21/2026"; // the day before the pinned today
-
-// A core wired to a scratch program directory, logging in as the server's user.
-struct PassRig {
-    TempDir dir;
-    MemoryCredentialStore store;
-    PinnedClock clock;
-    CountingRandom random;
-    FilterCore core{dir.Path(), store, clock, random};
-    std::vector<std::string> commands; // what the client sent, as traced
-
-    PassRig(std::uint16_t port, const std::string& user, const std::string& password) {
-        core.Paths = ResolveDataPaths(dir.Path());
-        core.edt_hostname = "127.0.0.1";
-        core.edt_username = user;
-        core.edt_password = password;
-        core.Pop.PortNumber = port;
-        core.Pop.ReceiveTimeoutMs = 5000;
-        core.Pop.ConnectTimeoutMs = 5000;
-        core.senderlist.Insert(TrustedSender);
-        core.mailinglist.Insert(TrustedList);
-        core.stampList.Insert(LiveStamp);
-        core.stampList.Insert(ExpiredStamp);
-        core.Pop.OnTrace = [this](const std::string& text, TTraceLevel level) {
-            if (level == CommandSent) {
-                commands.push_back(text);
-            }
-        };
-    }
-
-    std::vector<std::string> Deletions() const {
-        std::vector<std::string> out;
-        for (const auto& c : commands) {
-            if (c.rfind("DELE ", 0) == 0) {
-                out.push_back(c);
-            }
-        }
-        return out;
-    }
-};
-
-struct Mail {
-    std::string from;
-    std::string to;
-    std::string subject;
-    std::string extra;
-    bool authorized;
-};
-
-// Six messages; 2 and 5 are unauthorized. Each subject is unique so the mailbox can be
-// checked by subject afterwards.
-const std::vector<Mail>& SixMessages() {
-    static const std::vector<Mail> mails = {
-        {"Ann Friend <ann@friends.example>", "me@home.example", "trusted sender", "", true},
-        {"Spam Co <offers@bulk.example>", "me@home.example", "Buy now", "", false},
-        {"Stranger <s@far.example>", "me@home.example", std::string("Re: lunch ") + LiveStamp, "",
-         true},
-        {"Club Bot <bot@club.example>", "club@lists.example", "club news", "", true},
-        {"Other <o@else.example>", "me@home.example", "Cheap watches", "", false},
-        {"Desk <desk@corp.example>", "me@home.example", "via reply-to",
-         "Reply-To: Ann <ANN@Friends.Example>\r\n", true},
-    };
-    return mails;
-}
-
-void DeliverAll(DovecotServer& server, const std::vector<Mail>& mails) {
-    for (const auto& m : mails) {
-        server.Deliver(DovecotServer::MakeMessage(m.from, m.to, m.subject, "Hello", m.extra));
-    }
-}
-
-std::vector<std::string> SubjectsInMailbox(const DovecotServer& server) {
-    std::vector<std::string> out;
-    for (const auto& text : server.Messages()) {
-        auto at = text.find("\r\nSubject: ");
-        if (at == std::string::npos) {
-            out.push_back("<none>");
-            continue;
-        }
-        at += 11;
-        out.push_back(text.substr(at, text.find("\r\n", at) - at));
-    }
-    return out;
-}
-
-class DovecotPass : public ::testing::Test {
-protected:
-    DovecotServer server;
-    PassRig rig{server.Port(), server.User(), server.Password()};
-};
-
-TEST_F(DovecotPass, NormalPassDeletesExactlyTheUnauthorizedAndKeepsTheRest) {
-    DeliverAll(server, SixMessages());
-    rig.core.User.OperationMode = 0;
-    rig.core.MailHeadersList = {"*Delete* [earlier] [pass]"};
-
-    // What the panels show at the moment each command goes out.
-    struct Seen {
-        std::string command, status1, status2, lastTime;
-    };
-    std::vector<Seen> seen;
-    rig.core.Pop.OnTrace = [&](const std::string& text, TTraceLevel level) {
-        if (level == CommandSent) {
-            rig.commands.push_back(text);
-            seen.push_back(
-                {text, rig.core.statusbar1, rig.core.statusbar2, rig.core.lastfilteredtime});
-        }
-    };
-
-    rig.core.ManualFilter(false);
-
-    EXPECT_EQ(rig.Deletions(), (std::vector<std::string>{"DELE 2", "DELE 5"}));
-    EXPECT_EQ(SubjectsInMailbox(server),
-              (std::vector<std::string>{"trusted sender", "Re: lunch QX7KD 12/31/2026", "club news",
-                                        "via reply-to"}));
-    EXPECT_EQ(rig.core.MailHeadersList,
-              (std::vector<std::string>{"*Delete* [earlier] [pass]",
-                                        "*Delete* [Spam Co <offers@bulk.example>] [Buy now]",
-                                        "*Delete* [Other <o@else.example>] [Cheap watches]"}));
-    EXPECT_EQ(rig.core.DeletedCount, 2);
-    EXPECT_EQ(rig.core.statusbar2, "6 email(s), 2 deleted.");
-    EXPECT_EQ(rig.core.lastfilteredtime, "Last Filtered at 10:30:00 AM");
-    EXPECT_EQ(rig.core.statusbar1, "Disconnected");
-    EXPECT_FALSE(rig.core.SessionOpen);
-    EXPECT_TRUE(rig.core.lbx_messages.empty());
-
-    // Deletions happen while "Filtering..." shows; the counts and the time are written
-    // before the logout.
-    ASSERT_FALSE(seen.empty());
-    for (const auto& s : seen) {
-        if (s.command.rfind("DELE ", 0) == 0) {
-            EXPECT_EQ(s.status1, "Filtering...") << s.command;
-            EXPECT_EQ(s.status2, "") << s.command;
-        }
-    }
-    EXPECT_EQ(seen.back().command, "QUIT");
-    EXPECT_EQ(seen.back().status1, "Filtering...");
-    EXPECT_EQ(seen.back().status2, "6 email(s), 2 deleted.");
-    EXPECT_EQ(seen.back().lastTime, "Last Filtered at 10:30:00 AM");
-}
-
-TEST_F(DovecotPass, ReadOnlyPassDeletesNoneAndReportsEveryMessageInOrder) {
-    DeliverAll(server, SixMessages());
-    rig.core.User.OperationMode = 1;
-    rig.core.DeletedCount = 3;
-    rig.core.MailHeadersList = {"*Reject* [from an] [earlier pass]"};
-
-    rig.core.ManualFilter(true);
-
-    EXPECT_TRUE(rig.Deletions().empty());
-    EXPECT_EQ(server.MessageCount(), 6u);
-    EXPECT_EQ(rig.core.MailHeadersList,
-              (std::vector<std::string>{
-                  "*Accept* [Ann Friend <ann@friends.example>] [trusted sender]",
-                  "*Reject* [Spam Co <offers@bulk.example>] [Buy now]",
-                  "*Accept* [Stranger <s@far.example>] [Re: lunch QX7KD 12/31/2026]",
-                  "*Accept* [Club Bot <bot@club.example>] [club news]",
-                  "*Reject* [Other <o@else.example>] [Cheap watches]",
-                  "*Accept* [Desk <desk@corp.example> Ann <ANN@Friends.Example>] [via reply-to]",
-              }));
-    EXPECT_EQ(rig.core.DeletedCount, 3);
-    EXPECT_EQ(rig.core.statusbar2, "6 email(s), 3 deleted.");
-    EXPECT_EQ(rig.core.statusbar1, "Finished Filtering... Waiting...");
-}
-
-TEST_F(DovecotPass, OnlyTheModeTheWindowShowsAsNormalDeletes) {
-    // Modes no dialog offers still must not delete while the window says "Read-only".
-    DeliverAll(server, SixMessages());
-    for (const int mode : {1, 2, -1}) {
-        SCOPED_TRACE("mode " + std::to_string(mode));
-        PassRig r{server.Port(), server.User(), server.Password()};
-        r.core.User.OperationMode = mode;
-        ASSERT_EQ(OperationSettingText(mode), "Read-only");
-
-        r.core.ManualFilter(false);
-
-        EXPECT_TRUE(r.Deletions().empty());
-        EXPECT_EQ(server.MessageCount(), 6u);
-        EXPECT_EQ(r.core.DeletedCount, 0);
-        ASSERT_EQ(r.core.MailHeadersList.size(), 6u);
-        EXPECT_EQ(r.core.MailHeadersList[1], "*Reject* [Spam Co <offers@bulk.example>] [Buy now]");
-    }
-}
-
-TEST_F(DovecotPass, FailedLoginChangesNothingAndPurgesNothing) {
-    DeliverAll(server, SixMessages());
-    PassRig wrong{server.Port(), server.User(), "not-the-password"};
-    wrong.core.statusbar2 = "4 email(s), 1 deleted.";
-    wrong.core.lastfilteredtime = "Last Filtered at 9:00:00 AM";
-    wrong.core.MailHeadersList = {"*Delete* [x] [y]"};
-    wrong.core.DeletedCount = 1;
-    const auto stampsBefore = wrong.core.stampList.Entries();
-
-    wrong.core.ManualFilter(false);
-
-    EXPECT_EQ(wrong.core.statusbar1, "Not Connected");
-    EXPECT_EQ(wrong.core.statusbar2, "4 email(s), 1 deleted.");
-    EXPECT_EQ(wrong.core.lastfilteredtime, "Last Filtered at 9:00:00 AM");
-    EXPECT_EQ(wrong.core.MailHeadersList, (std::vector<std::string>{"*Delete* [x] [y]"}));
-    EXPECT_EQ(wrong.core.DeletedCount, 1);
-    EXPECT_EQ(wrong.core.stampList.Entries(), stampsBefore);
-    EXPECT_FALSE(wrong.dir.Exists("stamp.lst"));
-    EXPECT_TRUE(wrong.Deletions().empty());
-    EXPECT_EQ(server.MessageCount(), 6u);
-    EXPECT_FALSE(wrong.core.SessionOpen);
-}
-
-TEST_F(DovecotPass, PurgeAfterThePassSavesTheStampList) {
-    // Dated with the stamp that expired yesterday: it still lets this pass's mail through.
-    DeliverAll(server, {{"Stranger <s@far.example>", "me@home.example",
-                         std::string("quote ") + ExpiredStamp, "", true}});
-    rig.core.stampList.Insert("own stamp without date");
-    rig.core.stampList.Insert("AB12C 12/22/2026"); // dated today: stays
-
-    rig.core.ManualFilter(false);
-
-    EXPECT_TRUE(rig.Deletions().empty());
-    EXPECT_EQ(server.MessageCount(), 1u);
-    EXPECT_EQ(rig.core.stampList.Entries(),
-              (std::vector<std::string>{"AB12C 12/22/2026", "own stamp without date",
-                                        "QX7KD 12/31/2026"}));
-    EXPECT_EQ(rig.dir.Read("stamp.lst"),
-              "AB12C 12/22/2026\r\nown stamp without date\r\nQX7KD 12/31/2026\r\n");
-}
-
-TEST_F(DovecotPass, EmptyMailboxStillPurgesAndShowsTheCounts) {
-    rig.core.DeletedCount = 4;
-    rig.core.MailHeadersList = {"*Delete* [a] [b]"};
-
-    rig.core.ManualFilter(false);
-
-    EXPECT_EQ(rig.core.MailHeadersList, (std::vector<std::string>{"*Delete* [a] [b]"}));
-    EXPECT_EQ(rig.core.statusbar2, "0 email(s), 4 deleted.");
-    EXPECT_EQ(rig.core.lastfilteredtime, "Last Filtered at 10:30:00 AM");
-    EXPECT_EQ(rig.dir.Read("stamp.lst"), std::string(LiveStamp) + "\r\n");
-    EXPECT_EQ(rig.core.statusbar1, "Disconnected");
-}
-
-TEST_F(DovecotPass, DeletedCountGrowsAcrossPassesWhileTheCountIsPerPass) {
-    DeliverAll(server, {{"Ann <ann@friends.example>", "me@home.example", "one", "", true},
-                        {"X <x@bulk.example>", "me@home.example", "two", "", false},
-                        {"Ann <ann@friends.example>", "me@home.example", "three", "", true},
-                        {"Ann <ann@friends.example>", "me@home.example", "four", "", true}});
-    rig.core.ManualFilter(true);
-    ASSERT_EQ(rig.core.statusbar2, "4 email(s), 1 deleted.");
-
-    DeliverAll(server, {{"Y <y@bulk.example>", "me@home.example", "five", "", false},
-                        {"Z <z@bulk.example>", "me@home.example", "six", "", false}});
-    rig.core.ManualFilter(true);
-
-    EXPECT_EQ(rig.core.statusbar2, "5 email(s), 3 deleted.");
-    EXPECT_EQ(rig.core.DeletedCount, 3);
-    EXPECT_EQ(rig.core.MailHeadersList,
-              (std::vector<std::string>{"*Delete* [X <x@bulk.example>] [two]",
-                                        "*Delete* [Y <y@bulk.example>] [five]",
-                                        "*Delete* [Z <z@bulk.example>] [six]"}));
-    EXPECT_EQ(SubjectsInMailbox(server), (std::vector<std::string>{"one", "three", "four"}));
-}
-
-TEST_F(DovecotPass, FinalStatusFollowsTheAutoFilterAndTheLogin) {
-    struct Row {
-        const char* name;
-        bool autoFilterOn;
-        bool rightPassword;
-        const char* expected;
-    };
-    const Row rows[] = {
-        {"manual, auto-filter stopped", false, true, "Disconnected"},
-        {"auto-filter running", true, true, "Finished Filtering... Waiting..."},
-        {"login refused, stopped", false, false, "Not Connected"},
-        {"login refused, running", true, false, "Not Connected"},
-    };
-    DeliverAll(server, {{"Ann <ann@friends.example>", "me@home.example", "hi", "", true}});
-    for (const auto& row : rows) {
-        PassRig r{server.Port(), server.User(), row.rightPassword ? server.Password() : "nope"};
-        r.core.statusbar1 = "before";
-        r.core.ManualFilter(row.autoFilterOn);
-        EXPECT_EQ(r.core.statusbar1, row.expected) << row.name;
-        EXPECT_FALSE(r.core.SessionOpen) << row.name;
-    }
-}
-
-TEST_F(DovecotPass, PurgeSaveFailingStillClosesTheSessionAndRethrows) {
-    DeliverAll(server, SixMessages());
-    // A stamp list the purge cannot write: its directory does not exist.
-    rig.core.Paths.StampListPath = rig.dir.Path() + "no-such-dir/stamp.lst";
-
-    EXPECT_ANY_THROW(rig.core.ManualFilter(false));
-
-    EXPECT_FALSE(rig.core.SessionOpen);
-    EXPECT_TRUE(rig.core.lbx_messages.empty());
-    EXPECT_EQ(rig.core.Pop.SocketHandle, -1);
-    EXPECT_EQ(rig.core.statusbar1, "Disconnected");
-    // The session was logged out, so the deletions reported were carried out.
-    ASSERT_FALSE(rig.commands.empty());
-    EXPECT_EQ(rig.commands.back(), "QUIT");
-    EXPECT_EQ(rig.core.DeletedCount, 2);
-    EXPECT_EQ(server.MessageCount(), 4u);
-
-    // The next pass logs in afresh and judges the mailbox as it now is.
-    rig.core.Paths.StampListPath = rig.dir.Path() + "stamp.lst";
-    rig.commands.clear();
-    rig.core.ManualFilter(false);
-    EXPECT_EQ(rig.commands.front(), "USER " + server.User());
-    EXPECT_EQ(rig.core.statusbar2, "4 email(s), 2 deleted.");
-}
-
-// --- faults a real server won't produce ------------------------------------------------------
-
-const char* const PeerUser = "ann";
-const char* const PeerPassword = "pw";
-
-// Greeting, login and a listing of the given sizes (message n has size sizes[n-1]).
-void ScriptLogin(ScriptPeer& peer, const std::vector<int>& sizes) {
-    peer.Server("+OK ready")
-        .Client(std::string("USER ") + PeerUser)
-        .Server("+OK")
-        .Client(std::string("PASS ") + PeerPassword)
-        .Server("+OK logged in")
-        .Client("LIST")
-        .Server("+OK " + std::to_string(sizes.size()) + " messages");
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        peer.Server(std::to_string(i + 1) + " " + std::to_string(sizes[i]));
-    }
-    peer.Server(".");
-}
-
-// A whole, positive TOP reply.
-void ScriptTop(ScriptPeer& peer, int number, const std::string& from, const std::string& subject) {
-    peer.Client("TOP " + std::to_string(number) + " 1")
-        .Server("+OK")
-        .Server("From: " + from)
-        .Server("To: me@home.example")
-        .Server("Subject: " + subject)
-        .Server("")
-        .Server("first body line")
-        .Server(".");
-}
+using Lines = std::vector<std::string>;
+using Numbers = std::vector<std::int32_t>;
 
 const char* const Spammer = "Spam <s@bulk.example>";
 const char* const Friend = "Ann <ann@friends.example>";
+const char* const LiveStamp = "QX7KD 12/31/2026";
+const char* const Password = "pw-never-logged";
 
-struct ScriptedPass {
-    ScriptPeer peer;
-    PassRig rig{peer.Port(), PeerUser, PeerPassword};
+// 2026-12-22 10:30:00 UTC
+const std::chrono::system_clock::time_point PinnedNow =
+    std::chrono::system_clock::from_time_t(1797935400);
+
+FakeMessage Message(std::int32_t number, std::int64_t size, const std::string& from,
+                    const std::string& subject, const std::string& to = "me@home.example") {
+    FakeMessage m;
+    m.number = number;
+    m.size = size;
+    m.uniqueId = "uid-" + std::to_string(number) + "-" + std::to_string(size);
+    m.literal = {from, to, subject};
+    return m;
+}
+
+FakeMessage Spam(std::int32_t number, const std::string& subject, std::int64_t size = 0) {
+    return Message(number, size ? size : 100 * number, Spammer, subject);
+}
+
+FakeMessage Trusted(std::int32_t number, const std::string& subject, std::int64_t size = 0) {
+    return Message(number, size ? size : 100 * number, Friend, subject);
+}
+
+FakeMessage RefusedTop(std::int32_t number, std::int64_t size = 0) {
+    FakeMessage m = Message(number, size ? size : 100 * number, "", std::to_string(number));
+    // What the session gives for a refused TOP: the number alone as the subject.
+    m.literal = HeaderReading{"", "", std::to_string(number)};
+    m.headerWhole = false;
+    return m;
+}
+
+FakeLogin Login(std::vector<FakeMessage> messages) {
+    FakeLogin login;
+    login.messages = std::move(messages);
+    return login;
+}
+
+// A pass over a scratch data directory with the lists every case judges by.
+struct PassRig {
+    TempDir dir;
+    FakeMailboxSession session;
+    PassInput input;
+    std::vector<std::pair<std::size_t, std::size_t>> progress;
+
+    PassRig() {
+        input.account.server = "pop.example.test:1110";
+        input.account.userId = "ann";
+        input.account.password = Password;
+        input.senders.Insert("ann@friends.example");
+        input.mailingLists.Insert("club@lists.example");
+        input.stamps.Insert(LiveStamp);
+        input.dataDir = dir.Path();
+        input.now = PinnedNow;
+    }
+
+    PassResult Run() {
+        return RunFilterPass(input, session, [this](std::size_t done, std::size_t total) {
+            progress.emplace_back(done, total);
+        });
+    }
+
+    std::vector<std::string> Copies() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& e :
+             std::filesystem::directory_iterator(dir.Path() + "deleted/new", error)) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 };
 
-TEST(ScriptedPass, HeaderNeverReadWholeIsKeptInNormalModeAndJudgedInReadOnly) {
+Lines ReportLines(const PassResult& result) {
+    Lines lines;
+    for (const ReportEntry& entry : result.report) {
+        lines.push_back(ReportLine(entry));
+    }
+    return lines;
+}
+
+// --- the verdicts and what they send ----------------------------------------------------------
+
+std::vector<FakeMessage> SixMessages() {
+    FakeMessage viaReplyTo =
+        Message(6, 600, "Desk <desk@corp.example> Ann <ANN@Friends.Example>", "via reply-to");
+    return {Trusted(1, "trusted sender"),
+            Spam(2, "Buy now"),
+            Message(3, 300, "Stranger <s@far.example>", std::string("Re: lunch ") + LiveStamp),
+            Message(4, 400, "Club Bot <bot@club.example>", "club news", "club@lists.example"),
+            Message(5, 500, "Other <o@else.example>", "Cheap watches"),
+            viaReplyTo};
+}
+
+TEST(FilterPass, NormalPassCopiesThenDeletesExactlyTheUnauthorized) {
     struct Row {
         const char* name;
-        int mode;
-        // The reply to TOP 1, the last TOP of the pass (they go out from the last message).
-        void (*faultyTop)(ScriptPeer&);
-        bool serverHangsUp;
-        const char* reportLine;
-    };
-    auto refused = [](ScriptPeer& p) { p.Client("TOP 1 1").Server("-ERR command not offered"); };
-    auto cutOff = [](ScriptPeer& p) {
-        p.Client("TOP 1 1")
-            .Server("+OK")
-            .Server(std::string("From: ") + Spammer)
-            .Server("Subject: cheap")
-            .HangUp();
+        int keepDays;
+        const char* transcript;
     };
     const Row rows[] = {
-        {"TOP refused, Normal", 0, refused, false, "*Kept* [] [1]"},
-        {"TOP cut off, Normal", 0, cutOff, true, "*Kept* [Spam <s@bulk.example>] [cheap]"},
-        {"TOP refused, Read-only", 1, refused, false, "*Reject* [] [1]"},
-        {"TOP cut off, Read-only", 1, cutOff, true, "*Reject* [Spam <s@bulk.example>] [cheap]"},
+        {"copies kept", 30,
+         "OPEN, TOP 6, TOP 5, TOP 4, TOP 3, TOP 2, TOP 1, RETR 2, RETR 5, DELE 2, DELE 5, QUIT"},
+        {"keep days 0: no RETR", 0,
+         "OPEN, TOP 6, TOP 5, TOP 4, TOP 3, TOP 2, TOP 1, DELE 2, DELE 5, QUIT"},
     };
-    for (const auto& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedPass s;
-        ScriptLogin(s.peer, {120, 340});
-        ScriptTop(s.peer, 2, Friend, "from a friend");
-        row.faultyTop(s.peer);
-        // Either fault leaves the session refused, so no QUIT follows: the client just
-        // closes, and the peer records that.
-        s.peer.Start();
-        s.rig.core.User.OperationMode = row.mode;
+        PassRig rig;
+        rig.input.keepDeleted.days = row.keepDays;
+        rig.session.AddLogin(Login(SixMessages()));
 
-        s.rig.core.ManualFilter(false);
+        const PassResult result = rig.Run();
 
-        EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
-        EXPECT_TRUE(s.rig.Deletions().empty());
-        EXPECT_EQ(s.rig.core.DeletedCount, 0);
-        // Listing order: message 1 first.
-        std::vector<std::string> report{row.reportLine};
-        if (row.mode == 1) {
-            report.push_back("*Accept* [Ann <ann@friends.example>] [from a friend]");
+        EXPECT_EQ(rig.session.TranscriptText(), row.transcript);
+        EXPECT_EQ(rig.session.Committed()[0], (Numbers{2, 5}));
+        EXPECT_EQ(ReportLines(result),
+                  (Lines{"*Delete* [Spam <s@bulk.example>] [Buy now]",
+                         "*Delete* [Other <o@else.example>] [Cheap watches]"}));
+        EXPECT_EQ(result.outcome, PassOutcome::Filtered);
+        EXPECT_TRUE(result.sessionOpened);
+        EXPECT_FALSE(result.readOnly);
+        EXPECT_EQ(result.messageCount, 6u);
+        EXPECT_EQ(result.deletedCount, 2);
+        EXPECT_EQ(result.keptCount, 0);
+        EXPECT_EQ(result.errorText, "");
+        EXPECT_EQ(rig.progress.back(), std::make_pair(std::size_t{6}, std::size_t{6}));
+        if (row.keepDays == 0) {
+            EXPECT_TRUE(rig.Copies().empty());
+            continue;
         }
-        EXPECT_EQ(s.rig.core.MailHeadersList, report);
-        EXPECT_EQ(s.rig.core.statusbar2, "2 email(s), 0 deleted.");
-        EXPECT_EQ(s.rig.core.statusbar1, "Disconnected");
-        EXPECT_FALSE(s.rig.core.SessionOpen);
+        // One copy per deletion, byte for byte what RETR gave, named in its entry.
+        ASSERT_EQ(rig.Copies().size(), 2u);
+        const std::vector<FakeMessage> six = SixMessages();
+        for (std::size_t i = 0; i < 2; ++i) {
+            const ReportEntry& entry = result.report[i];
+            EXPECT_EQ(rig.dir.Read("deleted/new/" + entry.copyFile),
+                      FakeMailboxSession::DefaultContent(six[i == 0 ? 1 : 4]));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(rig.dir.Path() + "deleted/tmp"));
+        for (const char* sub : {"deleted", "deleted/tmp", "deleted/new", "deleted/cur"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat((rig.dir.Path() + sub).c_str(), &info), 0) << sub;
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << sub;
+        }
     }
 }
 
-TEST(ScriptedPass, UnreadHeaderDoesNotHoldBackTheDeletionOfJudgedMail) {
-    // Message 2's TOP is refused, which ends the session's good standing: the deletion of
-    // message 1 needs a fresh login, whose listing matches, so DELE 1 goes out there.
-    ScriptedPass s;
-    ScriptLogin(s.peer, {100, 200});
-    s.peer.Client("TOP 2 1").Server("-ERR no such message");
-    ScriptTop(s.peer, 1, Spammer, "cheap");
-    s.peer.NextConnection();
-    ScriptLogin(s.peer, {100, 200});
-    s.peer.Client("DELE 1").Server("+OK").Client("QUIT").Server("+OK bye");
-    s.peer.Start();
-
-    s.rig.core.ManualFilter(true);
-
-    EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
-    EXPECT_EQ(
-        s.rig.core.MailHeadersList,
-        (std::vector<std::string>{"*Delete* [Spam <s@bulk.example>] [cheap]", "*Kept* [] [2]"}));
-    EXPECT_EQ(s.rig.core.DeletedCount, 1);
-    EXPECT_EQ(s.rig.core.statusbar2, "2 email(s), 1 deleted.");
-    EXPECT_EQ(s.rig.core.statusbar1, "Finished Filtering... Waiting...");
-}
-
-TEST(ScriptedPass, FreshLoginDeletesOnlyWhenItShowsTheSameMailbox) {
+TEST(FilterPass, ReadOnlyReportsEveryMessageInListingOrderAndSendsNoRetrOrDele) {
     struct Row {
         const char* name;
-        std::vector<int> secondListing;
+        bool readOnly;
+        const char* incompleteLists;
+        const char* errorText;
+    };
+    const Row rows[] = {
+        {"read-only mode", true, "", ""},
+        {"normal with a list that failed to load", false, "sender.lst was not loaded",
+         "sender.lst was not loaded"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PassRig rig;
+        rig.input.readOnly = row.readOnly;
+        rig.input.incompleteListsReason = row.incompleteLists;
+        rig.session.AddLogin(Login(SixMessages()));
+
+        const PassResult result = rig.Run();
+
+        EXPECT_EQ(rig.session.TranscriptText(),
+                  "OPEN, TOP 6, TOP 5, TOP 4, TOP 3, TOP 2, TOP 1, QUIT");
+        EXPECT_EQ(ReportLines(result),
+                  (Lines{"*Accept* [Ann <ann@friends.example>] [trusted sender]",
+                         "*Reject* [Spam <s@bulk.example>] [Buy now]",
+                         "*Accept* [Stranger <s@far.example>] [Re: lunch QX7KD 12/31/2026]",
+                         "*Accept* [Club Bot <bot@club.example>] [club news]",
+                         "*Reject* [Other <o@else.example>] [Cheap watches]",
+                         "*Accept* [Desk <desk@corp.example> Ann <ANN@Friends.Example>] "
+                         "[via reply-to]"}));
+        EXPECT_TRUE(result.readOnly);
+        EXPECT_EQ(result.outcome, PassOutcome::Filtered);
+        EXPECT_EQ(result.deletedCount, 0);
+        EXPECT_EQ(result.errorText, row.errorText);
+        EXPECT_FALSE(rig.dir.Exists("deleted"));
+    }
+}
+
+TEST(FilterPass, EitherReadingAuthorizesAndTheReportShowsTheDecodedOneOnOneLine) {
+    PassRig rig;
+    FakeMessage encodedStamp = Spam(1, "=?UTF-8?B?UVg3S0QgMTIvMzEvMjAyNg==?=");
+    encodedStamp.decoded = HeaderReading{Spammer, "me@home.example", LiveStamp};
+    FakeMessage encodedSpam = Spam(2, "=?UTF-8?Q?Gr=C3=BC=C3=9Fe?=");
+    encodedSpam.decoded = HeaderReading{"Sp\x7f"
+                                        "am\t<s@bulk.example>",
+                                        "me@home.example",
+                                        "Gr\xc3\xbc\xc3\x9f"
+                                        "e\r\naus K\xc3\xb6ln"};
+    rig.session.AddLogin(Login({encodedStamp, encodedSpam}));
+
+    const PassResult result = rig.Run();
+
+    EXPECT_EQ(rig.session.Committed()[0], (Numbers{2}));
+    EXPECT_EQ(ReportLines(result), (Lines{"*Delete* [Sp am <s@bulk.example>] [Gr\xc3\xbc\xc3\x9f"
+                                          "e  aus K\xc3\xb6ln]"}));
+}
+
+TEST(FilterPass, DeletesByTheNumberTheListingGaveNeverByPosition) {
+    struct Row {
+        const char* name;
+        std::vector<FakeMessage> messages;
+        const char* transcript;
+        Numbers committed;
+    };
+    const Row rows[] = {
+        {"gaps in the numbers",
+         {Trusted(4, "a"), Spam(7, "b"), Trusted(9, "c")},
+         "OPEN, TOP 9, TOP 7, TOP 4, RETR 7, DELE 7, QUIT",
+         {7}},
+        {"another order",
+         {Spam(3, "a"), Trusted(1, "b"), Spam(2, "c")},
+         "OPEN, TOP 2, TOP 1, TOP 3, RETR 3, RETR 2, DELE 3, DELE 2, QUIT",
+         {3, 2}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PassRig rig;
+        rig.session.AddLogin(Login(row.messages));
+        const PassResult result = rig.Run();
+        EXPECT_EQ(rig.session.TranscriptText(), row.transcript);
+        EXPECT_EQ(rig.session.Committed()[0], row.committed);
+        EXPECT_EQ(result.deletedCount, static_cast<int>(row.committed.size()));
+    }
+}
+
+TEST(FilterPass, EmptyMailboxReportsNothingAndEndsWithQuit) {
+    PassRig rig;
+    rig.session.AddLogin(Login({}));
+    const PassResult result = rig.Run();
+    EXPECT_EQ(rig.session.TranscriptText(), "OPEN, QUIT");
+    EXPECT_TRUE(result.report.empty());
+    EXPECT_EQ(result.outcome, PassOutcome::Filtered);
+    EXPECT_EQ(result.messageCount, 0u);
+}
+
+TEST(FilterPass, HeaderNeverReadWholeIsKeptInNormalModeAndJudgedInReadOnly) {
+    FakeMessage cut = Spam(1, "cheap");
+    cut.headerWhole = false;
+    struct Row {
+        const char* name;
+        bool readOnly;
+        FakeMessage first;
+        Lines report;
+    };
+    const Row rows[] = {
+        {"TOP refused, Normal", false, RefusedTop(1), {"*Kept* [] [1]"}},
+        {"TOP cut off, Normal", false, cut, {"*Kept* [Spam <s@bulk.example>] [cheap]"}},
+        {"TOP refused, Read-only",
+         true,
+         RefusedTop(1),
+         {"*Reject* [] [1]", "*Accept* [Ann <ann@friends.example>] [from a friend]"}},
+        {"TOP cut off, Read-only",
+         true,
+         cut,
+         {"*Reject* [Spam <s@bulk.example>] [cheap]",
+          "*Accept* [Ann <ann@friends.example>] [from a friend]"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PassRig rig;
+        rig.input.readOnly = row.readOnly;
+        rig.session.AddLogin(Login({row.first, Trusted(2, "from a friend")}));
+
+        const PassResult result = rig.Run();
+
+        // The fault ended the session: no QUIT, no second login, nothing deleted.
+        EXPECT_EQ(rig.session.TranscriptText(), "OPEN, TOP 2, TOP 1");
+        EXPECT_EQ(ReportLines(result), row.report);
+        EXPECT_EQ(result.deletedCount, 0);
+        EXPECT_EQ(result.messageCount, 2u);
+        EXPECT_EQ(result.outcome, PassOutcome::Filtered);
+        if (!row.readOnly) {
+            EXPECT_EQ(result.report[0].reason, "the header was not read whole");
+            EXPECT_EQ(result.keptCount, 1);
+        }
+    }
+}
+
+TEST(FilterPass, UnreadHeaderDoesNotHoldBackTheDeletionOfJudgedMail) {
+    // Message 2's TOP is refused, which ends the session: the deletion of message 1 needs a
+    // fresh login, whose listing matches, so DELE 1 goes out there.
+    PassRig rig;
+    const std::vector<FakeMessage> box = {Spam(1, "cheap"), RefusedTop(2)};
+    rig.session.AddLogin(Login(box)).AddLogin(Login(box));
+
+    const PassResult result = rig.Run();
+
+    EXPECT_EQ(rig.session.TranscriptText(),
+              "OPEN, TOP 2, TOP 1, ABANDON, OPEN, RETR 1, DELE 1, QUIT");
+    EXPECT_EQ(ReportLines(result),
+              (Lines{"*Delete* [Spam <s@bulk.example>] [cheap]", "*Kept* [] [2]"}));
+    EXPECT_EQ(rig.session.Committed()[1], (Numbers{1}));
+    EXPECT_EQ(result.deletedCount, 1);
+    EXPECT_EQ(result.keptCount, 1);
+}
+
+TEST(FilterPass, FreshLoginDeletesOnlyWhenItShowsTheSameMailbox) {
+    const std::vector<FakeMessage> judged = {Spam(1, "first"), RefusedTop(2), Spam(3, "third")};
+    auto shifted = [&] {
+        // One message gone and a new one of the same size at the end: numbers and sizes
+        // match, the unique ids do not.
+        std::vector<FakeMessage> box = {Trusted(1, "x", 100), Trusted(2, "y", 200),
+                                        Trusted(3, "z", 300)};
+        box[0].uniqueId = "uid-other-1";
+        box[1].uniqueId = judged[2].uniqueId;
+        box[2].uniqueId = "uid-new";
+        return box;
+    };
+    auto withIds = [](std::vector<FakeMessage> box, bool ids) {
+        FakeLogin login = Login(std::move(box));
+        login.uniqueIds = ids;
+        return login;
+    };
+    std::vector<FakeMessage> appended = judged;
+    appended.push_back(Trusted(4, "new mail"));
+    std::vector<FakeMessage> removed = {judged[1], judged[2]};
+    removed[0].number = 1;
+    removed[1].number = 2;
+    std::vector<FakeMessage> resized = judged;
+    resized[1].size = 250;
+
+    struct Row {
+        const char* name;
+        bool verdictIds;
+        FakeLogin second;
         bool deletes;
+        const char* reason;
     };
     const Row rows[] = {
-        {"same listing", {100, 200, 300}, true},
-        {"new mail appended", {100, 200, 300, 400}, true},
-        {"a message removed meanwhile", {200, 300}, false},
-        {"same count, a size differs", {100, 250, 300}, false},
+        {"same listing", true, withIds(judged, true), true, ""},
+        {"new mail appended", true, withIds(appended, true), true, ""},
+        {"a message removed meanwhile", true, withIds(removed, true), false,
+         "the mailbox changed since it was judged"},
+        {"same count, a size differs", true, withIds(resized, true), false,
+         "the mailbox changed since it was judged"},
+        {"shifted same-shape mailbox, unique ids differ", true, withIds(shifted(), true), false,
+         "the mailbox changed since it was judged"},
+        {"shifted same-shape mailbox, UIDL refused on the new login", true,
+         withIds(shifted(), false), false, "the server gave no unique ids after logging in again"},
+        {"no UIDL in either session", false, withIds(judged, false), false,
+         "the server gave no unique ids after logging in again"},
+        {"no UIDL at the verdict, ids now", false, withIds(judged, true), true, ""},
     };
-    for (const auto& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedPass s;
-        // Messages 1 and 3 are unauthorized; message 2's TOP is refused, so the first
-        // DeleteMessage has to log in anew.
-        ScriptLogin(s.peer, {100, 200, 300});
-        ScriptTop(s.peer, 3, Spammer, "third");
-        s.peer.Client("TOP 2 1").Server("-ERR busy");
-        ScriptTop(s.peer, 1, Spammer, "first");
-        s.peer.NextConnection();
-        ScriptLogin(s.peer, row.secondListing);
-        if (row.deletes) {
-            s.peer.Client("DELE 1").Server("+OK").Client("DELE 3").Server("+OK");
-        }
-        s.peer.Client("QUIT").Server("+OK bye");
-        s.peer.Start();
-        s.rig.core.MailHeadersList = {"*Delete* [earlier] [pass]"};
+        PassRig rig;
+        rig.input.keepDeleted.days = 0;
+        rig.session.AddLogin(withIds(judged, row.verdictIds)).AddLogin(row.second);
 
-        s.rig.core.ManualFilter(false);
+        const PassResult result = rig.Run();
 
-        EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
         if (row.deletes) {
-            EXPECT_EQ(s.rig.Deletions(), (std::vector<std::string>{"DELE 1", "DELE 3"}));
-            EXPECT_EQ(s.rig.core.MailHeadersList,
-                      (std::vector<std::string>{
-                          "*Delete* [earlier] [pass]", "*Delete* [Spam <s@bulk.example>] [first]",
-                          "*Kept* [] [2]", "*Delete* [Spam <s@bulk.example>] [third]"}));
-            EXPECT_EQ(s.rig.core.DeletedCount, 2);
+            EXPECT_EQ(rig.session.TranscriptText(),
+                      "OPEN, TOP 3, TOP 2, TOP 1, ABANDON, OPEN, DELE 1, DELE 3, QUIT");
+            EXPECT_EQ(rig.session.Committed()[1], (Numbers{1, 3}));
+            EXPECT_EQ(ReportLines(result),
+                      (Lines{"*Delete* [Spam <s@bulk.example>] [first]", "*Kept* [] [2]",
+                             "*Delete* [Spam <s@bulk.example>] [third]"}));
+            EXPECT_EQ(result.deletedCount, 2);
         } else {
-            EXPECT_TRUE(s.rig.Deletions().empty());
-            EXPECT_EQ(s.rig.core.MailHeadersList,
-                      (std::vector<std::string>{
-                          "*Delete* [earlier] [pass]", "*Kept* [Spam <s@bulk.example>] [first]",
-                          "*Kept* [] [2]", "*Kept* [Spam <s@bulk.example>] [third]"}));
-            EXPECT_EQ(s.rig.core.DeletedCount, 0);
+            EXPECT_EQ(rig.session.TranscriptText(),
+                      "OPEN, TOP 3, TOP 2, TOP 1, ABANDON, OPEN, QUIT");
+            EXPECT_TRUE(rig.session.Committed()[1].empty());
+            EXPECT_EQ(ReportLines(result),
+                      (Lines{"*Kept* [Spam <s@bulk.example>] [first]", "*Kept* [] [2]",
+                             "*Kept* [Spam <s@bulk.example>] [third]"}));
+            EXPECT_EQ(result.report[0].reason, row.reason);
+            EXPECT_EQ(result.deletedCount, 0);
+            EXPECT_EQ(result.keptCount, 3);
         }
-        EXPECT_EQ(s.rig.core.statusbar2,
-                  std::string("3 email(s), ") + (row.deletes ? "2" : "0") + " deleted.");
     }
 }
 
-TEST(ScriptedPass, DeletionsOfASessionEndingWithoutQuitAreReportedAsKept) {
-    // Three unauthorized messages. A refused DELE ends its session without QUIT, so the server
-    // carries out none of the DELEs sent in it.
+TEST(FilterPass, DeletionsOfASessionEndingWithoutQuitAreReportedAsKept) {
+    // Three unauthorized messages; one DELE window. A refused DELE ends its session without
+    // QUIT, so the server carries out none of the DELEs sent in it; the ones after the
+    // refusal are tried on a fresh login.
     struct Row {
         const char* name;
-        const char* refused; // the DELE the server refuses
-        std::vector<std::string> report;
+        std::int32_t refused;
+        DeleteReply reply;
+        int keepDays;
+        const char* transcript;
+        Lines report;
         int deleted;
     };
-    const Row rows[] = {
-        {"refused in the middle: a fresh login deletes the rest",
-         "DELE 2",
-         {"*Kept* [Spam <s@bulk.example>] [first]", "*Kept* [Spam <s@bulk.example>] [second]",
-          "*Delete* [Spam <s@bulk.example>] [third]"},
-         1},
-        {"refused last: the session ends without QUIT",
-         "DELE 3",
-         {"*Kept* [Spam <s@bulk.example>] [first]", "*Kept* [Spam <s@bulk.example>] [second]",
-          "*Kept* [Spam <s@bulk.example>] [third]"},
-         0},
+    const Lines firstTwoKept = {"*Kept* [Spam <s@bulk.example>] [first]",
+                                "*Kept* [Spam <s@bulk.example>] [second]"};
+    auto with = [](Lines lines, const char* last) {
+        lines.push_back(last);
+        return lines;
     };
-    for (const auto& row : rows) {
+    const Row rows[] = {
+        {"refused in the middle: a fresh login deletes the rest", 2, DeleteReply::Refused, 0,
+         "OPEN, TOP 3, TOP 2, TOP 1, DELE 1, DELE 2, DELE 3, ABANDON, OPEN, DELE 3, QUIT",
+         with(firstTwoKept, "*Delete* [Spam <s@bulk.example>] [third]"), 1},
+        {"refused in the middle, copies kept: no second RETR", 2, DeleteReply::Refused, 30,
+         "OPEN, TOP 3, TOP 2, TOP 1, RETR 1, RETR 2, RETR 3, DELE 1, DELE 2, DELE 3, ABANDON, "
+         "OPEN, DELE 3, QUIT",
+         with(firstTwoKept, "*Delete* [Spam <s@bulk.example>] [third]"), 1},
+        {"no reply in the middle", 2, DeleteReply::NoReply, 0,
+         "OPEN, TOP 3, TOP 2, TOP 1, DELE 1, DELE 2, DELE 3, ABANDON, OPEN, DELE 3, QUIT",
+         with(firstTwoKept, "*Delete* [Spam <s@bulk.example>] [third]"), 1},
+        {"refused last: the session ends without QUIT", 3, DeleteReply::Refused, 0,
+         "OPEN, TOP 3, TOP 2, TOP 1, DELE 1, DELE 2, DELE 3",
+         with(firstTwoKept, "*Kept* [Spam <s@bulk.example>] [third]"), 0},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedPass s;
-        ScriptLogin(s.peer, {100, 200, 300});
-        ScriptTop(s.peer, 3, Spammer, "third");
-        ScriptTop(s.peer, 2, Spammer, "second");
-        ScriptTop(s.peer, 1, Spammer, "first");
-        s.peer.Client("DELE 1").Server("+OK");
-        if (std::string(row.refused) == "DELE 2") {
-            s.peer.Client("DELE 2").Server("-ERR cannot");
-            s.peer.NextConnection();
-            ScriptLogin(s.peer, {100, 200, 300});
-            s.peer.Client("DELE 3").Server("+OK").Client("QUIT").Server("+OK bye");
-        } else {
-            s.peer.Client("DELE 2").Server("+OK").Client("DELE 3").Server("-ERR cannot");
-        }
-        s.peer.Start();
+        PassRig rig;
+        rig.input.keepDeleted.days = row.keepDays;
+        std::vector<FakeMessage> box = {Spam(1, "first"), Spam(2, "second"), Spam(3, "third")};
+        box[row.refused - 1].deleteReply = row.reply;
+        rig.session.AddLogin(Login(box)).AddLogin(Login(box));
 
-        s.rig.core.ManualFilter(false);
+        const PassResult result = rig.Run();
 
-        EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
-        EXPECT_EQ(s.rig.core.MailHeadersList, row.report);
-        EXPECT_EQ(s.rig.core.DeletedCount, row.deleted);
-        EXPECT_EQ(s.rig.core.statusbar2,
-                  "3 email(s), " + std::to_string(row.deleted) + " deleted.");
+        EXPECT_EQ(rig.session.TranscriptText(), row.transcript);
+        EXPECT_EQ(ReportLines(result), row.report);
+        EXPECT_EQ(result.deletedCount, row.deleted);
+        EXPECT_TRUE(rig.session.Committed()[0].empty());
+        const std::string& reason = result.report[row.refused - 1].reason;
+        EXPECT_EQ(reason.rfind("the server did not accept the deletion: ", 0), 0u) << reason;
     }
 }
 
-TEST(ScriptedPass, ErrorInsideDeleteMessageStillClosesTheSessionAndGoesOn) {
-    // The fresh login inside DeleteMessage meets a listing line that is no number.
-    ScriptedPass s;
-    ScriptLogin(s.peer, {100, 200});
-    s.peer.Client("TOP 2 1").Server("-ERR busy");
-    ScriptTop(s.peer, 1, Spammer, "first");
-    s.peer.NextConnection()
-        .Server("+OK ready")
-        .Client(std::string("USER ") + PeerUser)
-        .Server("+OK")
-        .Client(std::string("PASS ") + PeerPassword)
-        .Server("+OK")
-        .Client("LIST")
-        .Server("+OK")
-        .Server("1 x100")
-        .Server(".")
-        .Client("QUIT")
-        .Server("+OK bye");
-    s.peer.Start();
-    s.rig.core.statusbar2 = "7 email(s), 0 deleted.";
+TEST(FilterPass, QuitWithoutAReplyLeavesTheDeletionsUnconfirmed) {
+    PassRig rig;
+    FakeLogin login = Login({Spam(1, "first"), Trusted(2, "hi"), Spam(3, "third")});
+    login.quit = QuitOutcome::Unconfirmed;
+    rig.session.AddLogin(login);
 
-    EXPECT_THROW(s.rig.core.ManualFilter(false), EConvertError);
+    const PassResult result = rig.Run();
 
-    EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
-    EXPECT_FALSE(s.rig.core.SessionOpen);
-    EXPECT_TRUE(s.rig.core.lbx_messages.empty());
-    EXPECT_EQ(s.rig.core.Pop.SocketHandle, -1);
-    EXPECT_EQ(s.rig.core.statusbar1, "Disconnected");
-    EXPECT_TRUE(s.rig.core.MailHeadersList.empty());
-    EXPECT_EQ(s.rig.core.DeletedCount, 0);
-    // The pass ended before its counts.
-    EXPECT_EQ(s.rig.core.statusbar2, "7 email(s), 0 deleted.");
+    EXPECT_EQ(rig.session.TranscriptText(),
+              "OPEN, TOP 3, TOP 2, TOP 1, RETR 1, RETR 3, DELE 1, DELE 3, QUIT");
+    EXPECT_EQ(ReportLines(result), (Lines{"*Delete unconfirmed* [Spam <s@bulk.example>] [first]",
+                                          "*Delete unconfirmed* [Spam <s@bulk.example>] [third]"}));
+    EXPECT_EQ(result.deletedCount, 0);
+    EXPECT_EQ(result.unconfirmedCount, 2);
+    // The server may have carried them out: the copies stay.
+    EXPECT_EQ(rig.Copies().size(), 2u);
 }
 
-TEST(ScriptedPass, ErrorInTheOpenStepReleasesTheConnectionAndKeepsTheStatus) {
-    ScriptedPass s;
-    s.peer.Server("+OK ready")
-        .Client(std::string("USER ") + PeerUser)
-        .Server("+OK")
-        .Client(std::string("PASS ") + PeerPassword)
-        .Server("+OK")
-        .Client("LIST")
-        .Server("+OK 1 message")
-        .Server("one 100")
-        .Server(".")
-        .Client("QUIT")
-        .Server("+OK bye");
-    s.peer.Start();
-    s.rig.core.statusbar1 = "Finished Filtering... Waiting...";
+TEST(FilterPass, OpenThatFailsEndsThePassBeforeAnythingIsJudged) {
+    struct Row {
+        const char* name;
+        FakeLogin::Result result;
+        PassOutcome outcome;
+        const char* failureReason;
+        const char* errorText;
+        const char* fingerprint;
+    };
+    const Row rows[] = {
+        {"login refused", FakeLogin::Result::Refused, PassOutcome::NotConnected,
+         "-ERR [AUTH] authentication failed", "", ""},
+        {"host error", FakeLogin::Result::Throws, PassOutcome::Failed, "",
+         "cannot resolve pop.example.test", ""},
+        {"untrusted certificate", FakeLogin::Result::ThrowsCertificate, PassOutcome::Failed, "",
+         "certificate not trusted", "AB:CD:EF"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PassRig rig;
+        FakeLogin login = Login({Spam(1, "x")});
+        login.result = row.result;
+        login.failure = *row.failureReason ? row.failureReason : row.errorText;
+        rig.session.AddLogin(login);
 
-    EXPECT_THROW(s.rig.core.ManualFilter(true), EConvertError);
+        const PassResult result = rig.Run();
 
-    EXPECT_EQ(s.peer.TranscriptText(), s.peer.ExpectedText());
-    EXPECT_EQ(s.rig.core.statusbar1, "Finished Filtering... Waiting...");
-    EXPECT_FALSE(s.rig.core.SessionOpen);
-    EXPECT_TRUE(s.rig.core.lbx_messages.empty());
-    EXPECT_EQ(s.rig.core.Pop.SocketHandle, -1);
-    EXPECT_EQ(s.rig.core.statusbar2, "");
+        EXPECT_EQ(rig.session.TranscriptText(), "OPEN");
+        EXPECT_EQ(result.outcome, row.outcome);
+        EXPECT_FALSE(result.sessionOpened);
+        EXPECT_EQ(result.failureReason, row.failureReason);
+        EXPECT_EQ(result.errorText, row.errorText);
+        EXPECT_EQ(result.untrustedFingerprint, row.fingerprint);
+        EXPECT_TRUE(result.report.empty());
+    }
+}
+
+TEST(FilterPass, ErrorInTheMiddleAbandonsTheSessionAndKeepsEveryUncommittedDeletion) {
+    struct Row {
+        const char* name;
+        const char* throwAt;
+        const char* transcript;
+    };
+    const Row rows[] = {
+        {"protocol error at a DELE", "DELE 3",
+         "OPEN, TOP 3, TOP 2, TOP 1, RETR 1, RETR 3, DELE 1, DELE 3 !"},
+        {"protocol error at a RETR", "RETR 3", "OPEN, TOP 3, TOP 2, TOP 1, RETR 1, RETR 3 !"},
+        {"protocol error in the header fetch", "TOP 1", "OPEN, TOP 3, TOP 2, TOP 1 !"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PassRig rig;
+        rig.session.AddLogin(Login({Spam(1, "first"), Trusted(2, "hi"), Spam(3, "third")}));
+        rig.session.ThrowAt(row.throwAt, "the server sent \"* garbage\"");
+
+        const PassResult result = rig.Run();
+
+        EXPECT_EQ(rig.session.TranscriptText(), row.transcript);
+        EXPECT_EQ(result.outcome, PassOutcome::Failed);
+        EXPECT_EQ(result.errorText, "the server sent \"* garbage\"");
+        EXPECT_EQ(result.deletedCount, 0);
+        EXPECT_TRUE(rig.session.Committed()[0].empty());
+        if (std::string(row.throwAt) == "TOP 1") {
+            EXPECT_TRUE(result.report.empty());
+            EXPECT_TRUE(result.sessionOpened);
+            continue;
+        }
+        EXPECT_EQ(ReportLines(result), (Lines{"*Kept* [Spam <s@bulk.example>] [first]",
+                                              "*Kept* [Spam <s@bulk.example>] [third]"}));
+        EXPECT_EQ(result.keptCount, 2);
+    }
+}
+
+TEST(FilterPass, ErrorWhileLoggingInAgainEndsThePassWithTheJudgedEntries) {
+    PassRig rig;
+    rig.input.keepDeleted.days = 0;
+    FakeLogin second;
+    second.result = FakeLogin::Result::Throws;
+    second.failure = "the server's listing is out of order";
+    rig.session.AddLogin(Login({Spam(1, "first"), RefusedTop(2)})).AddLogin(second);
+
+    const PassResult result = rig.Run();
+
+    EXPECT_EQ(rig.session.TranscriptText(), "OPEN, TOP 2, TOP 1, ABANDON, OPEN");
+    EXPECT_EQ(result.outcome, PassOutcome::Failed);
+    EXPECT_EQ(result.errorText, "the server's listing is out of order");
+    EXPECT_EQ(ReportLines(result),
+              (Lines{"*Kept* [Spam <s@bulk.example>] [first]", "*Kept* [] [2]"}));
+}
+
+// --- copies before deletion -------------------------------------------------------------------
+
+TEST(FilterPass, CopyThatCannotBeMadeKeepsItsMessageAndThePassGoesOn) {
+    struct Row {
+        const char* name;
+        FakeMessage::Retrieval retrieval;
+        const char* transcript;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"RETR refused", FakeMessage::Retrieval::Refused,
+         "OPEN, TOP 3, TOP 2, TOP 1, RETR 1, RETR 2, ABANDON, OPEN, RETR 3, DELE 1, DELE 3, QUIT",
+         "the copy could not be made: -ERR no such message"},
+        {"RETR cut off", FakeMessage::Retrieval::CutOff,
+         "OPEN, TOP 3, TOP 2, TOP 1, RETR 1, RETR 2, OPEN, RETR 3, DELE 1, DELE 3, QUIT",
+         "the copy could not be made: the connection was closed in the middle of the reply"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PassRig rig;
+        std::vector<FakeMessage> box = {Spam(1, "first"), Spam(2, "second"), Spam(3, "third")};
+        box[1].retrieval = row.retrieval;
+        FakeLogin again = Login(box);
+        again.messages[1].retrieval = FakeMessage::Retrieval::Whole;
+        rig.session.AddLogin(Login(box)).AddLogin(again);
+
+        const PassResult result = rig.Run();
+
+        EXPECT_EQ(rig.session.TranscriptText(), row.transcript);
+        EXPECT_EQ(rig.session.Committed()[1], (Numbers{1, 3}));
+        EXPECT_EQ(ReportLines(result), (Lines{"*Delete* [Spam <s@bulk.example>] [first]",
+                                              "*Kept* [Spam <s@bulk.example>] [second]",
+                                              "*Delete* [Spam <s@bulk.example>] [third]"}));
+        EXPECT_EQ(result.report[1].reason, row.reason);
+        EXPECT_EQ(result.deletedCount, 2);
+        EXPECT_EQ(rig.Copies().size(), 2u);
+        EXPECT_NE(rig.dir.Read("filter.log").find(row.reason), std::string::npos);
+    }
+}
+
+TEST(FilterPass, MessageOverTheSizeLimitKeepsItsHeaderWithANote) {
+    PassRig rig;
+    rig.input.keepDeleted.maxKb = 2;
+    FakeMessage big = Spam(1, "big", 2049);
+    big.content = "From: Spam\nSubject: big\n\n" + std::string(2000, 'x') + "\n";
+    rig.session.AddLogin(Login({big, Spam(2, "small", 2048)}));
+
+    const PassResult result = rig.Run();
+
+    EXPECT_EQ(rig.session.TranscriptText(),
+              "OPEN, TOP 2, TOP 1, TOP 1 0, RETR 2, DELE 1, DELE 2, QUIT");
+    ASSERT_EQ(result.deletedCount, 2);
+    EXPECT_EQ(rig.dir.Read("deleted/new/" + result.report[0].copyFile),
+              "X-Sealgate-Note: body not kept (2049 octets)\nFrom: Spam\nSubject: big\n");
+}
+
+TEST(FilterPass, DeletedFolderThatCannotBeWrittenKeepsEveryMessage) {
+    PassRig rig;
+    rig.dir.Write("deleted", "a file where the folder should be");
+    rig.session.AddLogin(Login({Spam(1, "first"), Trusted(2, "hi"), Spam(3, "third")}));
+
+    const PassResult result = rig.Run();
+
+    EXPECT_EQ(rig.session.TranscriptText(), "OPEN, TOP 3, TOP 2, TOP 1, RETR 1, RETR 3, QUIT");
+    EXPECT_EQ(ReportLines(result), (Lines{"*Kept* [Spam <s@bulk.example>] [first]",
+                                          "*Kept* [Spam <s@bulk.example>] [third]"}));
+    EXPECT_EQ(result.outcome, PassOutcome::Filtered);
+    const std::string reason = result.report[0].reason;
+    EXPECT_NE(reason.find(rig.dir.Path() + "deleted"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("Not a directory"), std::string::npos) << reason;
+    EXPECT_NE(rig.dir.Read("filter.log").find(reason), std::string::npos);
+}
+
+TEST(FilterPass, PurgesCopiesOlderThanTheKeepDaysByFileTime) {
+    struct Row {
+        const char* name;
+        int keepDays;
+        Lines left;
+    };
+    const Row rows[] = {
+        {"30 days", 30, {"cur/29-days", "new/29-days"}},
+        {"copies off: nothing purged",
+         0,
+         {"cur/29-days", "cur/31-days", "new/29-days", "new/31-days"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PassRig rig;
+        rig.input.keepDeleted.days = row.keepDays;
+        for (const char* sub : {"deleted", "deleted/new", "deleted/cur", "deleted/tmp"}) {
+            std::filesystem::create_directory(rig.dir.Path() + sub);
+        }
+        for (const std::string name :
+             {"new/29-days", "new/31-days", "cur/29-days", "cur/31-days"}) {
+            rig.dir.Write("deleted/" + name, "x\n");
+            const int days = name.find("29") != std::string::npos ? 29 : 31;
+            const std::time_t when =
+                std::chrono::system_clock::to_time_t(PinnedNow - std::chrono::hours(24 * days));
+            const struct timespec times[2] = {{when, 0}, {when, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, rig.dir.File("deleted/" + name).c_str(), times, 0), 0);
+        }
+        rig.session.AddLogin(Login({}));
+
+        rig.Run();
+
+        Lines left;
+        for (const char* sub : {"cur", "new"}) {
+            for (const auto& e :
+                 std::filesystem::directory_iterator(rig.dir.Path() + "deleted/" + sub)) {
+                left.push_back(std::string(sub) + "/" + e.path().filename().string());
+            }
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, row.left);
+    }
+}
+
+// --- the log ----------------------------------------------------------------------------------
+
+TEST(FilterPass, LogHoldsOneLineForThePassAndOneForEachMessageJudged) {
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    PassRig rig;
+    FakeMessage keptCopy = Spam(3, "no copy");
+    keptCopy.retrieval = FakeMessage::Retrieval::Refused;
+    FakeLogin again = Login({RefusedTop(1), Spam(2, "deleted"), keptCopy});
+    again.messages[2].retrieval = FakeMessage::Retrieval::Whole;
+    // The first login ends at the refused TOP; the second copies message 2, and its RETR 3
+    // is refused; the third deletes message 2.
+    const FakeLogin judged = Login({RefusedTop(1), Spam(2, "deleted"), keptCopy});
+    rig.session.AddLogin(judged).AddLogin(judged).AddLogin(again);
+
+    const PassResult result = rig.Run();
+    ASSERT_EQ(result.deletedCount, 1);
+
+    const std::string copy = result.report[1].copyFile;
+    struct Row {
+        const char* name;
+        std::string line;
+    };
+    const Row rows[] = {
+        {"the pass", "2026-12-22T10:30:00+00:00 pass server=pop.example.test:1110 mode=Normal "
+                     "judged=3 deleted=1 kept=2"},
+        {"refused TOP", "*Kept* [] [1] size=100 reason=the header was not read whole"},
+        {"deletion", "*Delete* [Spam <s@bulk.example>] [deleted] size=200 copy=" + copy},
+        {"kept message", "*Kept* [Spam <s@bulk.example>] [no copy] size=300 reason=the copy "
+                         "could not be made: -ERR no such message"},
+    };
+    const std::string log = rig.dir.Read("filter.log");
+    const std::vector<std::string> lines = SplitTextLines(log);
+    ASSERT_EQ(lines.size(), std::size(rows)) << log;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], rows[i].line) << rows[i].name;
+    }
+    EXPECT_EQ(log.find('\n'), log.find("\r\n") + 1) << "CR LF line ends";
+    EXPECT_EQ(log.find(Password), std::string::npos);
+}
+
+TEST(FilterPass, LogNamesTheErrorOfAPassThatCouldNotConnect) {
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    PassRig rig;
+    FakeLogin refused;
+    refused.result = FakeLogin::Result::Refused;
+    refused.failure = "-ERR [AUTH] authentication failed";
+    rig.session.AddLogin(refused);
+
+    rig.Run();
+
+    EXPECT_EQ(rig.dir.Read("filter.log"),
+              "2026-12-22T10:30:00+00:00 pass server=pop.example.test:1110 mode=Normal judged=0 "
+              "deleted=0 kept=0 error=-ERR [AUTH] authentication failed\r\n");
 }
 
 } // namespace

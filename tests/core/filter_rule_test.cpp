@@ -1,4 +1,5 @@
-// The verdict on one header summary and the report line it gives, with no network.
+// The verdict on one header summary (both readings) and the report line it gives, with no
+// network.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +99,103 @@ TEST(IsAuthorized, StampSenderOrMailingList) {
     }
 }
 
+HeaderReading ReadingOf(const std::string& line) {
+    const HeaderFields fields = SplitHeaderLine(line);
+    return {fields.FromText, fields.ListText, fields.SubjectText};
+}
+
+HeaderSummary Summary(const HeaderReading& literal, const HeaderReading& decoded) {
+    HeaderSummary summary;
+    summary.number = 1;
+    summary.headerWhole = true;
+    summary.literal = literal;
+    summary.decoded = decoded;
+    return summary;
+}
+
+TEST(Judge, EveryLiteralVerdictStandsWhateverTheDecodedReadingSays) {
+    // The decoded reading only adds: a row the literal reading authorizes stays authorized
+    // beside a decoded reading that authorizes nothing, and one it rejects stays rejected
+    // when both readings agree.
+    const Lists lists;
+    const std::vector<VerdictRow> rows = {
+        {"whole stamp inside other text",
+         Header("x@y.example", "me@home.example", "Re: lunchQX7KD 12/31/2026!"), true},
+        {"stamp code without its date", Header("x@y.example", "", "Re: QX7KD"), false},
+        {"stamp in another letter case", Header("x@y.example", "", "qx7kd 12/31/2026"), false},
+        {"stamp only in the from text", Header("QX7KD 12/31/2026", "", "hello"), false},
+        {"sender in capitals", Header("ANN@FRIENDS.EXAMPLE", "", "hello"), true},
+        {"sender only in the list text", Header("x@y.example", "ann@friends.example", "hi"), false},
+        {"mailing list in the list text", Header("x@y.example", "To: CLUB@Lists.Example", "hi"),
+         true},
+        {"mailing list only in the from text", Header("club@lists.example", "", "hi"), false},
+        {"refused header: the number alone", "17", false},
+        {"nothing matches", Header("x@y.example", "me@home.example", "hi"), false},
+    };
+    const HeaderReading nothing{"", "", "<no subject>"};
+    for (const VerdictRow& row : rows) {
+        const HeaderReading literal = ReadingOf(row.line);
+        EXPECT_EQ(Judge(Summary(literal, literal), lists.stamps, lists.senders, lists.mailing),
+                  row.authorized)
+            << row.name << " (both readings alike)";
+        if (row.authorized) {
+            EXPECT_TRUE(
+                Judge(Summary(literal, nothing), lists.stamps, lists.senders, lists.mailing))
+                << row.name << " (decoded reading empty)";
+        }
+    }
+}
+
+TEST(Judge, DecodedReadingAloneAuthorizesByTheSameThreeTests) {
+    struct Row {
+        const char* name;
+        HeaderReading literal;
+        HeaderReading decoded;
+        bool authorized;
+    };
+    const Lists lists;
+    const std::vector<Row> rows = {
+        {"stamp on a folded subject's continuation",
+         {"x@y.example", "me@home.example", "Re: our lunch"},
+         {"x@y.example", "me@home.example", "Re: our lunch QX7KD 12/31/2026"},
+         true},
+        {"B-encoded subject with the stamp",
+         {"x@y.example", "", "=?UTF-8?B?UVg3S0QgMTIvMzEvMjAyNg==?="},
+         {"x@y.example", "", "QX7KD 12/31/2026"},
+         true},
+        {"folded From, the address alone on the next line",
+         {"=?UTF-8?Q?Ann_M=C3=BCller?=", "", "hi"},
+         {"Ann M\xc3\xbcller <Ann@Friends.Example>", "", "hi"},
+         true},
+        {"TO: in capitals",
+         {"x@y.example", "", "news"},
+         {"x@y.example", "CLUB@LISTS.EXAMPLE", "news"},
+         true},
+        {"stamp decoded into the From text authorizes nothing",
+         {"=?UTF-8?B?UVg3S0QgMTIvMzEvMjAyNg==?=", "", "hi"},
+         {"QX7KD 12/31/2026", "", "hi"},
+         false},
+        {"sender decoded into the subject authorizes nothing",
+         {"x@y.example", "", "=?UTF-8?Q?ann@friends.example?="},
+         {"x@y.example", "", "ann@friends.example"},
+         false},
+        {"encoded spam with nothing trusted",
+         {"=?UTF-8?B?U3BhbQ==?= <s@bulk.example>", "me@home.example", "=?UTF-8?Q?Buy_now?="},
+         {"Spam <s@bulk.example>", "me@home.example", "Buy now"},
+         false},
+        {"broken encoding kept as it stands",
+         {"x@y.example", "", "=?UTF-8?B?@@@?="},
+         {"x@y.example", "", "=?UTF-8?B?@@@?="},
+         false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(
+            Judge(Summary(row.literal, row.decoded), lists.stamps, lists.senders, lists.mailing),
+            row.authorized)
+            << row.name;
+    }
+}
+
 TEST(IsAuthorized, EmptyListsAuthorizeNothing) {
     const TrustedList stamps{TrustedList::Kind::Stamp};
     const TrustedList senders{TrustedList::Kind::LowerCase};
@@ -160,6 +258,31 @@ TEST(ReportLine, LiteralsAroundTheTrimmedFields) {
     EXPECT_EQ(ReportLine(ReportKind::Accept, SplitHeaderLine(Header("ANN", "", "Hi"))),
               "*Accept* [ANN] [Hi]");
     EXPECT_EQ(ReportLine(ReportKind::Reject, SplitHeaderLine(" 17 ")), "*Reject* [] [17]");
+}
+
+TEST(ReportLine, EntryLinesShowTheDecodedTextsOnOneLine) {
+    HeaderSummary summary = Summary({"=?x?=", "", "=?y?="}, {"Sales\tDesk", "",
+                                                             "Gr\xc3\xbc\xc3\x9f"
+                                                             "e\r\naus K\xc3\xb6ln\x7f"});
+    struct Row {
+        Verdict verdict;
+        const char* line;
+    };
+    const Row rows[] = {
+        {Verdict::Accept, "*Accept* [Sales Desk] [Gr\xc3\xbc\xc3\x9f"
+                          "e  aus K\xc3\xb6ln ]"},
+        {Verdict::Reject, "*Reject* [Sales Desk] [Gr\xc3\xbc\xc3\x9f"
+                          "e  aus K\xc3\xb6ln ]"},
+        {Verdict::Delete, "*Delete* [Sales Desk] [Gr\xc3\xbc\xc3\x9f"
+                          "e  aus K\xc3\xb6ln ]"},
+        {Verdict::Kept, "*Kept* [Sales Desk] [Gr\xc3\xbc\xc3\x9f"
+                        "e  aus K\xc3\xb6ln ]"},
+        {Verdict::DeleteUnconfirmed, "*Delete unconfirmed* [Sales Desk] [Gr\xc3\xbc\xc3\x9f"
+                                     "e  aus K\xc3\xb6ln ]"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ReportLine(MakeReportEntry(row.verdict, summary)), row.line);
+    }
 }
 
 } // namespace
