@@ -1,0 +1,341 @@
+// The facade as the window meets it: the status table, the texts it shows, the snapshot a
+// pass starts from and how a pass's result is applied.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/auto_filter_timer.h"
+#include "core/filter_core.h"
+#include "core/text_file.h"
+#include "core/window_texts.h"
+#include "fixtures/fakes.h"
+#include "fixtures/temp_dir.h"
+
+namespace {
+
+TEST(StatusTable, EveryStatusHasItsText) {
+    const std::vector<std::pair<Status, std::string>> rows = {
+        {Status::Starting, "Status..."},
+        {Status::AutoFilterStarted, "Auto-Filter Started..."},
+        {Status::AutoFilterStopped, "Auto-Filter Stopped..."},
+        {Status::Connected, "Connected"},
+        {Status::NotConnected, "Not Connected"},
+        {Status::Filtering, "Filtering..."},
+        {Status::FinishedWaiting, "Finished Filtering... Waiting..."},
+        {Status::Disconnected, "Disconnected"},
+    };
+    for (const auto& [status, text] : rows) {
+        EXPECT_EQ(StatusText(status), text) << static_cast<int>(status);
+    }
+}
+
+TEST(AutoFilterTimer, RestartsOnlyWhenItWasOffOrItsIntervalChanges) {
+    struct Row {
+        const char* name;
+        bool active;
+        int current;
+        int wanted;
+        bool restarts;
+    };
+    const Row rows[] = {
+        {"off, same interval", false, 600000, 600000, true},
+        {"off, other interval", false, 1000, 600000, true},
+        {"on, same interval keeps its countdown", true, 600000, 600000, false},
+        {"on, interval changed", true, 600000, 60000, true},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(AutoFilterTimerRestarts(row.active, row.current, row.wanted), row.restarts)
+            << row.name;
+    }
+}
+
+struct CoreRig {
+    TempDir dir;
+    MemoryCredentialStore store;
+    PinnedClock clock;
+    ZeroRandom random;
+    FilterCore core{dir.Path(), store, clock, random};
+};
+
+TEST(WindowTextsOfTheCore, BeforeAndAfterTheSettingsAreLoaded) {
+    CoreRig rig;
+    WindowTexts texts = rig.core.Texts();
+    EXPECT_EQ(texts.status, "Status...");
+    EXPECT_EQ(texts.emailCount, "Emails filtered...");
+    EXPECT_EQ(texts.lastFiltered, "Last filtered time...");
+    EXPECT_EQ(texts.timerSetting, ""); // a start-up that failed before the load shows none
+    EXPECT_EQ(texts.operationSetting, "");
+    EXPECT_EQ(texts.currentTime, "Current Time is 10:30:00 AM");
+    EXPECT_EQ(texts.statusToolTip, "Status of the program");
+    EXPECT_EQ(texts.trayToolTip, "Sealgate User Authentication System");
+
+    rig.dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n6\r\n1\r\n");
+    rig.store.Stored = "p\xc3\xa4ss"; // four characters, five octets
+    rig.core.LoadUserSettings();
+    texts = rig.core.Texts();
+    EXPECT_EQ(texts.userId, "ann");
+    EXPECT_EQ(texts.server, "pop.example.org");
+    EXPECT_EQ(texts.passwordMask, "****");
+    EXPECT_EQ(texts.timerSetting, "60 minute(s)");
+    EXPECT_EQ(texts.operationSetting, "Read-only");
+    EXPECT_EQ(rig.core.AutoFilterIntervalMs(), 3600000);
+
+    rig.core.AutoFilterStopped();
+    EXPECT_EQ(rig.core.Texts().status, "Auto-Filter Stopped...");
+    rig.core.AutoFilterStarted();
+    EXPECT_EQ(rig.core.Texts().status, "Auto-Filter Started...");
+    rig.core.ShowProgress(1234, 10000);
+    EXPECT_EQ(rig.core.Texts().status, "Filtering... 1,234 of 10,000");
+}
+
+ReportEntry Entry(Verdict verdict, const std::string& subject) {
+    ReportEntry entry;
+    entry.verdict = verdict;
+    entry.fromText = "someone@example.org";
+    entry.subjectText = subject;
+    return entry;
+}
+
+struct ApplyRow {
+    const char* name;
+    PassResult result;
+    bool autoFilterOn;
+    std::string status;
+    std::string emailCount;
+    std::string lastFiltered;
+    std::vector<std::string> reportSubjects; // after the earlier pass's "earlier"
+    std::string trayToolTip;
+    std::string statusToolTip;
+};
+
+PassResult Filtered(std::size_t messages, int deleted, int unconfirmed,
+                    std::vector<ReportEntry> report, bool readOnly) {
+    PassResult result;
+    result.outcome = PassOutcome::Filtered;
+    result.sessionOpened = true;
+    result.messageCount = messages;
+    result.deletedCount = deleted;
+    result.unconfirmedCount = unconfirmed;
+    result.report = std::move(report);
+    result.readOnly = readOnly;
+    return result;
+}
+
+PassResult Unopened(PassOutcome outcome, const std::string& reason, const std::string& error) {
+    PassResult result;
+    result.outcome = outcome;
+    result.failureReason = reason;
+    result.errorText = error;
+    return result;
+}
+
+TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
+    const std::string title = "Sealgate User Authentication System";
+    const std::string earlierPass = "\nLast pass at 10:30:00 AM: 4 email(s), 1 deleted";
+    PassResult failedInside = Filtered(0, 1, 0, {Entry(Verdict::Delete, "half")}, false);
+    failedInside.outcome = PassOutcome::Failed;
+    failedInside.errorText = "connection lost";
+    const std::vector<ApplyRow> rows = {
+        {"normal pass, auto-filter on",
+         Filtered(5, 2, 0, {Entry(Verdict::Delete, "a"), Entry(Verdict::Delete, "b")}, false),
+         true,
+         "Finished Filtering... Waiting...",
+         "5 email(s), 3 deleted.",
+         "Last Filtered at 11:00:00 AM",
+         {"earlier", "a", "b"},
+         title + "\nLast pass at 11:00:00 AM: 5 email(s), 2 deleted",
+         "Status of the program"},
+        {"manual pass, auto-filter off",
+         Filtered(0, 0, 0, {}, false),
+         false,
+         "Disconnected",
+         "0 email(s), 1 deleted.",
+         "Last Filtered at 11:00:00 AM",
+         {"earlier"},
+         title + "\nLast pass at 11:00:00 AM: 0 email(s), 0 deleted",
+         "Status of the program"},
+        {"read-only pass replaces the report",
+         Filtered(2, 0, 0, {Entry(Verdict::Accept, "x"), Entry(Verdict::Reject, "y")}, true),
+         true,
+         "Finished Filtering... Waiting...",
+         "2 email(s), 1 deleted.",
+         "Last Filtered at 11:00:00 AM",
+         {"x", "y"},
+         title + "\nLast pass at 11:00:00 AM: 2 email(s), 0 deleted",
+         "Status of the program"},
+        {"unanswered QUIT",
+         Filtered(3, 0, 2, {Entry(Verdict::DeleteUnconfirmed, "u")}, false),
+         true,
+         "Finished Filtering... Waiting...",
+         "3 email(s), 1 deleted, 2 unconfirmed.",
+         "Last Filtered at 11:00:00 AM",
+         {"earlier", "u"},
+         title + "\nLast pass at 11:00:00 AM: 3 email(s), 0 deleted, 2 unconfirmed",
+         "Status of the program"},
+        {"login refused",
+         Unopened(PassOutcome::NotConnected, "-ERR [AUTH] Authentication failed.", ""),
+         true,
+         "Not Connected",
+         "4 email(s), 1 deleted.",
+         "Last Filtered at 10:30:00 AM",
+         {"earlier"},
+         title + earlierPass + "\n-ERR [AUTH] Authentication failed.",
+         "Status of the program\n-ERR [AUTH] Authentication failed."},
+        {"error before the session opened keeps the status",
+         Unopened(PassOutcome::Failed, "", "pop.example.invalid: no such host"),
+         true,
+         "Finished Filtering... Waiting...",
+         "4 email(s), 1 deleted.",
+         "Last Filtered at 10:30:00 AM",
+         {"earlier"},
+         title + earlierPass + "\npop.example.invalid: no such host",
+         "Status of the program\npop.example.invalid: no such host"},
+        {"error inside an opened session",
+         failedInside,
+         false,
+         "Disconnected",
+         "4 email(s), 1 deleted.",
+         "Last Filtered at 10:30:00 AM",
+         {"earlier", "half"},
+         title + earlierPass + "\nconnection lost",
+         "Status of the program\nconnection lost"},
+    };
+    for (const ApplyRow& row : rows) {
+        CoreRig rig;
+        rig.core.ApplyPassResult(Filtered(4, 1, 0, {Entry(Verdict::Delete, "earlier")}, false),
+                                 true);
+        rig.clock.timeOfDay = "11:00:00 AM";
+        rig.core.ApplyPassResult(row.result, row.autoFilterOn);
+        const WindowTexts texts = rig.core.Texts();
+        EXPECT_EQ(texts.status, row.status) << row.name;
+        EXPECT_EQ(texts.emailCount, row.emailCount) << row.name;
+        EXPECT_EQ(texts.lastFiltered, row.lastFiltered) << row.name;
+        EXPECT_EQ(texts.trayToolTip, row.trayToolTip) << row.name;
+        EXPECT_EQ(texts.statusToolTip, row.statusToolTip) << row.name;
+        std::vector<std::string> subjects;
+        for (const ReportEntry& entry : rig.core.Report()) {
+            subjects.push_back(entry.subjectText);
+        }
+        EXPECT_EQ(subjects, row.reportSubjects) << row.name;
+    }
+}
+
+TEST(ApplyPassResult, ExpiredStampsArePurgedAfterAFilteredPassOnly) {
+    CoreRig rig;
+    rig.core.AddOwnStamp("OLDST 12/21/2026");
+    rig.core.AddOwnStamp("LIVE1 12/22/2026");
+    rig.core.ApplyPassResult(Unopened(PassOutcome::NotConnected, "refused", ""), true);
+    EXPECT_EQ(rig.core.Stamps().Count(), 2u);
+    EXPECT_FALSE(rig.dir.Exists("stamp.lst"));
+
+    rig.core.ApplyPassResult(Filtered(0, 0, 0, {}, false), true);
+    EXPECT_EQ(rig.core.Stamps().Entries(), std::vector<std::string>{"LIVE1 12/22/2026"});
+    EXPECT_EQ(rig.dir.Read("stamp.lst"), "LIVE1 12/22/2026\r\n");
+}
+
+TEST(PreparePass, TheSnapshotComesFromTheSettingsAndTheLists) {
+    struct Row {
+        const char* name;
+        const char* mode;
+        bool senderListBroken;
+        bool readOnly;
+        std::string incomplete;
+    };
+    const std::vector<Row> rows = {
+        {"normal", "0", false, false, ""},
+        {"read-only", "1", false, true, ""},
+        {"normal with a list not loaded", "0", true, false,
+         "sender.lst was not loaded (SENDERS: cannot read: not a regular file (a directory)): "
+         "nothing is deleted until every list has loaded"},
+        {"read-only with a list not loaded", "1", true, true, ""},
+    };
+    for (const Row& row : rows) {
+        CoreRig rig;
+        rig.dir.Write("userinfo.cfg",
+                      std::string("ann\r\n\r\npop.example.org\r\n3\r\n") + row.mode + "\r\n");
+        rig.dir.Write("sealgate.conf", "security = tls\r\nkeep_deleted_days = 7\r\n");
+        rig.dir.Write("stamp.lst", "STAMP 01/01/2030\r\n");
+        rig.store.Stored = "secret";
+        if (row.senderListBroken) {
+            std::filesystem::create_directory(rig.dir.File("sender.lst"));
+        } else {
+            rig.dir.Write("sender.lst", "ann@example.org\r\n");
+        }
+        rig.core.LoadStampList();
+        if (row.senderListBroken) {
+            EXPECT_THROW(rig.core.LoadSenderList(), FileError) << row.name;
+        } else {
+            rig.core.LoadSenderList();
+        }
+        rig.core.LoadMailingList();
+        rig.core.LoadUserSettings();
+        rig.core.LoadConfig();
+
+        const PassInput input = rig.core.PreparePass();
+        EXPECT_EQ(input.readOnly, row.readOnly) << row.name;
+        std::string expected = row.incomplete;
+        const std::string placeholder = "SENDERS";
+        if (const auto at = expected.find(placeholder); at != std::string::npos) {
+            expected.replace(at, placeholder.size(), rig.dir.File("sender.lst"));
+        }
+        EXPECT_EQ(input.incompleteListsReason, expected) << row.name;
+        EXPECT_EQ(input.account.server, "pop.example.org") << row.name;
+        EXPECT_EQ(input.account.userId, "ann") << row.name;
+        EXPECT_EQ(input.account.password, "secret") << row.name;
+        EXPECT_EQ(input.account.security, Security::Tls) << row.name;
+        EXPECT_EQ(input.keepDeleted.days, 7) << row.name;
+        EXPECT_EQ(input.keepDeleted.maxKb, 10240) << row.name;
+        EXPECT_EQ(input.dataDir, rig.dir.Path()) << row.name;
+        EXPECT_EQ(input.stamps.Entries(), std::vector<std::string>{"STAMP 01/01/2030"});
+        EXPECT_EQ(input.senders.Count(), row.senderListBroken ? 0u : 1u) << row.name;
+        // The reason is shown beside the status in Normal mode.
+        const bool shown =
+            !expected.empty() && rig.core.Texts().statusToolTip.find(expected) != std::string::npos;
+        EXPECT_EQ(shown, !expected.empty()) << row.name;
+    }
+}
+
+// A session that cannot connect: what a refused connection looks like to the pass.
+class RefusingSession : public MailboxSession {
+public:
+    bool Open() override { return false; }
+    bool Connected() const override { return false; }
+    const std::vector<ListingEntry>& Listing() const override { return listing_; }
+    bool HasUniqueIds() const override { return false; }
+    std::vector<HeaderSummary> FetchHeaderSummaries(const ProgressFunction&) override {
+        ADD_FAILURE() << "no headers without a session";
+        return {};
+    }
+    void Retrieve(const std::vector<RetrieveRequest>&,
+                  const std::function<void(RetrievedMessage&&)>&) override {
+        ADD_FAILURE() << "no retrieval without a session";
+    }
+    std::vector<DeleteReply> Delete(const std::vector<std::int32_t>&) override {
+        ADD_FAILURE() << "no deletion without a session";
+        return {};
+    }
+    QuitOutcome Quit() override { return QuitOutcome::NotSent; }
+    void Abandon() override {}
+    void Cancel() override {}
+    std::string FailureReason() const override { return "connect: Connection refused"; }
+
+private:
+    std::vector<ListingEntry> listing_;
+};
+
+TEST(RunPass, ARefusedConnectionShowsNotConnectedAndWhy) {
+    CoreRig rig;
+    rig.core.LoadUserSettings();
+    rig.core.AddOwnStamp("OLDST 01/01/2000");
+    RefusingSession session;
+    rig.core.RunPass(session, true);
+    const WindowTexts texts = rig.core.Texts();
+    EXPECT_EQ(texts.status, "Not Connected");
+    EXPECT_EQ(texts.statusToolTip, "Status of the program\nconnect: Connection refused");
+    EXPECT_EQ(texts.emailCount, "Emails filtered...");
+    EXPECT_EQ(rig.core.Stamps().Count(), 1u); // no purge without a session
+}
+
+} // namespace
