@@ -1,0 +1,259 @@
+// The whole filter pass against a private Dovecot on loopback, through the real POP3
+// session: what is left on the server, the copies kept of what left it, and the order of
+// the commands on the wire.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/filter_pass.h"
+#include "fixtures/dovecot_server.h"
+#include "fixtures/temp_dir.h"
+#include "mail/pop3_account.h"
+#include "mail/pop3_session.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const LiveStamp = "QX7KD 12/31/2026";
+
+struct Mail {
+    std::string from;
+    std::string to;
+    std::string subject;
+    std::string extra;
+};
+
+// Six messages; 2 and 5 are unauthorized. Each subject is unique so the mailbox can be
+// checked by subject afterwards.
+const std::vector<Mail>& SixMessages() {
+    static const std::vector<Mail> mails = {
+        {"Ann Friend <ann@friends.example>", "me@home.example", "trusted sender", ""},
+        {"Spam Co <offers@bulk.example>", "me@home.example", "Buy now", ""},
+        {"Stranger <s@far.example>", "me@home.example", std::string("Re: lunch ") + LiveStamp, ""},
+        {"Club Bot <bot@club.example>", "club@lists.example", "club news", ""},
+        {"Other <o@else.example>", "me@home.example", "Cheap watches", ""},
+        {"Desk <desk@corp.example>", "me@home.example", "via reply-to",
+         "Reply-To: Ann <ANN@Friends.Example>\r\n"},
+    };
+    return mails;
+}
+
+void DeliverAll(DovecotServer& server, const std::vector<Mail>& mails) {
+    for (const Mail& m : mails) {
+        server.Deliver(
+            DovecotServer::MakeMessage(m.from, m.to, m.subject, "Hello\r\n.dot line", m.extra));
+    }
+}
+
+Lines SubjectsInMailbox(const DovecotServer& server) {
+    Lines out;
+    for (const std::string& text : server.Messages()) {
+        auto at = text.find("\r\nSubject: ");
+        if (at == std::string::npos) {
+            out.push_back("<none>");
+            continue;
+        }
+        at += 11;
+        out.push_back(text.substr(at, text.find("\r\n", at) - at));
+    }
+    return out;
+}
+
+std::string WithLfLineEnds(std::string text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+Lines ReportLines(const PassResult& result) {
+    Lines lines;
+    for (const ReportEntry& entry : result.report) {
+        lines.push_back(ReportLine(entry));
+    }
+    return lines;
+}
+
+class DovecotPass : public ::testing::Test {
+protected:
+    DovecotServer server;
+    TempDir dir;
+    Lines commands; // as the session traced them
+
+    PassInput Input(const std::string& password) const {
+        PassInput input;
+        input.account.server = "127.0.0.1:" + std::to_string(server.Port());
+        input.account.userId = server.User();
+        input.account.password = password;
+        input.account.connectTimeoutMs = 5000;
+        input.account.receiveTimeoutMs = 5000;
+        input.senders.Insert("ann@friends.example");
+        input.mailingLists.Insert("club@lists.example");
+        input.stamps.Insert(LiveStamp);
+        input.dataDir = dir.Path();
+        return input;
+    }
+
+    PassResult Run(const PassInput& input) {
+        Pop3Session session(input.account, [this](const std::string& text, TraceKind kind) {
+            if (kind == TraceKind::CommandSent) {
+                commands.push_back(text);
+            }
+        });
+        return RunFilterPass(input, session, {});
+    }
+
+    Lines Sent(const std::string& verb) const {
+        Lines out;
+        for (const std::string& c : commands) {
+            if (c.rfind(verb + " ", 0) == 0) {
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+
+    Lines CopiesInNew() const {
+        Lines texts;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path() + "deleted/new")) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            texts.push_back(dir.Read("deleted/new/" + name));
+        }
+        return texts;
+    }
+};
+
+TEST_F(DovecotPass, NormalPassCopiesThenDeletesExactlyTheUnauthorized) {
+    struct Row {
+        const char* name;
+        bool pipelining;
+    };
+    const Row rows[] = {{"pipelined", true}, {"one command at a time", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.ClearMailbox();
+        DeliverAll(server, SixMessages());
+        const Lines before = server.Messages();
+        std::filesystem::remove_all(dir.Path() + "deleted");
+        commands.clear();
+        PassInput input = Input(server.Password());
+        input.account.allowPipelining = row.pipelining;
+
+        const PassResult result = Run(input);
+
+        EXPECT_EQ(result.outcome, PassOutcome::Filtered) << result.errorText;
+        EXPECT_EQ(SubjectsInMailbox(server), (Lines{"trusted sender", "Re: lunch QX7KD 12/31/2026",
+                                                    "club news", "via reply-to"}));
+        EXPECT_EQ(ReportLines(result),
+                  (Lines{"*Delete* [Spam Co <offers@bulk.example>] [Buy now]",
+                         "*Delete* [Other <o@else.example>] [Cheap watches]"}));
+        EXPECT_EQ(result.deletedCount, 2);
+        EXPECT_EQ(result.messageCount, 6u);
+        // Each deleted message once, as mail programs store it, before its DELE.
+        EXPECT_EQ(CopiesInNew(), (Lines{WithLfLineEnds(before[1]), WithLfLineEnds(before[4])}));
+        EXPECT_EQ(Sent("RETR"), (Lines{"RETR 2", "RETR 5"}));
+        EXPECT_EQ(Sent("DELE"), (Lines{"DELE 2", "DELE 5"}));
+        const auto at = [&](const std::string& c) {
+            return std::find(commands.begin(), commands.end(), c) - commands.begin();
+        };
+        EXPECT_LT(at("UIDL"), at("TOP 6 1"));
+        EXPECT_LT(at("RETR 5"), at("DELE 2"));
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.back(), "QUIT");
+    }
+}
+
+TEST_F(DovecotPass, KeepDaysZeroDeletesWithoutRetr) {
+    DeliverAll(server, SixMessages());
+    PassInput input = Input(server.Password());
+    input.keepDeleted.days = 0;
+
+    const PassResult result = Run(input);
+
+    EXPECT_EQ(result.deletedCount, 2);
+    EXPECT_TRUE(Sent("RETR").empty());
+    EXPECT_EQ(Sent("DELE"), (Lines{"DELE 2", "DELE 5"}));
+    EXPECT_EQ(server.MessageCount(), 4u);
+    EXPECT_FALSE(dir.Exists("deleted"));
+}
+
+TEST_F(DovecotPass, ReadOnlyPassDeletesNoneAndReportsEveryMessageInOrder) {
+    DeliverAll(server, SixMessages());
+    PassInput input = Input(server.Password());
+    input.readOnly = true;
+
+    const PassResult result = Run(input);
+
+    EXPECT_TRUE(Sent("DELE").empty());
+    EXPECT_TRUE(Sent("RETR").empty());
+    EXPECT_EQ(server.MessageCount(), 6u);
+    EXPECT_TRUE(result.readOnly);
+    EXPECT_EQ(ReportLines(result),
+              (Lines{
+                  "*Accept* [Ann Friend <ann@friends.example>] [trusted sender]",
+                  "*Reject* [Spam Co <offers@bulk.example>] [Buy now]",
+                  "*Accept* [Stranger <s@far.example>] [Re: lunch QX7KD 12/31/2026]",
+                  "*Accept* [Club Bot <bot@club.example>] [club news]",
+                  "*Reject* [Other <o@else.example>] [Cheap watches]",
+                  "*Accept* [Desk <desk@corp.example> Ann <ANN@Friends.Example>] [via reply-to]",
+              }));
+}
+
+TEST_F(DovecotPass, FailedLoginDeletesNothing) {
+    DeliverAll(server, SixMessages());
+
+    const PassResult result = Run(Input("not-the-password"));
+
+    EXPECT_EQ(result.outcome, PassOutcome::NotConnected);
+    EXPECT_FALSE(result.sessionOpened);
+    EXPECT_FALSE(result.failureReason.empty());
+    EXPECT_TRUE(result.report.empty());
+    EXPECT_TRUE(Sent("DELE").empty());
+    EXPECT_EQ(server.MessageCount(), 6u);
+    EXPECT_EQ(dir.Read("filter.log").find("not-the-password"), std::string::npos);
+}
+
+TEST_F(DovecotPass, EachPassJudgesTheMailboxAsItNowIs) {
+    DeliverAll(server, {{"Ann <ann@friends.example>", "me@home.example", "one", ""},
+                        {"X <x@bulk.example>", "me@home.example", "two", ""},
+                        {"Ann <ann@friends.example>", "me@home.example", "three", ""},
+                        {"Ann <ann@friends.example>", "me@home.example", "four", ""}});
+    const PassResult first = Run(Input(server.Password()));
+    ASSERT_EQ(first.deletedCount, 1);
+    ASSERT_EQ(first.messageCount, 4u);
+
+    DeliverAll(server, {{"Y <y@bulk.example>", "me@home.example", "five", ""},
+                        {"Z <z@bulk.example>", "me@home.example", "six", ""}});
+    commands.clear();
+    const PassResult second = Run(Input(server.Password()));
+
+    EXPECT_EQ(second.messageCount, 5u);
+    EXPECT_EQ(second.deletedCount, 2);
+    EXPECT_EQ(Sent("DELE"), (Lines{"DELE 4", "DELE 5"}));
+    EXPECT_EQ(ReportLines(second), (Lines{"*Delete* [Y <y@bulk.example>] [five]",
+                                          "*Delete* [Z <z@bulk.example>] [six]"}));
+    EXPECT_EQ(SubjectsInMailbox(server), (Lines{"one", "three", "four"}));
+    EXPECT_EQ(CopiesInNew().size(), 3u);
+}
+
+TEST_F(DovecotPass, EmptyMailboxEndsWithQuit) {
+    const PassResult result = Run(Input(server.Password()));
+    EXPECT_EQ(result.outcome, PassOutcome::Filtered);
+    EXPECT_TRUE(result.report.empty());
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), "QUIT");
+}
+
+} // namespace
