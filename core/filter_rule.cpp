@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr char Bel = '\a';
-
 // Whether an entry occurs in text; the scan stops at the first one, in list order.
 bool AnyEntryOccursIn(const TrustedList& list, std::string_view text) {
     if (text.empty()) {
@@ -18,14 +16,6 @@ bool AnyEntryOccursIn(const TrustedList& list, std::string_view text) {
         }
     }
     return false;
-}
-
-bool AuthorizedBy(std::string_view fromText, std::string_view listText,
-                  std::string_view subjectText, const TrustedList& stampList,
-                  const TrustedList& senderList, const TrustedList& mailingList) {
-    return IsStampAuthorized(stampList, subjectText) ||
-           IsTrustedSender(senderList, LowerAZ(fromText)) ||
-           IsTrustedMailingList(mailingList, LowerAZ(listText));
 }
 
 } // namespace
@@ -44,8 +34,9 @@ bool IsTrustedMailingList(const TrustedList& mailingList, std::string_view listT
 
 bool IsAuthorized(const HeaderReading& reading, const TrustedList& stampList,
                   const TrustedList& senderList, const TrustedList& mailingList) {
-    return AuthorizedBy(reading.fromText, reading.listText, reading.subjectText, stampList,
-                        senderList, mailingList);
+    return IsStampAuthorized(stampList, reading.subjectText) ||
+           IsTrustedSender(senderList, LowerAZ(reading.fromText)) ||
+           IsTrustedMailingList(mailingList, LowerAZ(reading.listText));
 }
 
 bool Judge(const HeaderSummary& summary, const TrustedList& stampList,
@@ -94,35 +85,4 @@ const char* VerdictWord(Verdict verdict) {
 std::string ReportLine(const ReportEntry& entry) {
     return std::string(VerdictWord(entry.verdict)) + " [" + entry.fromText + "] [" +
            entry.subjectText + "]";
-}
-
-HeaderFields SplitHeaderLine(std::string_view headerLine) {
-    HeaderFields fields;
-    std::string_view rest = headerLine;
-    std::size_t bel = rest.find(Bel);
-    if (bel != std::string_view::npos) {
-        fields.FromText = Trim(rest.substr(0, bel));
-        rest.remove_prefix(bel + 1);
-    }
-    bel = rest.find(Bel);
-    if (bel != std::string_view::npos) {
-        fields.ListText = Trim(rest.substr(0, bel));
-        rest.remove_prefix(bel + 1);
-    }
-    // Any further BEL stays part of the subject.
-    fields.SubjectText = Trim(rest);
-    return fields;
-}
-
-bool IsAuthorized(const HeaderFields& fields, const TrustedList& stampList,
-                  const TrustedList& senderList, const TrustedList& mailingList) {
-    return AuthorizedBy(fields.FromText, fields.ListText, fields.SubjectText, stampList, senderList,
-                        mailingList);
-}
-
-std::string ReportLine(ReportKind kind, const HeaderFields& fields) {
-    static const Verdict verdicts[] = {Verdict::Accept, Verdict::Reject, Verdict::Delete,
-                                       Verdict::Kept};
-    return std::string(VerdictWord(verdicts[static_cast<int>(kind)])) + " [" + fields.FromText +
-           "] [" + fields.SubjectText + "]";
 }

@@ -49,23 +49,3 @@ const char* VerdictWord(Verdict verdict);
 
 // VerdictWord + " [" + fromText + "] [" + subjectText + "]"
 std::string ReportLine(const ReportEntry& entry);
-
-// --- the literal BEL-joined summary line, for what still reads it ---------------------------
-
-// The three fields of a BEL-joined header line, each trimmed.
-struct HeaderFields {
-    std::string FromText;
-    std::string ListText;
-    std::string SubjectText;
-};
-
-// Splits at the first two BEL characters; missing BELs leave FromText / ListText empty.
-HeaderFields SplitHeaderLine(std::string_view headerLine);
-
-bool IsAuthorized(const HeaderFields& fields, const TrustedList& stampList,
-                  const TrustedList& senderList, const TrustedList& mailingList);
-
-enum class ReportKind { Accept, Reject, Delete, Kept };
-
-// "*Accept* [" / "*Reject* [" / "*Delete* [" / "*Kept* [" + FromText + "] [" + SubjectText + "]"
-std::string ReportLine(ReportKind kind, const HeaderFields& fields);

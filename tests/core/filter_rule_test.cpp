@@ -10,40 +10,22 @@
 
 namespace {
 
-const std::string Bel = "\a";
-
-std::string Header(const std::string& from, const std::string& list, const std::string& subject) {
-    return from + Bel + list + Bel + subject;
+HeaderReading Header(const std::string& from, const std::string& list, const std::string& subject) {
+    return {from, list, subject};
 }
 
-struct SplitRow {
-    const char* name;
-    std::string line;
-    HeaderFields expected;
-};
+// What the session gives for a message whose TOP was refused: the number as the subject.
+HeaderReading RefusedHeader(const std::string& number) {
+    return {"", "", number};
+}
 
-TEST(SplitHeaderLine, FieldsByTheFirstTwoBels) {
-    const std::vector<SplitRow> rows = {
-        {"two bels",
-         Header("Ann <ann@x.example>", "me@home.example", "Lunch"),
-         {"Ann <ann@x.example>", "me@home.example", "Lunch"}},
-        {"fields trimmed of codes 0 to 32",
-         std::string(" \t From\r ") + Bel + "\x01 To \n" + Bel + "  Subj \x1f",
-         {"From", "To", "Subj"}},
-        {"one bel: no list text", "Ann" + Bel + " Lunch ", {"Ann", "", "Lunch"}},
-        {"no bel: the whole trimmed line is the subject", "  17  ", {"", "", "17"}},
-        {"further bels stay in the subject",
-         Header("a", "b", "c" + Bel + "d" + Bel),
-         {"a", "b", "c" + Bel + "d"}},
-        {"empty fields", Bel + Bel, {"", "", ""}},
-        {"empty line", "", {"", "", ""}},
-    };
-    for (const SplitRow& row : rows) {
-        const HeaderFields got = SplitHeaderLine(row.line);
-        EXPECT_EQ(got.FromText, row.expected.FromText) << row.name;
-        EXPECT_EQ(got.ListText, row.expected.ListText) << row.name;
-        EXPECT_EQ(got.SubjectText, row.expected.SubjectText) << row.name;
-    }
+HeaderSummary Summary(const HeaderReading& literal, const HeaderReading& decoded) {
+    HeaderSummary summary;
+    summary.number = 1;
+    summary.headerWhole = true;
+    summary.literal = literal;
+    summary.decoded = decoded;
+    return summary;
 }
 
 // The lists every verdict row below is judged by.
@@ -63,11 +45,14 @@ struct Lists {
 
 struct VerdictRow {
     const char* name;
-    std::string line;
+    HeaderReading reading;
     bool authorized;
 };
 
-TEST(IsAuthorized, StampSenderOrMailingList) {
+TEST(Judge, StampSenderOrMailingListInOneReading) {
+    // Each row is judged as the literal reading beside an identical decoded one, and, when it
+    // authorizes, beside a decoded reading that authorizes nothing: the second reading only
+    // ever adds.
     const Lists lists;
     const std::vector<VerdictRow> rows = {
         {"whole stamp inside other text",
@@ -78,6 +63,7 @@ TEST(IsAuthorized, StampSenderOrMailingList) {
         {"own stamp exact", Header("", "", "about my Own stamp"), true},
         {"own stamp in another case", Header("", "", "about my own stamp"), false},
         {"stamp only in the from text", Header("QX7KD 12/31/2026", "", "hello"), false},
+        {"stamp only in the list text", Header("x@y.example", "QX7KD 12/31/2026", "hello"), false},
         {"sender in capitals", Header("ANN@FRIENDS.EXAMPLE", "", "hello"), true},
         {"sender inside a longer address", Header("Ann <joann@friends.example.org>", "", "hello"),
          true},
@@ -87,61 +73,27 @@ TEST(IsAuthorized, StampSenderOrMailingList) {
         {"mailing list in the list text", Header("x@y.example", "To: CLUB@Lists.Example", "hi"),
          true},
         {"mailing list only in the from text", Header("club@lists.example", "", "hi"), false},
-        {"no bel, stamp in the trimmed line", "  QX7KD 12/31/2026  ", true},
-        {"no bel, sender in the line", "ann@friends.example", false},
+        {"refused header, stamp as its subject", RefusedHeader("QX7KD 12/31/2026"), true},
+        {"refused header: the number alone", RefusedHeader("17"), false},
+        {"refused header, sender as its subject", RefusedHeader("ann@friends.example"), false},
         {"no subject header", Header("x@y.example", "", "<no subject>"), false},
-        {"nothing matches", Header("x@y.example", "me@home.example", "hi"), false},
-    };
-    for (const VerdictRow& row : rows) {
-        const HeaderFields fields = SplitHeaderLine(row.line);
-        EXPECT_EQ(IsAuthorized(fields, lists.stamps, lists.senders, lists.mailing), row.authorized)
-            << row.name;
-    }
-}
-
-HeaderReading ReadingOf(const std::string& line) {
-    const HeaderFields fields = SplitHeaderLine(line);
-    return {fields.FromText, fields.ListText, fields.SubjectText};
-}
-
-HeaderSummary Summary(const HeaderReading& literal, const HeaderReading& decoded) {
-    HeaderSummary summary;
-    summary.number = 1;
-    summary.headerWhole = true;
-    summary.literal = literal;
-    summary.decoded = decoded;
-    return summary;
-}
-
-TEST(Judge, EveryLiteralVerdictStandsWhateverTheDecodedReadingSays) {
-    // The decoded reading only adds: a row the literal reading authorizes stays authorized
-    // beside a decoded reading that authorizes nothing, and one it rejects stays rejected
-    // when both readings agree.
-    const Lists lists;
-    const std::vector<VerdictRow> rows = {
-        {"whole stamp inside other text",
-         Header("x@y.example", "me@home.example", "Re: lunchQX7KD 12/31/2026!"), true},
-        {"stamp code without its date", Header("x@y.example", "", "Re: QX7KD"), false},
-        {"stamp in another letter case", Header("x@y.example", "", "qx7kd 12/31/2026"), false},
-        {"stamp only in the from text", Header("QX7KD 12/31/2026", "", "hello"), false},
-        {"sender in capitals", Header("ANN@FRIENDS.EXAMPLE", "", "hello"), true},
-        {"sender only in the list text", Header("x@y.example", "ann@friends.example", "hi"), false},
-        {"mailing list in the list text", Header("x@y.example", "To: CLUB@Lists.Example", "hi"),
-         true},
-        {"mailing list only in the from text", Header("club@lists.example", "", "hi"), false},
-        {"refused header: the number alone", "17", false},
+        {"BEL inside From stays in From", Header("Spam\a club@lists.example", "", "hi"), false},
+        {"BEL before a trusted sender", Header("x\aann@friends.example", "", "hi"), true},
         {"nothing matches", Header("x@y.example", "me@home.example", "hi"), false},
     };
     const HeaderReading nothing{"", "", "<no subject>"};
     for (const VerdictRow& row : rows) {
-        const HeaderReading literal = ReadingOf(row.line);
-        EXPECT_EQ(Judge(Summary(literal, literal), lists.stamps, lists.senders, lists.mailing),
+        EXPECT_EQ(IsAuthorized(row.reading, lists.stamps, lists.senders, lists.mailing),
                   row.authorized)
+            << row.name;
+        EXPECT_EQ(
+            Judge(Summary(row.reading, row.reading), lists.stamps, lists.senders, lists.mailing),
+            row.authorized)
             << row.name << " (both readings alike)";
         if (row.authorized) {
             EXPECT_TRUE(
-                Judge(Summary(literal, nothing), lists.stamps, lists.senders, lists.mailing))
-                << row.name << " (decoded reading empty)";
+                Judge(Summary(row.reading, nothing), lists.stamps, lists.senders, lists.mailing))
+                << row.name << " (decoded reading authorizes nothing)";
         }
     }
 }
@@ -196,14 +148,15 @@ TEST(Judge, DecodedReadingAloneAuthorizesByTheSameThreeTests) {
     }
 }
 
-TEST(IsAuthorized, EmptyListsAuthorizeNothing) {
+TEST(Judge, EmptyListsAuthorizeNothing) {
     const TrustedList stamps{TrustedList::Kind::Stamp};
     const TrustedList senders{TrustedList::Kind::LowerCase};
     const TrustedList mailing{TrustedList::Kind::LowerCase};
-    for (const std::string& line :
+    for (const HeaderReading& reading :
          {Header("ann@friends.example", "club@lists.example", "QX7KD 12/31/2026"),
-          std::string("17"), std::string()}) {
-        EXPECT_FALSE(IsAuthorized(SplitHeaderLine(line), stamps, senders, mailing)) << line;
+          RefusedHeader("17"), Header("", "", "")}) {
+        EXPECT_FALSE(Judge(Summary(reading, reading), stamps, senders, mailing))
+            << reading.subjectText;
     }
 }
 
@@ -223,65 +176,55 @@ TEST(IsAuthorized, TheTestsTakeTheirTextAsGiven) {
     EXPECT_FALSE(IsTrustedMailingList(lists.mailing, "club@lists"));
 }
 
-TEST(IsAuthorized, LongHeaderLineIsSplitAndTestedWhole) {
+TEST(IsAuthorized, LongHeaderIsTestedWhole) {
     // Hundreds of recipients: the entry that lets the message through comes last.
     std::string recipients;
     for (int i = 0; i < 2000; ++i) {
         recipients += "member" + std::to_string(i) + "@far.example, ";
     }
-    const std::string listText = recipients + "CLUB@LISTS.EXAMPLE";
-    const std::string subject = std::string(30000, 's') + " QX7KD 12/31/2026";
-    const std::string line = Header("x@y.example", listText, subject);
-    ASSERT_GT(line.size(), 70000u);
-
-    const HeaderFields fields = SplitHeaderLine(line);
-    EXPECT_EQ(fields.ListText, listText);
-    EXPECT_EQ(fields.SubjectText, subject);
+    const HeaderReading reading = Header("x@y.example", recipients + "CLUB@LISTS.EXAMPLE",
+                                         std::string(30000, 's') + " QX7KD 12/31/2026");
+    ASSERT_GT(reading.listText.size() + reading.subjectText.size(), 70000u);
 
     Lists lists;
-    EXPECT_TRUE(IsStampAuthorized(lists.stamps, fields.SubjectText));
+    EXPECT_TRUE(IsStampAuthorized(lists.stamps, reading.subjectText));
     TrustedList noStamps{TrustedList::Kind::Stamp};
     TrustedList noSenders{TrustedList::Kind::LowerCase};
-    EXPECT_TRUE(IsAuthorized(fields, noStamps, noSenders, lists.mailing));
+    EXPECT_TRUE(IsAuthorized(reading, noStamps, noSenders, lists.mailing));
     lists.mailing.Clear();
-    EXPECT_FALSE(IsAuthorized(fields, noStamps, noSenders, lists.mailing));
+    EXPECT_FALSE(IsAuthorized(reading, noStamps, noSenders, lists.mailing));
 }
 
-TEST(ReportLine, LiteralsAroundTheTrimmedFields) {
-    const HeaderFields fields = SplitHeaderLine(Header(" Sales Desk ", "TO@x.example", " Lunch"));
-    EXPECT_EQ(ReportLine(ReportKind::Accept, fields), "*Accept* [Sales Desk] [Lunch]");
-    EXPECT_EQ(ReportLine(ReportKind::Reject, fields), "*Reject* [Sales Desk] [Lunch]");
-    EXPECT_EQ(ReportLine(ReportKind::Delete, fields), "*Delete* [Sales Desk] [Lunch]");
-    EXPECT_EQ(ReportLine(ReportKind::Kept, fields), "*Kept* [Sales Desk] [Lunch]");
-
-    // From text keeps its case; a line without BEL has an empty From text.
-    EXPECT_EQ(ReportLine(ReportKind::Accept, SplitHeaderLine(Header("ANN", "", "Hi"))),
-              "*Accept* [ANN] [Hi]");
-    EXPECT_EQ(ReportLine(ReportKind::Reject, SplitHeaderLine(" 17 ")), "*Reject* [] [17]");
-}
-
-TEST(ReportLine, EntryLinesShowTheDecodedTextsOnOneLine) {
-    HeaderSummary summary = Summary({"=?x?=", "", "=?y?="}, {"Sales\tDesk", "",
-                                                             "Gr\xc3\xbc\xc3\x9f"
-                                                             "e\r\naus K\xc3\xb6ln\x7f"});
+TEST(ReportLine, LiteralsAroundTheDecodedTextsOnOneLine) {
     struct Row {
+        const char* name;
         Verdict verdict;
+        HeaderReading decoded;
         const char* line;
     };
     const Row rows[] = {
-        {Verdict::Accept, "*Accept* [Sales Desk] [Gr\xc3\xbc\xc3\x9f"
-                          "e  aus K\xc3\xb6ln ]"},
-        {Verdict::Reject, "*Reject* [Sales Desk] [Gr\xc3\xbc\xc3\x9f"
-                          "e  aus K\xc3\xb6ln ]"},
-        {Verdict::Delete, "*Delete* [Sales Desk] [Gr\xc3\xbc\xc3\x9f"
-                          "e  aus K\xc3\xb6ln ]"},
-        {Verdict::Kept, "*Kept* [Sales Desk] [Gr\xc3\xbc\xc3\x9f"
-                        "e  aus K\xc3\xb6ln ]"},
-        {Verdict::DeleteUnconfirmed, "*Delete unconfirmed* [Sales Desk] [Gr\xc3\xbc\xc3\x9f"
-                                     "e  aus K\xc3\xb6ln ]"},
+        {"accept", Verdict::Accept, Header("Sales Desk", "TO@x.example", "Lunch"),
+         "*Accept* [Sales Desk] [Lunch]"},
+        {"reject", Verdict::Reject, Header("Sales Desk", "", "Lunch"),
+         "*Reject* [Sales Desk] [Lunch]"},
+        {"delete", Verdict::Delete, Header("Sales Desk", "", "Lunch"),
+         "*Delete* [Sales Desk] [Lunch]"},
+        {"kept", Verdict::Kept, Header("Sales Desk", "", "Lunch"), "*Kept* [Sales Desk] [Lunch]"},
+        {"unconfirmed", Verdict::DeleteUnconfirmed, Header("Sales Desk", "", "Lunch"),
+         "*Delete unconfirmed* [Sales Desk] [Lunch]"},
+        {"from keeps its case", Verdict::Accept, Header("ANN", "", "Hi"), "*Accept* [ANN] [Hi]"},
+        {"refused header", Verdict::Reject, RefusedHeader("17"), "*Reject* [] [17]"},
+        {"control characters shown as blanks", Verdict::Delete,
+         Header("Sales\tDesk", "",
+                "Gr\xc3\xbc\xc3\x9f"
+                "e\r\naus K\xc3\xb6ln\x7f"),
+         "*Delete* [Sales Desk] [Gr\xc3\xbc\xc3\x9f"
+         "e  aus K\xc3\xb6ln ]"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(ReportLine(MakeReportEntry(row.verdict, summary)), row.line);
+        // The literal reading is never shown.
+        const HeaderSummary summary = Summary(Header("=?x?=", "", "=?y?="), row.decoded);
+        EXPECT_EQ(ReportLine(MakeReportEntry(row.verdict, summary)), row.line) << row.name;
     }
 }
 
