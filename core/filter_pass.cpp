@@ -85,6 +85,15 @@ private:
 
     ReportEntry& EntryOf(const Candidate& c) { return result_.report[c.entry]; }
 
+    // How far window has come: one step for each copy made, one for each fate known.
+    std::size_t Progress(const std::vector<Candidate*>& window) {
+        std::size_t steps = 0;
+        for (const Candidate* c : window) {
+            steps += (c->done ? 1 : 0) + (EntryOf(*c).copyFile.empty() ? 0 : 1);
+        }
+        return steps;
+    }
+
     void DeleteAll() {
         std::deque<Candidate*> todo;
         for (Candidate& c : candidates_) {
@@ -101,9 +110,16 @@ private:
             std::vector<Candidate*> window(
                 todo.begin(),
                 todo.begin() + static_cast<std::ptrdiff_t>(std::min(WindowSize, todo.size())));
+            const std::size_t before = Progress(window);
             std::vector<Candidate*> copied = CopyWindow(window);
             if (session_.Connected()) {
                 DeleteWindow(copied);
+            }
+            if (Progress(window) == before) {
+                // A session that lost every reply of a window would otherwise log in again
+                // for ever.
+                MarkKept(EntryOf(*window.front()), "the copy could not be made: no reply");
+                window.front()->done = true;
             }
             todo.erase(std::remove_if(todo.begin(), todo.end(),
                                       [](const Candidate* c) { return c->done; }),
@@ -224,8 +240,17 @@ std::string ModeText(const PassInput& input) {
     return input.incompleteListsReason.empty() ? "Normal" : "Normal-lists-incomplete";
 }
 
+// One judged message as the log shows it: its report entry, or (an authorized message of a
+// Normal pass, which the report leaves out) an entry of its own.
+struct LogSlot {
+    std::size_t reportIndex = 0;
+    bool inReport = true;
+    ReportEntry accepted;
+};
+
 void JudgeAndAct(const PassInput& input, MailboxSession& session, const ProgressFunction& progress,
-                 PassResult& result, std::chrono::system_clock::time_point now) {
+                 PassResult& result, std::chrono::system_clock::time_point now,
+                 std::vector<LogSlot>& logSlots) {
     if (!session.Open()) {
         result.outcome = PassOutcome::NotConnected;
         result.failureReason = session.FailureReason();
@@ -247,6 +272,7 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
         for (std::size_t i = 0; i < summaries.size(); ++i) {
             result.report.push_back(
                 MakeReportEntry(authorized[i] ? Verdict::Accept : Verdict::Reject, summaries[i]));
+            logSlots.push_back({result.report.size() - 1, true, {}});
         }
         if (!input.readOnly) {
             AddError(result, input.incompleteListsReason);
@@ -259,9 +285,11 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
     ActPhase act(input, session, result, now);
     for (std::size_t i = 0; i < summaries.size(); ++i) {
         if (authorized[i]) {
+            logSlots.push_back({0, false, MakeReportEntry(Verdict::Accept, summaries[i])});
             continue;
         }
         result.report.push_back(MakeReportEntry(Verdict::Kept, summaries[i]));
+        logSlots.push_back({result.report.size() - 1, true, {}});
         if (!summaries[i].headerWhole) {
             // A header that was refused or cut off was never examined.
             result.report.back().reason = "the header was not read whole";
@@ -278,11 +306,12 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
 PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
                          const ProgressFunction& progress) {
     PassResult result;
+    std::vector<LogSlot> logSlots;
     const auto now = input.now == std::chrono::system_clock::time_point{}
                          ? std::chrono::system_clock::now()
                          : input.now;
     try {
-        JudgeAndAct(input, session, progress, result, now);
+        JudgeAndAct(input, session, progress, result, now, logSlots);
     } catch (const std::exception& error) {
         try {
             session.Abandon();
@@ -290,6 +319,14 @@ PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
             // Dropping the connection is all that is left to do.
         }
         Fail(result, error);
+    } catch (...) {
+        try {
+            session.Abandon();
+        } catch (...) {
+            // As above.
+        }
+        result.outcome = PassOutcome::Failed;
+        result.errorText = "The filter pass ended with an unexpected error.";
     }
     for (const ReportEntry& entry : result.report) {
         result.keptCount += entry.verdict == Verdict::Kept ? 1 : 0;
@@ -314,7 +351,12 @@ PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
         record.unconfirmed = result.unconfirmedCount;
         record.kept = result.keptCount;
         record.error = !result.errorText.empty() ? result.errorText : result.failureReason;
-        AppendPassLog(input.dataDir + "filter.log", PassLogLines(record, result.report));
+        std::vector<ReportEntry> judged;
+        judged.reserve(logSlots.size());
+        for (const LogSlot& slot : logSlots) {
+            judged.push_back(slot.inReport ? result.report[slot.reportIndex] : slot.accepted);
+        }
+        AppendPassLog(input.dataDir + "filter.log", PassLogLines(record, judged));
     } catch (const std::exception& error) {
         AddError(result, std::string("The filter log could not be written: ") + error.what());
     }

@@ -695,12 +695,13 @@ TEST(FilterPass, LogHoldsOneLineForThePassAndOneForEachMessageJudged) {
     PassRig rig;
     FakeMessage keptCopy = Spam(3, "no copy");
     keptCopy.retrieval = FakeMessage::Retrieval::Refused;
-    FakeLogin again = Login({RefusedTop(1), Spam(2, "deleted"), keptCopy});
+    const std::vector<FakeMessage> box = {RefusedTop(1), Spam(2, "deleted"), keptCopy,
+                                          Trusted(4, "hi")};
+    FakeLogin again = Login(box);
     again.messages[2].retrieval = FakeMessage::Retrieval::Whole;
     // The first login ends at the refused TOP; the second copies message 2, and its RETR 3
     // is refused; the third deletes message 2.
-    const FakeLogin judged = Login({RefusedTop(1), Spam(2, "deleted"), keptCopy});
-    rig.session.AddLogin(judged).AddLogin(judged).AddLogin(again);
+    rig.session.AddLogin(Login(box)).AddLogin(Login(box)).AddLogin(again);
 
     const PassResult result = rig.Run();
     ASSERT_EQ(result.deletedCount, 1);
@@ -712,11 +713,13 @@ TEST(FilterPass, LogHoldsOneLineForThePassAndOneForEachMessageJudged) {
     };
     const Row rows[] = {
         {"the pass", "2026-12-22T10:30:00+00:00 pass server=pop.example.test:1110 mode=Normal "
-                     "judged=3 deleted=1 kept=2"},
+                     "judged=4 deleted=1 kept=2"},
         {"refused TOP", "*Kept* [] [1] size=100 reason=the header was not read whole"},
         {"deletion", "*Delete* [Spam <s@bulk.example>] [deleted] size=200 copy=" + copy},
         {"kept message", "*Kept* [Spam <s@bulk.example>] [no copy] size=300 reason=the copy "
                          "could not be made: -ERR no such message"},
+        {"authorized, which the report leaves out",
+         "*Accept* [Ann <ann@friends.example>] [hi] size=400"},
     };
     const std::string log = rig.dir.Read("filter.log");
     const std::vector<std::string> lines = SplitTextLines(log);
