@@ -39,7 +39,7 @@ const char* const ProbePassword = "probe-Pa55word";
 // Only object paths are asked for, so no item objects are made just to be counted.
 int CountItems(const std::string& account) {
     SecretSchema schema{};
-    schema.name = "org.sealgate.Password";
+    schema.name = "org.sealgate.password";
     schema.flags = SECRET_SCHEMA_NONE;
     schema.attributes[0].name = "account";
     schema.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
@@ -146,16 +146,16 @@ TEST_F(PrivateKeyring, SettingsMoveALegacyPasswordIntoTheKeyring) {
     SecretCredentialStore store("settings");
 
     UserSettings u = LoadUserSettings(path, store);
-    EXPECT_EQ(u.Password, "legacy pw");
+    EXPECT_EQ(u.password, "legacy pw");
     EXPECT_EQ(store.LookupPassword(), "legacy pw");
     EXPECT_EQ(dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n1\r\n0\r\n");
 
-    u.Password = "new pw";
+    u.password = "new pw";
     SaveUserSettings(path, u, store);
     EXPECT_EQ(dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n1\r\n0\r\n");
 
     SecretCredentialStore nextRun("settings");
-    EXPECT_EQ(LoadUserSettings(path, nextRun).Password, "new pw");
+    EXPECT_EQ(LoadUserSettings(path, nextRun).password, "new pw");
 }
 
 // What a child with no session bus and no display reports, one "key: value" line each.
@@ -274,13 +274,13 @@ int UnreachableProbe(const std::string& dir) {
 
     const std::string path = dir + "userinfo.cfg";
     UserSettings u;
-    u.UserId = "ann";
-    u.Password = ProbePassword;
-    u.MailServer = "pop.example.org";
-    u.TimerIndex = 3;
+    u.userId = "ann";
+    u.password = ProbePassword;
+    u.mailServer = "pop.example.org";
+    u.timerIndex = 3;
     attempt("save", [&] { SaveUserSettings(path, u, store); });
     attempt("load", [&] {
-        std::cout << "load-password: " << LoadUserSettings(path, store).Password << "\n";
+        std::cout << "load-password: " << LoadUserSettings(path, store).password << "\n";
     });
     std::cout.flush();
     return 0;

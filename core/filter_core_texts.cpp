@@ -1,0 +1,66 @@
+// Every text the window and the tray show, from the model's state.
+#include <cstddef>
+#include <string>
+
+#include "core/filter_core.h"
+
+namespace {
+
+// 1234567 -> "1,234,567": a long pass's progress stays readable.
+std::string Grouped(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t i = digits.size(); i > 3; i -= 3) {
+        digits.insert(i - 3, 1, ',');
+    }
+    return digits;
+}
+
+// One '*' per character: UTF-8 continuation octets are no characters of their own.
+std::string Mask(const std::string& password) {
+    std::size_t characters = 0;
+    for (char c : password) {
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    return std::string(characters, '*');
+}
+
+} // namespace
+
+WindowTexts FilterCore::Texts() const {
+    WindowTexts texts;
+    texts.selectedStamp = selectedStamp_;
+    texts.userId = user_.userId;
+    texts.passwordMask = Mask(user_.password);
+    texts.server = user_.mailServer;
+    if (userLoaded_) {
+        texts.timerSetting = TimerSettingText(user_.timerIndex);
+        texts.operationSetting = OperationSettingText(user_.operationMode);
+    }
+    texts.status = StatusText(status_);
+    if (status_ == Status::Filtering && progress_ && progress_->second > 0) {
+        texts.status.append(" ")
+            .append(Grouped(progress_->first))
+            .append(" of ")
+            .append(Grouped(progress_->second));
+    }
+    texts.statusToolTip = "Status of the program";
+    if (!failureReason_.empty()) {
+        texts.statusToolTip.append("\n").append(failureReason_);
+    }
+    if (user_.operationMode == 0) {
+        if (const std::string incomplete = IncompleteListsReason(); !incomplete.empty()) {
+            texts.statusToolTip.append("\n").append(incomplete);
+        }
+    }
+    texts.emailCount = emailCountText_;
+    texts.lastFiltered = lastFilteredText_;
+    texts.currentTime = std::string("Current Time is ").append(clock_.TimeOfDayText());
+    texts.trayToolTip = TrayToolTipTitle;
+    if (!lastPassSummary_.empty()) {
+        texts.trayToolTip.append("\n").append(lastPassSummary_);
+    }
+    if (!failureReason_.empty()) {
+        texts.trayToolTip.append("\n").append(failureReason_);
+    }
+    return texts;
+}
