@@ -49,7 +49,7 @@ struct PassResult {
     std::size_t messageCount = 0; // messages judged
     int deletedCount = 0;         // deletions the server confirmed at QUIT
     int unconfirmedCount = 0;     // deletions whose QUIT went out but was never answered
-    int keptCount = 0;            // unauthorized messages left on the server
+    int keptCount = 0;            // "*Kept* [" entries: unauthorized, left on the server
     std::vector<ReportEntry> report;
     bool readOnly = false;            // the report replaces the old one instead of adding to it
     std::string failureReason;        // the server's reply or the system's reason, for tooltips
@@ -57,7 +57,12 @@ struct PassResult {
     std::string untrustedFingerprint; // set when the error is an untrusted certificate
 };
 
-// Runs one whole pass on session. progress (may be empty) is called from the calling thread.
-// Never throws for what the session raises: errors land in the result.
+// Runs one whole pass on session: Open, the header summaries, the verdicts, then (Normal
+// mode) a copy of each unauthorized message in deleted/ and its DELE, and QUIT; at the end
+// the copies older than keepDeleted.days go and filter.log gets the pass's lines.
+// progress (may be empty) is called from the calling thread. Never throws: what the session
+// raises ends the pass as Failed with the entries judged so far, the session abandoned
+// without QUIT so nothing it marked is committed; a failed purge or log write is added to
+// errorText.
 PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
                          const ProgressFunction& progress);
