@@ -610,6 +610,21 @@ TEST(FilterPass, CopyThatCannotBeMadeKeepsItsMessageAndThePassGoesOn) {
     }
 }
 
+TEST(FilterPass, SessionThatGivesNoMessageBackDoesNotLogInAgainForEver) {
+    PassRig rig;
+    FakeMessage lost = Spam(1, "lost");
+    lost.retrieval = FakeMessage::Retrieval::Vanishes;
+    for (int i = 0; i < 3; ++i) {
+        rig.session.AddLogin(Login({lost}));
+    }
+
+    const PassResult result = rig.Run();
+
+    EXPECT_EQ(rig.session.TranscriptText(), "OPEN, TOP 1, RETR 1");
+    EXPECT_EQ(ReportLines(result), (Lines{"*Kept* [Spam <s@bulk.example>] [lost]"}));
+    EXPECT_EQ(result.report[0].reason, "the copy could not be made: no reply");
+}
+
 TEST(FilterPass, MessageOverTheSizeLimitKeepsItsHeaderWithANote) {
     PassRig rig;
     rig.input.keepDeleted.maxKb = 2;
