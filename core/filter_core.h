@@ -1,102 +1,214 @@
-// Everything the main window owns and shows, except pixels: the three lists, both
-// settings records, the data paths, the POP3 component, the pass state and every text
-// the window displays. The window's handlers call these operations and then show the
-// public fields; nothing here knows about widgets.
+// The model behind the main window: the three trusted lists, both settings records,
+// sealgate.conf, the data paths, the state between passes and every text the window
+// shows. The window's handlers call these operations and then show Texts(); nothing here
+// knows about widgets. Everything runs on the user-interface thread except the network
+// part of a pass, which gets a snapshot (PreparePass) and hands back a PassResult
+// (ApplyPassResult).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
+#include "core/config_file.h"
 #include "core/credential_store.h"
+#include "core/filter_pass.h"
 #include "core/settings.h"
-#include "mail/tcpip.h"
 #include "core/trusted_list.h"
+#include "core/window_texts.h"
+#include "mail/mailbox_session.h"
+
+// The three trusted lists.
+enum class ListName { Stamps, Senders, MailingLists };
+
+// A pass error handed on by RunPass: the text the user is shown.
+class PassError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class FilterCore {
 public:
-    // programDir ends with '/'; the references must outlive the core.
-    FilterCore(std::string programDir, CredentialStore& store, Clock& clock, RandomSource& random);
+    // dataDir ends with '/'; the references must outlive the core. Whether userinfo.cfg is
+    // there now decides FirstStart(). Sets the first status texts; touches no file.
+    FilterCore(std::string dataDir, CredentialStore& store, Clock& clock, RandomSource& random);
 
-    // --- state ------------------------------------------------------------------------
-    TrustedList stampList{TrustedList::Kind::Stamp};
-    TrustedList senderlist{TrustedList::Kind::LowerCase};
-    TrustedList mailinglist{TrustedList::Kind::LowerCase};
+    const std::string& DataDir() const { return dataDir_; }
+    const DataPaths& Paths() const { return paths_; }
+    // No userinfo.cfg existed when the core was made.
+    bool FirstStart() const { return firstStart_; }
 
-    // Empty texts and index 0 until loaded.
-    UserSettings User;
-    StampSettings Stamp;
-    DataPaths Paths;
+    // --- the lists ----------------------------------------------------------------------
+    const TrustedList& Stamps() const { return stamps_; }
+    const TrustedList& Senders() const { return senders_; }
+    const TrustedList& MailingLists() const { return mailingLists_; }
 
-    T_Pop3 Pop;
-
-    bool SessionOpen = false;
-    std::int32_t DeletedCount = 0;
-    std::vector<std::string> lbx_messages;    // working copy of the pass
-    std::vector<std::string> MailHeadersList; // the report, one line per entry
-
-    // --- texts the main window shows ------------------------------------------------------
-    std::string currentstamp;
-    std::string edt_username, edt_password, edt_hostname;
-    std::string timersettingtext, operationsettingtext;
-    std::string statusbar1, statusbar2, lastfilteredtime;
-
-    const std::string& ProgramDir() const { return programDir_; }
-    CredentialStore& Store() { return store_; }
-    Clock& ClockSource() { return clock_; }
-
-    // --- start-up -------------------------------------------------------------------------
-    void ResolvePaths(); // the eight data paths from the program's directory
-
-    // --- lists ----------------------------------------------------------------------------
+    // Each reads its file into its list (created empty when missing). A failure marks the
+    // list as not loaded (Save refuses, a Normal pass deletes nothing) and is raised as
+    // FileError; a later successful load clears the mark.
     void LoadStampList();
     void LoadSenderList();
     void LoadMailingList();
+    // Whether the list's last load failed, and why (empty when it did not).
+    bool LoadFailed(ListName list) const;
+    const std::string& LoadFailure(ListName list) const;
+
+    // Each writes its list to its file atomically. Throws FileError: for a list that was not
+    // loaded (the file is left untouched), or when the file cannot be written (the old file
+    // stays whole).
     void SaveStampList();
-    void SaveSendersList();
+    void SaveSenderList();
     void SaveMailingList();
-    bool AddSender(std::string_view typed); // trimmed, lower-cased; selection untouched
+
+    // What the user typed in an Add dialog: trimmed, lower-cased; empty adds nothing. The
+    // selection is left alone. Returns whether an entry was added.
+    bool AddSender(std::string_view typed);
     bool AddMailingList(std::string_view typed);
-    void DeleteSender(); // the selected entry; nothing selected afterwards
+    // The user selected an entry (nullopt or out of range selects nothing).
+    void SelectSender(std::optional<std::size_t> index);
+    void SelectMailingList(std::optional<std::size_t> index);
+    // Removes the selected entry; nothing is selected afterwards.
+    void DeleteSender();
     void DeleteMailingList();
 
-    // --- stamps ---------------------------------------------------------------------------
-    void GenerateStamp();                     // then selects the last entry and shows it
-    bool AddOwnStamp(std::string_view typed); // trimmed, non-empty; then as GenerateStamp
-    void DeleteStamp();
-    void SelectStamp(std::optional<std::size_t> index); // the user clicked an entry
-    void printcurrentstamp();
-    void purgeoldstamps(); // saves stamp.lst when it removed anything
+    // Lists changed since their last load or save.
+    bool HasUnsavedChanges() const;
+    bool HasUnsavedChanges(ListName list) const;
+    // The file names of the changed lists ("sender.lst", ...), for the question on Quit.
+    std::vector<std::string> UnsavedListFiles() const;
+    // Saves every changed list. Tries each one; throws the first FileError afterwards, and
+    // a list that failed stays marked as changed.
+    void SaveChangedLists();
 
-    // --- settings -------------------------------------------------------------------------
-    void LoadUserSettings();
-    // fromDialog holds the dialog's texts (trimmed here) and indexes.
-    void SaveUserSettings(const UserSettings& fromDialog);
-    void ShowUserSettings();
-    void LoadStampSettings();
-    void SaveStampSettings(int stampSizeIndex, int expiryIndex, std::string_view signatureText);
-    // Line 3 of stmpinfo.cfg as typed (the dialog shows the resolved Stamp.SignaturePath).
+    // --- stamps -------------------------------------------------------------------------
+    // Each ends by selecting the last entry and showing it in the Selected Stamp box.
+    void GenerateStamp();
+    bool AddOwnStamp(std::string_view typed); // trimmed, non-empty; returns whether added
+    void DeleteStamp();
+    // The user selected an entry; the box shows it (empty for nothing).
+    void SelectStamp(std::optional<std::size_t> index);
+    const std::string& SelectedStampText() const { return selectedStamp_; }
+    // Removes expired entries; saves stamp.lst when it removed any. Throws FileError from
+    // the save; the removal stays in memory and the list stays marked as changed.
+    void PurgeExpiredStamps();
+
+    // --- settings -----------------------------------------------------------------------
+    // Empty texts and index 0 until loaded.
+    const UserSettings& User() const { return user_; }
+    const StampSettings& StampConfig() const { return stampSettings_; }
+    // Line 3 of stmpinfo.cfg as typed, the text the Stamp Configuration box starts from.
     const std::string& SignatureText() const { return signatureText_; }
 
-    // --- signature ------------------------------------------------------------------------
+    // Reads userinfo.cfg. Throws FileError; the settings are then unchanged.
+    void LoadUserSettings();
+    // fromDialog holds the dialog's texts (trimmed here) and indexes. Throws FileError (no
+    // change) or CredentialStoreError (the file and the settings are changed all the same).
+    void SaveUserSettings(const UserSettings& fromDialog);
+    // Reads stmpinfo.cfg, then shows the last stamp of the list in the Selected Stamp box.
+    // Throws FileError.
+    void LoadStampSettings();
+    // Throws FileError; the settings are then unchanged.
+    void SaveStampSettings(int stampSizeIndex, int expiryIndex, std::string_view signatureText);
+
+    // The auto-filter interval the user chose, in milliseconds.
+    int AutoFilterIntervalMs() const;
+
+    // --- sealgate.conf ------------------------------------------------------------------
+    // Reads sealgate.conf. On a first start without a security line, writes "security =
+    // tls". Throws FileError or ConfigError (file, line, value); until a later load
+    // succeeds, PreparePass raises the same error, so no pass connects.
+    void LoadConfig();
+    const ProgramConfig& Config() const { return config_; }
+    Security SecurityMode() const { return config_.security; }
+    const std::string& TrustedFingerprint() const { return config_.tlsFingerprint; }
+    // Each writes sealgate.conf at once, keeping its other lines. Throws FileError; the
+    // setting in memory is then unchanged.
+    void SetSecurity(Security security);
+    void TrustCertificate(const std::string& fingerprint); // throws ConfigError for bad text
+    void ClearTrustedCertificate();
+
+    // --- the signature ------------------------------------------------------------------
+    // Writes the signature file with the Selected Stamp box's text. Throws FileError.
     void PrintCurrentStampToFile();
 
-    // --- the filter pass ------------------------------------------------------------------
-    // One whole pass; autoFilterOn is whether Timer1 is enabled (it picks the final status).
-    // The close step runs whatever happens; an error goes on to the caller afterwards.
-    void ManualFilter(bool autoFilterOn);
-    void btn_connect();
-    void btn_close(bool autoFilterOn);
-    void ClearReport() { MailHeadersList.clear(); }
+    // --- the filter pass ----------------------------------------------------------------
+    // The snapshot a pass works on: lists, account (userinfo.cfg and sealgate.conf), mode,
+    // why lists are incomplete, the copy settings, the data directory. Throws ConfigError
+    // while sealgate.conf cannot be read (the pass must then not connect).
+    PassInput PreparePass();
+    // Shows a running pass's progress in the status panel.
+    void ShowProgress(std::size_t done, std::size_t total);
+    // Applies a finished pass: the report (appended; replaced after a read-only pass), the
+    // deleted count, the count and time texts, the final status (autoFilterOn picks
+    // "Finished Filtering... Waiting..." or "Disconnected"), the failure reason, then the
+    // purge of expired stamps after a pass that filtered. Throws FileError from the purge's
+    // save only; everything else is applied first. The result's error is not raised.
+    void ApplyPassResult(const PassResult& result, bool autoFilterOn);
+    // PreparePass, RunFilterPass on session, ApplyPassResult; then raises PassError with
+    // the result's error text, if any.
+    void RunPass(MailboxSession& session, bool autoFilterOn);
+
+    const std::vector<ReportEntry>& Report() const { return report_; }
+    void ClearReport() { report_.clear(); }
+    // Deletions the server confirmed since the program started.
+    std::int64_t DeletedCount() const { return deletedCount_; }
+
+    // --- status and texts ---------------------------------------------------------------
+    void AutoFilterStarted() { status_ = Status::AutoFilterStarted; }
+    void AutoFilterStopped() { status_ = Status::AutoFilterStopped; }
+    Status CurrentStatus() const { return status_; }
+    WindowTexts Texts() const;
 
 private:
-    std::string programDir_;
+    struct ListState {
+        std::string loadFailure; // empty: loaded (or never tried)
+        bool changed = false;
+    };
+    TrustedList& ListFor(ListName list);
+    const std::string& PathFor(ListName list) const;
+    void LoadList(ListName list);
+    void SaveList(ListName list);
+    void ShowSelectedStamp();
+    void SaveConfigChange(const std::string& key, const std::string& value);
+    // Which lists did not load, for a Normal pass; empty when all did.
+    std::string IncompleteListsReason() const;
+
+    std::string dataDir_;
     CredentialStore& store_;
     Clock& clock_;
     RandomSource& random_;
+    DataPaths paths_;
+    bool firstStart_ = false;
+
+    TrustedList stamps_{TrustedList::Kind::Stamp};
+    TrustedList senders_{TrustedList::Kind::LowerCase};
+    TrustedList mailingLists_{TrustedList::Kind::LowerCase};
+    std::array<ListState, 3> listStates_{};
+    std::string selectedStamp_;
+
+    UserSettings user_;
+    bool userLoaded_ = false;
+    StampSettings stampSettings_;
     std::string signatureText_;
+
+    ConfigFile configFile_;
+    ProgramConfig config_;
+    std::string configError_; // the last load's error; empty when it succeeded
+    bool configLoaded_ = false;
+
+    std::vector<ReportEntry> report_;
+    std::int64_t deletedCount_ = 0;
+    Status status_ = Status::Starting;
+    std::optional<std::pair<std::size_t, std::size_t>> progress_;
+    std::string emailCountText_ = "Emails filtered...";
+    std::string lastFilteredText_ = "Last filtered time...";
+    std::string failureReason_;
+    std::string lastPassSummary_; // for the tray tooltip
 };
