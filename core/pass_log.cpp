@@ -16,12 +16,14 @@ std::string LocalIsoTime(std::chrono::system_clock::time_point time) {
     std::tm local{};
     ::localtime_r(&seconds, &local);
     char text[40] = {};
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-    // strftime gives +0100; ISO 8601's extended form wants +01:00.
-    std::string out(text);
-    if (out.size() >= 5) {
-        out.insert(out.size() - 2, ":");
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    if (length < 5) {
+        return std::string(text, length);
     }
+    // strftime gives +0100; ISO 8601's extended form wants +01:00.
+    std::string out(text, length - 2);
+    out += ':';
+    out.append(text + length - 2, 2);
     return out;
 }
 
