@@ -20,15 +20,3 @@ public:
     // Stores (replaces) the password. Throws CredentialStoreError.
     virtual void StorePassword(const std::string& password) = 0;
 };
-
-// For tests: a store in memory that can be made unreachable.
-class MemoryCredentialStore : public CredentialStore {
-public:
-    std::optional<std::string> LookupPassword() override;
-    void StorePassword(const std::string& password) override;
-
-    std::optional<std::string> Stored;
-    bool Reachable = true;
-    std::string FailureMessage = "The name org.freedesktop.secrets was not provided by any "
-                                 ".service files";
-};

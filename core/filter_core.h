@@ -50,13 +50,13 @@ public:
     const TrustedList& Senders() const { return senders_; }
     const TrustedList& MailingLists() const { return mailingLists_; }
 
-    // Each reads its file into its list (created empty when missing). A failure marks the
-    // list as not loaded (Save refuses, a Normal pass deletes nothing) and is raised as
-    // FileError; a later successful load clears the mark.
+    // Each reads its file into its list (created empty when missing). Until a load has
+    // succeeded (none made yet, or it failed and raised FileError) the list counts as not
+    // loaded: its Save refuses and a Normal pass deletes nothing.
     void LoadStampList();
     void LoadSenderList();
     void LoadMailingList();
-    // Whether the list's last load failed, and why (empty when it did not).
+    // Whether the list is not loaded, and why (empty when it is).
     bool LoadFailed(ListName list) const;
     const std::string& LoadFailure(ListName list) const;
 
@@ -168,7 +168,8 @@ public:
 
 private:
     struct ListState {
-        std::string loadFailure; // empty: loaded (or never tried)
+        bool loaded = false;     // the last load succeeded
+        std::string loadFailure; // why it did not: the load's error, or that none was made
         bool changed = false;
     };
     TrustedList& ListFor(ListName list);

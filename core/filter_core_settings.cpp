@@ -1,59 +1,108 @@
-// The main window's settings operations: the data paths, both settings records and what
-// the window shows of them.
+// The settings: the data paths, userinfo.cfg, stmpinfo.cfg and sealgate.conf.
+#include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "core/filter_core.h"
 #include "core/settings.h"
 #include "core/text_file.h"
 
-FilterCore::FilterCore(std::string programDir, CredentialStore& store, Clock& clock,
+FilterCore::FilterCore(std::string dataDir, CredentialStore& store, Clock& clock,
                        RandomSource& random)
-    : programDir_(std::move(programDir)), store_(store), clock_(clock), random_(random) {}
-
-void FilterCore::ResolvePaths() {
-    Paths = ResolveDataPaths(programDir_);
+    : dataDir_(std::move(dataDir)), store_(store), clock_(clock), random_(random),
+      paths_(ResolveDataPaths(dataDir_)) {
+    std::error_code ec;
+    firstStart_ = !std::filesystem::exists(paths_.userInfo, ec);
 }
 
 void FilterCore::LoadUserSettings() {
-    User = ::LoadUserSettings(Paths.UserInfoPath, store_);
-    ShowUserSettings();
+    user_ = ::LoadUserSettings(paths_.userInfo, store_);
+    userLoaded_ = true;
 }
 
 void FilterCore::SaveUserSettings(const UserSettings& fromDialog) {
     // Empty texts are kept empty: the defaults apply only when loading.
     UserSettings entered = fromDialog;
-    entered.UserId = Trim(fromDialog.UserId);
-    entered.Password = Trim(fromDialog.Password);
-    entered.MailServer = Trim(fromDialog.MailServer);
+    entered.userId = Trim(fromDialog.userId);
+    entered.password = Trim(fromDialog.password);
+    entered.mailServer = Trim(fromDialog.mailServer);
     try {
-        ::SaveUserSettings(Paths.UserInfoPath, entered, store_);
+        ::SaveUserSettings(paths_.userInfo, entered, store_);
     } catch (const CredentialStoreError&) {
         // The file holds the new settings; the password lives on in memory for this run.
-        User = std::move(entered);
-        ShowUserSettings();
+        user_ = std::move(entered);
+        userLoaded_ = true;
         throw;
     }
-    User = std::move(entered);
-    ShowUserSettings();
-}
-
-void FilterCore::ShowUserSettings() {
-    edt_username = User.UserId;
-    edt_password = User.Password;
-    edt_hostname = User.MailServer;
-    timersettingtext = TimerSettingText(User.TimerIndex);
-    operationsettingtext = OperationSettingText(User.OperationMode);
+    user_ = std::move(entered);
+    userLoaded_ = true;
 }
 
 void FilterCore::LoadStampSettings() {
-    Stamp = ::LoadStampSettings(Paths.StampInfoPath, Paths, programDir_, signatureText_);
-    currentstamp = stampList.Empty() ? std::string() : stampList.Entries().back();
+    stampSettings_ = ::LoadStampSettings(paths_.stampInfo, paths_, dataDir_, signatureText_);
+    // At start-up the box shows the entry that sorts last, which the loader selected.
+    selectedStamp_ = stamps_.Empty() ? std::string() : stamps_.Entries().back();
 }
 
 void FilterCore::SaveStampSettings(int stampSizeIndex, int expiryIndex,
                                    std::string_view signatureText) {
-    Stamp = ::SaveStampSettings(Paths.StampInfoPath, stampSizeIndex, expiryIndex, signatureText,
-                                Paths, programDir_);
+    stampSettings_ = ::SaveStampSettings(paths_.stampInfo, stampSizeIndex, expiryIndex,
+                                         signatureText, paths_, dataDir_);
     signatureText_ = Trim(signatureText);
+}
+
+int FilterCore::AutoFilterIntervalMs() const {
+    return TimerIntervalFor(user_.timerIndex);
+}
+
+void FilterCore::LoadConfig() {
+    try {
+        ConfigFile file = LoadConfigFile(paths_.config);
+        ProgramConfig config = ReadProgramConfig(file, paths_.config);
+        // A new user starts encrypted; files from before the key existed keep plain POP3.
+        if (firstStart_ && !config.securityGiven) {
+            file.Set("security", SecurityName(Security::Tls));
+            SaveConfigFile(paths_.config, file);
+            config.security = Security::Tls;
+            config.securityGiven = true;
+        }
+        configFile_ = std::move(file);
+        config_ = std::move(config);
+        configError_.clear();
+        configLoaded_ = true;
+    } catch (const std::exception& e) {
+        configError_ = e.what();
+        throw;
+    }
+}
+
+void FilterCore::SaveConfigChange(const std::string& key, const std::string& value) {
+    // A file that could not be read is never rewritten from what little was understood.
+    if (!configLoaded_ || !configError_.empty()) {
+        LoadConfig();
+    }
+    ConfigFile changed = configFile_;
+    changed.Set(key, value);
+    const ProgramConfig config = ReadProgramConfig(changed, paths_.config);
+    SaveConfigFile(paths_.config, changed);
+    configFile_ = std::move(changed);
+    config_ = config;
+}
+
+void FilterCore::SetSecurity(Security security) {
+    SaveConfigChange("security", SecurityName(security));
+}
+
+void FilterCore::TrustCertificate(const std::string& fingerprint) {
+    const std::string trimmed = Trim(fingerprint);
+    if (!IsFingerprint(trimmed)) {
+        throw ConfigError("'" + trimmed + "' is not a SHA-256 certificate fingerprint");
+    }
+    SaveConfigChange("tls_fingerprint", trimmed);
+}
+
+void FilterCore::ClearTrustedCertificate() {
+    SaveConfigChange("tls_fingerprint", "");
 }

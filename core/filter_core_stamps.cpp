@@ -1,54 +1,64 @@
-// The stamp commands of the main window and the Selected Stamp box.
+// The stamp commands and the Selected Stamp box.
 #include "core/filter_core.h"
 #include "core/signature.h"
 #include "core/stamps.h"
 
+namespace {
+
+constexpr std::size_t StampSlot = static_cast<std::size_t>(ListName::Stamps);
+
+} // namespace
+
+void FilterCore::ShowSelectedStamp() {
+    selectedStamp_ = stamps_.SelectedText();
+}
+
 void FilterCore::GenerateStamp() {
-    stampList.Insert(
-        MakeStampEntry(Stamp.StampSizeIndex, Stamp.ExpiryIndex, clock_.Today(), random_));
-    stampList.SelectLast();
-    printcurrentstamp();
+    stamps_.Insert(MakeStampEntry(stampSettings_.stampSizeIndex, stampSettings_.expiryIndex,
+                                  clock_.Today(), random_));
+    listStates_[StampSlot].changed = true;
+    stamps_.SelectLast();
+    ShowSelectedStamp();
 }
 
 bool FilterCore::AddOwnStamp(std::string_view typed) {
-    if (!stampList.AddTyped(typed)) {
+    if (!stamps_.AddTyped(typed)) {
         return false;
     }
-    stampList.SelectLast();
-    printcurrentstamp();
+    listStates_[StampSlot].changed = true;
+    stamps_.SelectLast();
+    ShowSelectedStamp();
     return true;
 }
 
 void FilterCore::DeleteStamp() {
-    stampList.DeleteSelected();
-    stampList.SelectLast();
-    printcurrentstamp();
+    listStates_[StampSlot].changed |= stamps_.Selected().has_value();
+    stamps_.DeleteSelected();
+    stamps_.SelectLast();
+    ShowSelectedStamp();
 }
 
 void FilterCore::SelectStamp(std::optional<std::size_t> index) {
-    stampList.Select(index);
-    printcurrentstamp();
+    stamps_.Select(index);
+    ShowSelectedStamp();
 }
 
-void FilterCore::printcurrentstamp() {
-    currentstamp = stampList.SelectedText();
-}
-
-void FilterCore::purgeoldstamps() {
-    const bool hadSelection = stampList.Selected().has_value();
-    if (!PurgeExpiredStamps(stampList, clock_.Today())) {
+void FilterCore::PurgeExpiredStamps() {
+    const bool hadSelection = stamps_.Selected().has_value();
+    if (!::PurgeExpiredStamps(stamps_, clock_.Today())) {
         return;
     }
+    listStates_[StampSlot].changed = true;
     // A removed entry must not stay in the Selected Stamp box, where the next Print Current
     // Stamp to file would hand out a stamp that no longer lets mail through; the last entry
     // takes its place, as after Delete Stamp. A selection that survived stays where it was.
-    if (hadSelection && !stampList.Selected()) {
-        stampList.SelectLast();
+    if (hadSelection && !stamps_.Selected()) {
+        stamps_.SelectLast();
     }
-    printcurrentstamp();
+    ShowSelectedStamp();
     SaveStampList();
 }
 
 void FilterCore::PrintCurrentStampToFile() {
-    ::PrintCurrentStampToFile(Paths.Sig1Path, Paths.Sig2Path, Stamp.SignaturePath, currentstamp);
+    ::PrintCurrentStampToFile(paths_, stampSettings_.signaturePath, selectedStamp_);
 }

@@ -37,8 +37,8 @@ std::vector<std::string> ReadSettingsFile(const std::string& path) {
 }
 
 std::string SignaturePathFor(const std::string& typed, const DataPaths& paths,
-                             const std::string& programDir) {
-    return typed.empty() ? paths.DefaultSignaturePath : ResolveDataPath(typed, programDir);
+                             const std::string& dataDir) {
+    return typed.empty() ? paths.defaultSignature : ResolveDataPath(typed, dataDir);
 }
 
 // A cleartext password left on line 2 by an older version goes into the store, and only
@@ -46,6 +46,10 @@ std::string SignaturePathFor(const std::string& typed, const DataPaths& paths,
 // store or the rewrite fails the file stays as it is and the next save empties the line.
 void MoveLegacyPassword(const std::string& path, std::vector<std::string> lines,
                         const std::string& password, CredentialStore& store) {
+    // A file the user made read-only is theirs to keep as it is: the password stays there.
+    if (!IsWritableFile(path)) {
+        return;
+    }
     try {
         store.StorePassword(password);
     } catch (const CredentialStoreError&) {
@@ -55,7 +59,7 @@ void MoveLegacyPassword(const std::string& path, std::vector<std::string> lines,
     try {
         WriteFileAtomically(path, JoinCrLf(lines));
     } catch (const FileError&) {
-        // Loading itself succeeded; a read-only program directory must not stop start-up.
+        // Loading itself succeeded; a failed rewrite must not stop start-up.
     }
 }
 
@@ -72,25 +76,28 @@ std::string ProgramDirectory() {
     return text;
 }
 
-std::string ResolveDataPath(std::string_view name, const std::string& programDir) {
+std::string ResolveDataPath(std::string_view name, const std::string& dataDir) {
     std::string trimmed = Trim(name);
     if (trimmed.find_first_of("\\:") != std::string::npos ||
         (!trimmed.empty() && trimmed.front() == '/')) {
         return trimmed;
     }
-    return programDir + trimmed;
+    return dataDir + trimmed;
 }
 
-DataPaths ResolveDataPaths(const std::string& programDir) {
+DataPaths ResolveDataPaths(const std::string& dataDir) {
     DataPaths paths;
-    paths.StampListPath = ResolveDataPath("stamp.lst", programDir);
-    paths.SenderListPath = ResolveDataPath("sender.lst", programDir);
-    paths.MailingListPath = ResolveDataPath("maillist.lst", programDir);
-    paths.UserInfoPath = ResolveDataPath("userinfo.cfg", programDir);
-    paths.StampInfoPath = ResolveDataPath("stmpinfo.cfg", programDir);
-    paths.Sig1Path = ResolveDataPath("sig1.txt", programDir);
-    paths.Sig2Path = ResolveDataPath("sig2.txt", programDir);
-    paths.DefaultSignaturePath = ResolveDataPath("signatur.txt", programDir);
+    paths.stampList = ResolveDataPath("stamp.lst", dataDir);
+    paths.senderList = ResolveDataPath("sender.lst", dataDir);
+    paths.mailingList = ResolveDataPath("maillist.lst", dataDir);
+    paths.userInfo = ResolveDataPath("userinfo.cfg", dataDir);
+    paths.stampInfo = ResolveDataPath("stmpinfo.cfg", dataDir);
+    paths.sig1 = ResolveDataPath("sig1.txt", dataDir);
+    paths.sig2 = ResolveDataPath("sig2.txt", dataDir);
+    paths.defaultSignature = ResolveDataPath("signatur.txt", dataDir);
+    paths.config = ResolveDataPath("sealgate.conf", dataDir);
+    paths.filterLog = ResolveDataPath("filter.log", dataDir);
+    paths.filterLogOld = ResolveDataPath("filter.log.1", dataDir);
     return paths;
 }
 
@@ -135,14 +142,14 @@ UserSettings LoadUserSettings(const std::string& path, CredentialStore& store) {
     std::vector<std::string> lines = ReadSettingsFile(path);
     UserSettings settings;
 
-    settings.UserId = Trim(LineAt(lines, 0));
-    if (settings.UserId.empty()) {
-        settings.UserId = DefaultUserId;
+    settings.userId = Trim(LineAt(lines, 0));
+    if (settings.userId.empty()) {
+        settings.userId = DefaultUserId;
     }
 
     std::string legacy = Trim(LineAt(lines, 1));
     if (!legacy.empty()) {
-        settings.Password = legacy;
+        settings.password = legacy;
         MoveLegacyPassword(path, lines, legacy, store);
     } else {
         std::optional<std::string> stored;
@@ -151,27 +158,27 @@ UserSettings LoadUserSettings(const std::string& path, CredentialStore& store) {
         } catch (const CredentialStoreError&) {
             // No keyring this session: the placeholder, as when nothing was ever stored.
         }
-        settings.Password = stored && !stored->empty() ? *stored : PlaceholderPassword;
+        settings.password = stored && !stored->empty() ? *stored : PlaceholderPassword;
     }
 
-    settings.MailServer = Trim(LineAt(lines, 2));
-    if (settings.MailServer.empty()) {
-        settings.MailServer = PlaceholderHostName;
+    settings.mailServer = Trim(LineAt(lines, 2));
+    if (settings.mailServer.empty()) {
+        settings.mailServer = PlaceholderHostName;
     }
 
-    settings.TimerIndex = ValidatedIndex(LineAt(lines, 3), 6, DefaultTimerIndex);
-    settings.OperationMode = ValidatedIndex(LineAt(lines, 4), 1, DefaultOperationMode);
+    settings.timerIndex = ValidatedIndex(LineAt(lines, 3), 6, DefaultTimerIndex);
+    settings.operationMode = ValidatedIndex(LineAt(lines, 4), 1, DefaultOperationMode);
     return settings;
 }
 
 void SaveUserSettings(const std::string& path, const UserSettings& settings,
                       CredentialStore& store) {
     // Line 2 stays empty: the password belongs to the store, not to a readable file.
-    WriteFileAtomically(path, JoinCrLf({settings.UserId, "", settings.MailServer,
-                                        std::to_string(settings.TimerIndex),
-                                        std::to_string(settings.OperationMode)}));
+    WriteFileAtomically(path, JoinCrLf({settings.userId, "", settings.mailServer,
+                                        std::to_string(settings.timerIndex),
+                                        std::to_string(settings.operationMode)}));
     try {
-        store.StorePassword(settings.Password);
+        store.StorePassword(settings.password);
     } catch (const CredentialStoreError& e) {
         throw CredentialStoreError(
             std::string("The mail password could not be kept in the keyring: ") + e.what() +
@@ -180,33 +187,27 @@ void SaveUserSettings(const std::string& path, const UserSettings& settings,
 }
 
 StampSettings LoadStampSettings(const std::string& path, const DataPaths& paths,
-                                const std::string& programDir, std::string& signatureText) {
+                                const std::string& dataDir, std::string& signatureText) {
     std::vector<std::string> lines = ReadSettingsFile(path);
     StampSettings settings;
-    settings.StampSizeIndex = ValidatedIndex(LineAt(lines, 0), 3, DefaultStampSizeIndex);
-    settings.ExpiryIndex = ValidatedIndex(LineAt(lines, 1), 5, DefaultExpiryIndex);
+    settings.stampSizeIndex = ValidatedIndex(LineAt(lines, 0), 3, DefaultStampSizeIndex);
+    settings.expiryIndex = ValidatedIndex(LineAt(lines, 1), 5, DefaultExpiryIndex);
     signatureText = Trim(LineAt(lines, 2));
-    settings.SignaturePath = SignaturePathFor(signatureText, paths, programDir);
+    settings.signaturePath = SignaturePathFor(signatureText, paths, dataDir);
     return settings;
-}
-
-StampSettings LoadStampSettings(const std::string& path, const DataPaths& paths,
-                                const std::string& programDir) {
-    std::string signatureText;
-    return LoadStampSettings(path, paths, programDir, signatureText);
 }
 
 StampSettings SaveStampSettings(const std::string& path, int stampSizeIndex, int expiryIndex,
                                 std::string_view signatureText, const DataPaths& paths,
-                                const std::string& programDir) {
+                                const std::string& dataDir) {
     std::string typed = Trim(signatureText);
     // The line keeps what was typed, not the resolved path, so a bare name still means the
     // program's directory after the program has moved.
     WriteFileAtomically(
         path, JoinCrLf({std::to_string(stampSizeIndex), std::to_string(expiryIndex), typed}));
     StampSettings settings;
-    settings.StampSizeIndex = stampSizeIndex;
-    settings.ExpiryIndex = expiryIndex;
-    settings.SignaturePath = SignaturePathFor(typed, paths, programDir);
+    settings.stampSizeIndex = stampSizeIndex;
+    settings.expiryIndex = expiryIndex;
+    settings.signaturePath = SignaturePathFor(typed, paths, dataDir);
     return settings;
 }

@@ -7,28 +7,33 @@
 #include "core/credential_store.h"
 
 struct UserSettings {
-    std::string UserId;
-    std::string Password;
-    std::string MailServer;
-    int TimerIndex = 0;    // 0..6
-    int OperationMode = 0; // 0 Normal, 1 Read-only
+    std::string userId;
+    std::string password;
+    std::string mailServer;
+    int timerIndex = 0;    // 0..6
+    int operationMode = 0; // 0 Normal, 1 Read-only
 };
 
 struct StampSettings {
-    int StampSizeIndex = 0; // 0..3
-    int ExpiryIndex = 0;    // 0..5
-    std::string SignaturePath;
+    int stampSizeIndex = 0; // 0..3
+    int expiryIndex = 0;    // 0..5
+    std::string signaturePath;
 };
 
+// Every file the program keeps in its data directory. The signature may be written to
+// none of them.
 struct DataPaths {
-    std::string StampListPath;
-    std::string SenderListPath;
-    std::string MailingListPath;
-    std::string UserInfoPath;
-    std::string StampInfoPath;
-    std::string Sig1Path;
-    std::string Sig2Path;
-    std::string DefaultSignaturePath;
+    std::string stampList;
+    std::string senderList;
+    std::string mailingList;
+    std::string userInfo;
+    std::string stampInfo;
+    std::string sig1;
+    std::string sig2;
+    std::string defaultSignature;
+    std::string config;       // sealgate.conf
+    std::string filterLog;    // filter.log
+    std::string filterLogOld; // filter.log.1
 };
 
 extern const char* const DefaultUserId;       // "myuserid"
@@ -39,11 +44,11 @@ extern const char* const PlaceholderPassword;
 std::string ProgramDirectory();
 
 // Trimmed name; used as given when it holds '\' or ':' or begins with '/', otherwise
-// programDir (ending with '/') followed by it.
-std::string ResolveDataPath(std::string_view name, const std::string& programDir);
+// dataDir (ending with '/') followed by it.
+std::string ResolveDataPath(std::string_view name, const std::string& dataDir);
 
-// The eight data paths for the program's directory.
-DataPaths ResolveDataPaths(const std::string& programDir);
+// The data paths for a data directory.
+DataPaths ResolveDataPaths(const std::string& dataDir);
 
 // 1 to 3 characters, all decimal digits.
 bool IsSmallNumber(std::string_view text);
@@ -52,7 +57,7 @@ bool IsSmallNumber(std::string_view text);
 // defaultValue.
 int ValidatedIndex(std::string_view line, int maxValue, int defaultValue);
 
-// Milliseconds for a timer setting index 0..6.
+// Milliseconds for a timer setting index 0..6. Throws std::out_of_range for another index.
 int TimerIntervalFor(int index);
 
 // "10 minute(s)" and "Normal" / "Read-only", as the main window shows them.
@@ -61,8 +66,8 @@ std::string OperationSettingText(int operationMode);
 
 // Reads userinfo.cfg (created empty when missing) with every default applied. A legacy
 // cleartext password on line 2 is moved into the store and the line emptied in the file
-// when the store accepts it; an unreachable store counts as holding no password.
-// Throws FileError.
+// when the store accepts it and the file may be written (a read-only file stays as it is);
+// an unreachable store counts as holding no password. Throws FileError.
 UserSettings LoadUserSettings(const std::string& path, CredentialStore& store);
 
 // Writes userinfo.cfg (line 2 always empty) atomically, then stores the password. When the
@@ -72,16 +77,13 @@ UserSettings LoadUserSettings(const std::string& path, CredentialStore& store);
 void SaveUserSettings(const std::string& path, const UserSettings& settings,
                       CredentialStore& store);
 
-// Reads stmpinfo.cfg (created empty when missing). Throws FileError.
+// Reads stmpinfo.cfg (created empty when missing); signatureText receives line 3 as typed
+// (trimmed), the text the dialog's box starts from. Throws FileError.
 StampSettings LoadStampSettings(const std::string& path, const DataPaths& paths,
-                                const std::string& programDir);
-
-// The same, also giving line 3 as typed (trimmed), the text the dialog's box starts from.
-StampSettings LoadStampSettings(const std::string& path, const DataPaths& paths,
-                                const std::string& programDir, std::string& signatureText);
+                                const std::string& dataDir, std::string& signatureText);
 
 // Writes stmpinfo.cfg: the two indexes and signatureText as typed (trimmed), atomically,
-// and returns the settings now in effect. Throws FileError.
+// and returns the settings now in effect. Throws FileError; the old file stays whole.
 StampSettings SaveStampSettings(const std::string& path, int stampSizeIndex, int expiryIndex,
                                 std::string_view signatureText, const DataPaths& paths,
-                                const std::string& programDir);
+                                const std::string& dataDir);

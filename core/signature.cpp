@@ -1,13 +1,9 @@
 // The signature file: the head, the selected stamp as one line, the tail.
 #include "core/signature.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -33,57 +29,30 @@ bool SameFile(const std::string& a, const std::string& b) {
     return !ec && ca == cb;
 }
 
-// On this platform a file open for reading can still be truncated, so writing the
-// signature over a part file would destroy the part while it is being copied.
-void RefuseOverwritingPart(const std::string& signaturePath, const std::string& partPath) {
-    if (SameFile(signaturePath, partPath)) {
-        throw FileError(signaturePath, std::string("cannot create: ") + std::strerror(EACCES) +
-                                           " (it is the signature part " + partPath + ")");
-    }
-}
-
-std::string Reason(const char* step, int error) {
-    return std::string(step) + ": " + std::strerror(error);
-}
-
-// Writes content over the file at path in place, as the user's mail program expects to
-// find it (a link stays a link, a read-only file is refused).
-void WriteInPlace(const std::string& path, std::string_view content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        throw FileError(path, Reason("cannot create", errno));
-    }
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            ::close(fd);
-            throw FileError(path, Reason("cannot write", error));
+// Writing the signature over one of the program's own files would destroy it: a part
+// while it is being copied, a list or a settings file for good.
+void RefuseDataFile(const std::string& signaturePath, const DataPaths& paths) {
+    for (const std::string* data : {&paths.sig1, &paths.sig2, &paths.stampList, &paths.senderList,
+                                    &paths.mailingList, &paths.userInfo, &paths.stampInfo,
+                                    &paths.config, &paths.filterLog, &paths.filterLogOld}) {
+        if (!data->empty() && SameFile(signaturePath, *data)) {
+            throw FileError(signaturePath, std::string("cannot create: ") + std::strerror(EACCES) +
+                                               " (it is the program's data file " + *data + ")");
         }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        throw FileError(path, Reason("cannot close", errno));
     }
 }
 
 } // namespace
 
-void PrintCurrentStampToFile(const std::string& sig1Path, const std::string& sig2Path,
-                             const std::string& signaturePath, const std::string& currentStamp) {
-    RefuseOverwritingPart(signaturePath, sig1Path);
-    RefuseOverwritingPart(signaturePath, sig2Path);
-    EnsureFileExists(sig1Path);
-    EnsureFileExists(sig2Path);
+void PrintCurrentStampToFile(const DataPaths& paths, const std::string& signaturePath,
+                             const std::string& currentStamp) {
+    RefuseDataFile(signaturePath, paths);
+    EnsureFileExists(paths.sig1);
+    EnsureFileExists(paths.sig2);
     // Now that both parts exist, identity is certain even for a link that pointed nowhere.
-    RefuseOverwritingPart(signaturePath, sig1Path);
-    RefuseOverwritingPart(signaturePath, sig2Path);
+    RefuseDataFile(signaturePath, paths);
 
-    const std::vector<std::string> head = ReadTextLines(sig1Path);
-    const std::vector<std::string> tail = ReadTextLines(sig2Path);
-    WriteInPlace(signaturePath, JoinCrLf(head) + currentStamp + "\r\n" + JoinCrLf(tail));
+    const std::vector<std::string> head = ReadTextLines(paths.sig1);
+    const std::vector<std::string> tail = ReadTextLines(paths.sig2);
+    WriteFileAtomically(signaturePath, JoinCrLf(head) + currentStamp + "\r\n" + JoinCrLf(tail));
 }

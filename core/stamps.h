@@ -7,8 +7,8 @@
 #include "core/clock.h"
 #include "core/trusted_list.h"
 
-int StampCodeLength(int stampSizeIndex);  // index 0..3 -> 5..8
-int ExpiryDays(int expiryIndex);          // index 0..5 -> 1, 7, 30, 90, 180, 364
+int StampCodeLength(int stampSizeIndex); // index 0..3 -> 5..8
+int ExpiryDays(int expiryIndex);         // index 0..5 -> 1, 7, 30, 90, 180, 364
 
 // Adds days to a date on the proleptic Gregorian calendar (months, years, leap days).
 CalendarDate AddDays(CalendarDate date, int days);

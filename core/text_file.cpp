@@ -107,7 +107,57 @@ std::optional<mode_t> ModeFor(const std::string& target) {
     return std::nullopt;
 }
 
+const char* FileTypeName(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a directory";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a plain file";
+}
+
+void WriteAll(int fd, const std::string& path, std::string_view content) {
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileError(path, Reason("cannot write", errno));
+        }
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+// For a directory the user may not write into but a file there that they may: the file is
+// overwritten where it is, then cut to its new length and flushed.
+void WriteInPlace(const std::string& path, const std::string& target, std::string_view content) {
+    Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        throw FileError(path, Reason("cannot write", errno));
+    }
+    WriteAll(fd.Get(), path, content);
+    if (::ftruncate(fd.Get(), static_cast<off_t>(content.size())) != 0 || ::fsync(fd.Get()) != 0) {
+        throw FileError(path, Reason("cannot write", errno));
+    }
+    if (fd.Close() != 0) {
+        throw FileError(path, Reason("cannot close", errno));
+    }
+}
+
 } // namespace
+
+bool IsWritableFile(const std::string& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
 
 FileError::FileError(const std::string& path, const std::string& reason)
     : std::runtime_error(path + ": " + reason), path_(path) {}
@@ -176,9 +226,19 @@ void EnsureFileExists(const std::string& path) {
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a FIFO in place of the file cannot hold start-up; the type is
+    // checked before a single byte is read.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         throw FileError(path, Reason("cannot open", errno));
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        throw FileError(path, Reason("cannot open", errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw FileError(path, std::string("cannot read: not a regular file (") +
+                                  FileTypeName(st.st_mode) + ")");
     }
     std::string content;
     char buffer[8192];
@@ -210,11 +270,25 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
 
+    // A read-only file is the user's way of saying "leave it": the rename would replace it
+    // all the same, so it is refused here.
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISREG(existing.st_mode) && !IsWritableFile(target)) {
+        throw FileError(path, Reason("cannot write", errno) + " (the file is read-only)");
+    }
+
     std::string pattern =
         (slash == std::string::npos ? std::string() : dir) + "." + base + ".tmp-XXXXXX";
     const int raw = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (raw < 0) {
-        throw FileError(path, Reason("cannot create", errno));
+        const int error = errno;
+        if ((error == EACCES || error == EPERM || error == EROFS) && exists &&
+            S_ISREG(existing.st_mode)) {
+            WriteInPlace(path, target, content);
+            return;
+        }
+        throw FileError(path, Reason("cannot create", error));
     }
     Fd fd(raw);
     TempFile temp(pattern);
@@ -223,17 +297,7 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
     if (mode && ::fchmod(fd.Get(), *mode) != 0) {
         throw FileError(path, Reason("cannot create", errno));
     }
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd.Get(), content.data() + written, content.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileError(path, Reason("cannot write", errno));
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    WriteAll(fd.Get(), path, content);
     if (::fsync(fd.Get()) != 0) {
         throw FileError(path, Reason("cannot write", errno));
     }

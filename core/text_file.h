@@ -32,13 +32,21 @@ std::vector<std::string> SplitTextLines(std::string_view text);
 // Creates an empty file at path when nothing exists there. Throws FileError.
 void EnsureFileExists(const std::string& path);
 
-// Reads the whole file and splits it into lines. Throws FileError (the file is closed).
+// Reads the whole file and splits it into lines. Something that is not a regular file (a
+// FIFO, a device, a directory) is refused without blocking. Throws FileError (the file is
+// closed).
 std::vector<std::string> ReadTextLines(const std::string& path);
+
+// Whether path names an existing file this process may write (the system's access rule).
+bool IsWritableFile(const std::string& path);
 
 // Each line followed by CR LF.
 std::string JoinCrLf(const std::vector<std::string>& lines);
 
 // Replaces the file at path with content: writes a temporary file in the same directory,
 // flushes it to disk and renames it over the old one. On failure the old file is whole,
-// the temporary file is removed, and FileError names path and the reason.
+// the temporary file is removed, and FileError names path and the reason. An existing file
+// the user may not write is refused before anything is written. Where the directory is
+// not writable but the file is, the file is overwritten in place and flushed instead (a
+// failure then can leave it partly written).
 void WriteFileAtomically(const std::string& path, std::string_view content);

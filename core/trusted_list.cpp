@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "core/text_file.h"
 
@@ -95,15 +98,48 @@ void TrustedList::Clear() {
 
 void TrustedList::Load(const std::string& path) {
     EnsureFileExists(path);
-    for (const std::string& line : ReadTextLines(path)) {
-        const std::string text = Trim(line);
-        if (text.empty()) {
-            continue;
+    std::vector<std::string> lines = ReadTextLines(path);
+    // An editor's UTF-8 byte-order mark is no part of the first entry.
+    static constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (!lines.empty() && std::string_view(lines.front()).starts_with(ByteOrderMark)) {
+        lines.front().erase(0, ByteOrderMark.size());
+    }
+    std::vector<std::string> added;
+    added.reserve(lines.size());
+    for (const std::string& line : lines) {
+        std::string text = Trim(line);
+        if (!text.empty()) {
+            added.push_back(kind_ == Kind::LowerCase ? LowerAZ(text) : std::move(text));
         }
-        Insert(text);
-        if (kind_ == Kind::Stamp) {
-            SelectLast();
+    }
+    if (added.empty()) {
+        return;
+    }
+    // One stable sort, then a merge in which entries already held go before their equals:
+    // the order inserting each line in turn would give, at n log n instead of n squared.
+    std::stable_sort(added.begin(), added.end(),
+                     [](const std::string& a, const std::string& b) { return SortsBefore(a, b); });
+    std::vector<std::string> merged;
+    merged.reserve(entries_.size() + added.size());
+    std::optional<std::size_t> selected;
+    std::size_t held = 0;
+    std::size_t next = 0;
+    while (held < entries_.size() || next < added.size()) {
+        const bool takeHeld = next == added.size() ||
+                              (held < entries_.size() && !SortsBefore(added[next], entries_[held]));
+        if (takeHeld) {
+            if (selected_ && *selected_ == held) {
+                selected = merged.size();
+            }
+            merged.push_back(std::move(entries_[held++]));
+        } else {
+            merged.push_back(std::move(added[next++]));
         }
+    }
+    entries_ = std::move(merged);
+    selected_ = selected;
+    if (kind_ == Kind::Stamp) {
+        SelectLast();
     }
 }
 

@@ -38,15 +38,17 @@ public:
     void DeleteSelected();
 
     std::optional<std::size_t> Selected() const { return selected_; }
-    void Select(std::optional<std::size_t> index);  // out-of-range selects nothing
-    void SelectLast();                               // nothing when empty
-    std::string SelectedText() const;                // empty when nothing is selected
+    void Select(std::optional<std::size_t> index); // out-of-range selects nothing
+    void SelectLast();                             // nothing when empty
+    std::string SelectedText() const;              // empty when nothing is selected
 
     void Clear();
 
-    // Adds the entries of the list file at path (created empty when missing): each line
-    // trimmed, empty lines skipped; a stamp list selects its last entry after each add.
-    // Throws FileError; entries read before a failure stay.
+    // Adds the entries of the list file at path (created empty when missing): a UTF-8
+    // byte-order mark at the very start dropped, each line trimmed, empty lines skipped,
+    // each entry at its sorted place after its equals; a stamp list then selects its last
+    // entry when anything was added. Throws FileError (also for something that is not a
+    // regular file); the list is then unchanged.
     void Load(const std::string& path);
 
     // Writes the entries in list order, each followed by CR LF, replacing the file

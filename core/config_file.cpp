@@ -1,0 +1,179 @@
+// sealgate.conf: a line-preserving key = value file and the program's typed view of it.
+#include "core/config_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <sys/stat.h>
+#include <utility>
+
+#include "core/text_file.h"
+
+namespace {
+
+constexpr int MaxKeepDays = 36500;
+constexpr int MaxKeepKb = 16 * 1024 * 1024;
+
+bool IsComment(std::string_view trimmed) {
+    return trimmed.empty() || trimmed.front() == '#';
+}
+
+// Key and value of a "key = value" line; nullopt for a comment or a line without '='.
+std::optional<std::pair<std::string, std::string>> KeyValue(std::string_view line) {
+    const std::string trimmed = Trim(line);
+    if (IsComment(trimmed)) {
+        return std::nullopt;
+    }
+    const std::size_t equals = trimmed.find('=');
+    if (equals == std::string::npos) {
+        return std::nullopt;
+    }
+    return std::make_pair(Trim(std::string_view(trimmed).substr(0, equals)),
+                          Trim(std::string_view(trimmed).substr(equals + 1)));
+}
+
+[[noreturn]] void Refuse(const std::string& path, std::size_t line, std::string_view key,
+                         std::string_view value, std::string_view expected) {
+    throw ConfigError(path + ", line " + std::to_string(line) + ": " + std::string(key) + " = '" +
+                      std::string(value) + "' cannot be read (expected " + std::string(expected) +
+                      ")");
+}
+
+int WholeNumber(const ConfigFile& file, const std::string& path, std::string_view key, int fallback,
+                int maxValue) {
+    const std::optional<std::string> value = file.Value(key);
+    if (!value) {
+        return fallback;
+    }
+    int number = -1;
+    const char* end = value->data() + value->size();
+    const auto [stop, error] = std::from_chars(value->data(), end, number);
+    if (value->empty() || (*value)[0] == '-' || error != std::errc() || stop != end ||
+        number > maxValue) {
+        Refuse(path, file.LineOf(key), key, *value,
+               "a whole number from 0 to " + std::to_string(maxValue));
+    }
+    return number;
+}
+
+} // namespace
+
+ConfigFile ConfigFile::Parse(std::string_view text) {
+    ConfigFile file;
+    file.lines_ = SplitTextLines(text);
+    return file;
+}
+
+std::optional<std::string> ConfigFile::Value(std::string_view key) const {
+    for (const std::string& line : lines_) {
+        if (const auto kv = KeyValue(line); kv && kv->first == key) {
+            return kv->second;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t ConfigFile::LineOf(std::string_view key) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (const auto kv = KeyValue(lines_[i]); kv && kv->first == key) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+std::vector<std::pair<std::size_t, std::string>> ConfigFile::UnreadableLines() const {
+    std::vector<std::pair<std::size_t, std::string>> result;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (!IsComment(Trim(lines_[i])) && !KeyValue(lines_[i])) {
+            result.emplace_back(i + 1, lines_[i]);
+        }
+    }
+    return result;
+}
+
+void ConfigFile::Set(std::string_view key, std::string_view value) {
+    const std::string line = std::string(key) + " = " + std::string(value);
+    if (const std::size_t number = LineOf(key)) {
+        lines_[number - 1] = line;
+    } else {
+        lines_.push_back(line);
+    }
+}
+
+std::string ConfigFile::Text() const {
+    return JoinCrLf(lines_);
+}
+
+std::string SecurityName(Security security) {
+    switch (security) {
+    case Security::StartTls:
+        return "starttls";
+    case Security::Tls:
+        return "tls";
+    case Security::None:
+        break;
+    }
+    return "none";
+}
+
+bool IsFingerprint(std::string_view text) {
+    if (text.size() != 32 * 3 - 1) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (i % 3 == 2 ? c != ':' : !hex) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path) {
+    const auto unreadable = file.UnreadableLines();
+    if (!unreadable.empty()) {
+        throw ConfigError(path + ", line " + std::to_string(unreadable.front().first) + ": '" +
+                          unreadable.front().second +
+                          "' cannot be read (expected key = value or a # comment)");
+    }
+    ProgramConfig config;
+    if (const std::optional<std::string> security = file.Value("security")) {
+        config.securityGiven = true;
+        if (*security == "none") {
+            config.security = Security::None;
+        } else if (*security == "starttls") {
+            config.security = Security::StartTls;
+        } else if (*security == "tls") {
+            config.security = Security::Tls;
+        } else {
+            Refuse(path, file.LineOf("security"), "security", *security, "none, starttls or tls");
+        }
+    }
+    if (const std::optional<std::string> fingerprint = file.Value("tls_fingerprint")) {
+        if (!fingerprint->empty() && !IsFingerprint(*fingerprint)) {
+            Refuse(path, file.LineOf("tls_fingerprint"), "tls_fingerprint", *fingerprint,
+                   "a SHA-256 fingerprint such as AB:CD:..., or nothing");
+        }
+        for (char c : *fingerprint) {
+            config.tlsFingerprint += (c >= 'a' && c <= 'f') ? static_cast<char>(c - 32) : c;
+        }
+    }
+    config.keepDeleted.days =
+        WholeNumber(file, path, "keep_deleted_days", config.keepDeleted.days, MaxKeepDays);
+    config.keepDeleted.maxKb =
+        WholeNumber(file, path, "keep_deleted_max_kb", config.keepDeleted.maxKb, MaxKeepKb);
+    return config;
+}
+
+ConfigFile LoadConfigFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        return ConfigFile{};
+    }
+    return ConfigFile::Parse(JoinCrLf(ReadTextLines(path)));
+}
+
+void SaveConfigFile(const std::string& path, const ConfigFile& file) {
+    WriteFileAtomically(path, file.Text());
+}

@@ -1,0 +1,37 @@
+// Every text the main window and the tray show, computed in one place from the model.
+#pragma once
+
+#include <string>
+
+// What the status panel says about the program.
+enum class Status {
+    Starting,          // "Status..." until the first step that sets one
+    AutoFilterStarted, // "Auto-Filter Started..."
+    AutoFilterStopped, // "Auto-Filter Stopped..."
+    Connected,         // "Connected"
+    NotConnected,      // "Not Connected"
+    Filtering,         // "Filtering..."
+    FinishedWaiting,   // "Finished Filtering... Waiting..." (the auto-filter is on)
+    Disconnected,      // "Disconnected" (the auto-filter is off)
+};
+
+// The status panel's text for a status, from the one table of them.
+const char* StatusText(Status status);
+
+// The tray icon's tooltip before any pass.
+extern const char* const TrayToolTipTitle; // "Sealgate User Authentication System"
+
+struct WindowTexts {
+    std::string selectedStamp; // the Selected Stamp box
+    std::string userId;        // the three account boxes
+    std::string passwordMask;  // one '*' per character of the password
+    std::string server;
+    std::string timerSetting;     // "10 minute(s)"; empty until the user settings are loaded
+    std::string operationSetting; // "Normal" / "Read-only"; likewise
+    std::string status;           // status panel 1
+    std::string statusToolTip;    // its hint, and the reason of the last failure
+    std::string emailCount;       // status panel 2
+    std::string lastFiltered;     // "Last Filtered at <time>"
+    std::string currentTime;      // "Current Time is <time>"
+    std::string trayToolTip;      // the title, and the time and counts of the last pass
+};
