@@ -51,12 +51,21 @@ TEST(AutoFilterTimer, RestartsOnlyWhenItWasOffOrItsIntervalChanges) {
     }
 }
 
+// A core in a scratch data directory; loadLists makes the start-up's three list loads.
 struct CoreRig {
     TempDir dir;
     MemoryCredentialStore store;
     PinnedClock clock;
     ZeroRandom random;
     FilterCore core{dir.Path(), store, clock, random};
+
+    explicit CoreRig(bool loadLists = true) {
+        if (loadLists) {
+            core.LoadStampList();
+            core.LoadSenderList();
+            core.LoadMailingList();
+        }
+    }
 };
 
 TEST(WindowTextsOfTheCore, BeforeAndAfterTheSettingsAreLoaded) {
@@ -228,7 +237,7 @@ TEST(ApplyPassResult, ExpiredStampsArePurgedAfterAFilteredPassOnly) {
     rig.core.AddOwnStamp("LIVE1 12/22/2026");
     rig.core.ApplyPassResult(Unopened(PassOutcome::NotConnected, "refused", ""), true);
     EXPECT_EQ(rig.core.Stamps().Count(), 2u);
-    EXPECT_FALSE(rig.dir.Exists("stamp.lst"));
+    EXPECT_EQ(rig.dir.Read("stamp.lst"), "");
 
     rig.core.ApplyPassResult(Filtered(0, 0, 0, {}, false), true);
     EXPECT_EQ(rig.core.Stamps().Entries(), std::vector<std::string>{"LIVE1 12/22/2026"});
@@ -252,7 +261,7 @@ TEST(PreparePass, TheSnapshotComesFromTheSettingsAndTheLists) {
         {"read-only with a list not loaded", "1", true, true, ""},
     };
     for (const Row& row : rows) {
-        CoreRig rig;
+        CoreRig rig(false);
         rig.dir.Write("userinfo.cfg",
                       std::string("ann\r\n\r\npop.example.org\r\n3\r\n") + row.mode + "\r\n");
         rig.dir.Write("sealgate.conf", "security = tls\r\nkeep_deleted_days = 7\r\n");

@@ -45,8 +45,15 @@ TEST(ListNotLoaded, SaveRefusesAndLeavesTheFileUntilALoadSucceeds) {
     CoreRig rig;
     ASSERT_EQ(::mkfifo(rig.dir.File("sender.lst").c_str(), 0600), 0);
     EXPECT_THROW(rig.core.LoadSenderList(), FileError);
+    rig.core.LoadStampList();
     EXPECT_TRUE(rig.core.LoadFailed(ListName::Senders));
     EXPECT_FALSE(rig.core.LoadFailed(ListName::Stamps));
+    // A list whose load was never reached (start-up stopped before it) counts as not loaded.
+    EXPECT_TRUE(rig.core.LoadFailed(ListName::MailingLists));
+    EXPECT_EQ(rig.core.LoadFailure(ListName::MailingLists), "no load was made");
+    rig.core.AddMailingList("list@example.org");
+    EXPECT_THROW(rig.core.SaveMailingList(), FileError);
+    EXPECT_FALSE(rig.dir.Exists("maillist.lst"));
 
     rig.core.AddSender("new@example.org");
     const std::string error = ErrorOf([&] { rig.core.SaveSenderList(); });

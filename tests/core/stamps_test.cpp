@@ -247,7 +247,10 @@ struct StampRig {
     ScriptedRandom random;
     FilterCore core{dir.Path(), store, clock, random};
 
-    StampRig() { core.SaveStampSettings(0, 0, ""); }
+    StampRig() {
+        core.LoadStampList();
+        core.SaveStampSettings(0, 0, "");
+    }
 };
 
 TEST(StampCommands, GenerateAddsSelectsAndShowsTheLastEntry) {
@@ -279,7 +282,7 @@ TEST(StampCommands, GenerateAddsSelectsAndShowsTheLastEntry) {
     EXPECT_EQ(rig.core.SelectedStampText(), "ZZZZZ 03/15/2000");
 
     // Generating changes the list in memory only.
-    EXPECT_FALSE(rig.dir.Exists("stamp.lst"));
+    EXPECT_EQ(rig.dir.Read("stamp.lst"), "");
 }
 
 TEST(StampCommands, OwnStampIsTrimmedAndBlankTextAddsNothing) {
@@ -295,7 +298,7 @@ TEST(StampCommands, OwnStampIsTrimmedAndBlankTextAddsNothing) {
     EXPECT_EQ(rig.core.Stamps().Count(), 1u);
     EXPECT_EQ(rig.core.Stamps().Selected(), std::nullopt);
     EXPECT_EQ(rig.core.SelectedStampText(), "");
-    EXPECT_FALSE(rig.dir.Exists("stamp.lst"));
+    EXPECT_EQ(rig.dir.Read("stamp.lst"), "");
 }
 
 TEST(StampCommands, DeleteRemovesTheSelectionThenShowsTheLastEntry) {
@@ -323,7 +326,7 @@ TEST(StampCommands, DeleteRemovesTheSelectionThenShowsTheLastEntry) {
     EXPECT_EQ(rig.core.SelectedStampText(), "");
     rig.core.DeleteStamp(); // on an empty list
     EXPECT_EQ(rig.core.SelectedStampText(), "");
-    EXPECT_FALSE(rig.dir.Exists("stamp.lst"));
+    EXPECT_EQ(rig.dir.Read("stamp.lst"), "");
 }
 
 TEST(StampCommands, SelectingShowsTheEntry) {
@@ -348,7 +351,7 @@ TEST(StampCommands, StampLivesThroughItsDateAndGoesTheDayAfter) {
     rig.clock.date = {2000, 3, 15};
     rig.core.PurgeExpiredStamps();
     EXPECT_EQ(rig.core.Stamps().Count(), 1u);
-    EXPECT_FALSE(rig.dir.Exists("stamp.lst")); // nothing removed, nothing written
+    EXPECT_EQ(rig.dir.Read("stamp.lst"), ""); // nothing removed, nothing written
 
     rig.clock.date = {2000, 3, 16};
     rig.core.PurgeExpiredStamps();
@@ -391,6 +394,7 @@ TEST(StampCommands, PurgeSavesTheWholeListAndMendsTheSelectedStampBox) {
 
 TEST(StampCommands, PurgeWhoseSaveFailsKeepsTheRemovalInMemory) {
     StampRig rig;
+    std::filesystem::remove(rig.dir.File("stamp.lst"));
     std::filesystem::create_directory(rig.dir.File("stamp.lst")); // no file can replace it
     rig.core.AddOwnStamp("AAAAA 12/21/2026");
     rig.core.AddOwnStamp("BBBBB 12/22/2026");

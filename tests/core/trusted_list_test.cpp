@@ -374,6 +374,9 @@ TEST(FilterCoreListsTest, LoadsEachFileIntoItsListAndTheStampSettingsShowTheLast
 
 TEST(FilterCoreListsTest, AddDeleteAndSaveWorkOnTheirOwnListAndFile) {
     CoreRig rig;
+    rig.core.LoadStampList();
+    rig.core.LoadSenderList();
+    rig.core.LoadMailingList();
     EXPECT_TRUE(rig.core.AddSender("  Bob@B.Example "));
     EXPECT_FALSE(rig.core.AddSender("   "));
     EXPECT_TRUE(rig.core.AddSender("ann@a.example"));
