@@ -121,9 +121,10 @@ public:
     int AutoFilterIntervalMs() const;
 
     // --- sealgate.conf ------------------------------------------------------------------
-    // Reads sealgate.conf. On a first start without a security line, writes "security =
-    // tls". Throws FileError or ConfigError (file, line, value); until a later load
-    // succeeds, PreparePass raises the same error, so no pass connects.
+    // Reads sealgate.conf. On a first start without a security line, takes and writes
+    // "security = tls" (a failed write leaves it in memory for this run). Throws FileError
+    // or ConfigError (file, line, value); until a later load succeeds, PreparePass raises
+    // the same error, so no pass connects.
     void LoadConfig();
     const ProgramConfig& Config() const { return config_; }
     Security SecurityMode() const { return config_.security; }

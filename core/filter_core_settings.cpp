@@ -64,9 +64,14 @@ void FilterCore::LoadConfig() {
         // A new user starts encrypted; files from before the key existed keep plain POP3.
         if (firstStart_ && !config.securityGiven) {
             file.Set("security", SecurityName(Security::Tls));
-            SaveConfigFile(paths_.config, file);
             config.security = Security::Tls;
             config.securityGiven = true;
+            try {
+                SaveConfigFile(paths_.config, file);
+            } catch (const FileError&) {
+                // The choice holds for this run all the same; the next change of a setting
+                // writes the file again, and a data directory that refuses it says so then.
+            }
         }
         configFile_ = std::move(file);
         config_ = std::move(config);
