@@ -10,6 +10,7 @@
 #include "core/filter_core.h"
 #include "core/text_file.h"
 #include "core/window_texts.h"
+#include "fixtures/fake_mailbox_session.h"
 #include "fixtures/fakes.h"
 #include "fixtures/temp_dir.h"
 
@@ -345,6 +346,83 @@ TEST(RunPass, ARefusedConnectionShowsNotConnectedAndWhy) {
     EXPECT_EQ(texts.statusToolTip, "Status of the program\nconnect: Connection refused");
     EXPECT_EQ(texts.emailCount, "Emails filtered...");
     EXPECT_EQ(rig.core.Stamps().Count(), 1u); // no purge without a session
+}
+
+FakeMessage Message(std::int32_t number, const std::string& from, const std::string& subject) {
+    FakeMessage message;
+    message.number = number;
+    message.size = 300;
+    message.uniqueId = "uid-" + std::to_string(number);
+    message.literal.fromText = from;
+    message.literal.subjectText = subject;
+    return message;
+}
+
+TEST(RunPass, ANormalPassDeletesOnlyWhenEveryListHasLoaded) {
+    struct Row {
+        const char* name;
+        bool senderListBroken;
+        std::string transcript;
+        std::vector<Verdict> verdicts;
+        bool raises;
+        std::string emailCount;
+    };
+    const std::vector<Row> rows = {
+        {"all lists loaded",
+         false,
+         "OPEN, TOP 2, TOP 1, DELE 2, QUIT",
+         {Verdict::Delete},
+         false,
+         "2 email(s), 1 deleted."},
+        {"sender list not loaded",
+         true,
+         "OPEN, TOP 2, TOP 1, QUIT",
+         {Verdict::Reject, Verdict::Reject},
+         true,
+         "2 email(s), 0 deleted."},
+    };
+    for (const Row& row : rows) {
+        CoreRig rig(false);
+        rig.dir.Write("userinfo.cfg", "ann\r\n\r\n127.0.0.1:1\r\n3\r\n0\r\n");
+        rig.dir.Write("sealgate.conf", "keep_deleted_days = 0\r\n");
+        if (row.senderListBroken) {
+            std::filesystem::create_directory(rig.dir.File("sender.lst"));
+        } else {
+            rig.dir.Write("sender.lst", "friend@example.org\r\n");
+        }
+        rig.core.LoadStampList();
+        if (row.senderListBroken) {
+            EXPECT_THROW(rig.core.LoadSenderList(), FileError) << row.name;
+        } else {
+            rig.core.LoadSenderList();
+        }
+        rig.core.LoadMailingList();
+        rig.core.LoadUserSettings();
+        rig.core.LoadConfig();
+
+        FakeMailboxSession session;
+        FakeLogin login;
+        login.messages = {Message(1, "Friend <friend@example.org>", "hello"),
+                          Message(2, "spam@example.net", "offer")};
+        session.AddLogin(login);
+        bool raised = false;
+        try {
+            rig.core.RunPass(session, true);
+        } catch (const PassError& e) {
+            raised = true;
+            EXPECT_NE(std::string(e.what()).find("sender.lst was not loaded"), std::string::npos)
+                << row.name << ": " << e.what();
+        }
+        EXPECT_EQ(raised, row.raises) << row.name;
+        EXPECT_EQ(session.TranscriptText(), row.transcript) << row.name;
+        std::vector<Verdict> verdicts;
+        for (const ReportEntry& entry : rig.core.Report()) {
+            verdicts.push_back(entry.verdict);
+        }
+        EXPECT_EQ(verdicts, row.verdicts) << row.name;
+        EXPECT_EQ(rig.core.Texts().emailCount, row.emailCount) << row.name;
+        EXPECT_EQ(rig.core.Texts().status, "Finished Filtering... Waiting...") << row.name;
+    }
 }
 
 } // namespace
