@@ -1,14 +1,15 @@
 // The list-file reader: SplitTextLines on the octets in memory, ReadTextLines and
-// TrustedList::Load of both kinds on the same octets in a file, and a save and reload.
+// TrustedList::Load of both kinds on the same octets in a file (a leading byte-order mark
+// dropped), and a save and reload.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
 #include "core/text_file.h"
 #include "core/trusted_list.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -61,8 +62,11 @@ void CheckList(TrustedList::Kind kind, const std::string& path,
     // The expected list: trimmed non-empty lines, lower-cased for a LowerCase list, in a
     // stable case-insensitive order (equal entries keep the file's order).
     std::vector<std::string> expected;
-    for (const std::string& line : lines) {
-        std::string text = Trim(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // A UTF-8 byte-order mark at the very start belongs to no entry.
+        const std::string& line = lines[i];
+        const bool marked = i == 0 && line.rfind("\xEF\xBB\xBF", 0) == 0;
+        std::string text = Trim(marked ? line.substr(3) : line);
         if (!text.empty()) {
             expected.push_back(kind == TrustedList::Kind::LowerCase ? LowerAZ(text) : text);
         }
