@@ -79,7 +79,11 @@ void FilterCore::ApplyPassResult(const PassResult& result, bool autoFilterOn) {
     }
     report_.insert(report_.end(), result.report.begin(), result.report.end());
     deletedCount_ += result.deletedCount;
-    status_ = autoFilterOn ? Status::FinishedWaiting : Status::Disconnected;
+    if (result.outcome == PassOutcome::NotConnected) {
+        status_ = Status::NotConnected; // a later login of the pass was refused
+    } else {
+        status_ = autoFilterOn ? Status::FinishedWaiting : Status::Disconnected;
+    }
     // A pass that filtered can still carry an error (its log could not be written).
     failureReason_ = FailureOf(result);
     if (result.outcome != PassOutcome::Filtered) {
