@@ -1,6 +1,9 @@
 // The filter pass seen from the window: the snapshot it starts from and how its result is
 // shown.
+#include <cstddef>
+#include <exception>
 #include <string>
+#include <utility>
 
 #include "core/filter_core.h"
 

@@ -48,7 +48,9 @@ WindowTexts FilterCore::Texts() const {
         texts.statusToolTip.append("\n").append(failureReason_);
     }
     if (user_.operationMode == 0) {
-        if (const std::string incomplete = IncompleteListsReason(); !incomplete.empty()) {
+        // Shown once: a pass in this state also carries it as its failure.
+        if (const std::string incomplete = IncompleteListsReason();
+            !incomplete.empty() && failureReason_.find(incomplete) == std::string::npos) {
             texts.statusToolTip.append("\n").append(incomplete);
         }
     }

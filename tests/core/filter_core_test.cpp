@@ -422,6 +422,13 @@ TEST(RunPass, ANormalPassDeletesOnlyWhenEveryListHasLoaded) {
         EXPECT_EQ(verdicts, row.verdicts) << row.name;
         EXPECT_EQ(rig.core.Texts().emailCount, row.emailCount) << row.name;
         EXPECT_EQ(rig.core.Texts().status, "Finished Filtering... Waiting...") << row.name;
+        const std::string tip = rig.core.Texts().statusToolTip;
+        const std::size_t first = tip.find("sender.lst was not loaded");
+        EXPECT_EQ(first != std::string::npos, row.senderListBroken) << row.name << ": " << tip;
+        if (first != std::string::npos) {
+            EXPECT_EQ(tip.find("sender.lst was not loaded", first + 1), std::string::npos)
+                << row.name << ": said twice: " << tip;
+        }
     }
 }
 
