@@ -227,14 +227,19 @@ public:
         if (::rename(tmp.c_str(), dst.c_str()) != 0)
             throw std::runtime_error("rename " + tmp.string() + " to " + dst.string() + ": " +
                                      std::strerror(errno));
+        lastVirtualSize_ = vsize;
         return name;
     }
+
+    // The size with CR LF line ends of the message written last.
+    std::size_t LastVirtualSize() const { return lastVirtualSize_; }
 
 private:
     std::filesystem::path maildir_;
     bool sizesInName_;
     LineEnds lineEnds_;
     unsigned sequence_ = 0;
+    std::size_t lastVirtualSize_ = 0;
 };
 
 // The maildir of the test fixture's Dovecot listening on `port` for `user`: the fixture

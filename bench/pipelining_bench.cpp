@@ -135,11 +135,17 @@ public:
         for (std::size_t n : deleted)
             gone.at(n - 1) = true;
         std::vector<bench::Kind> kept;
+        std::vector<std::size_t> keptSizes;
         for (std::size_t i = 0; i < kinds_.size(); ++i) {
-            if (!gone[i])
+            if (!gone[i]) {
                 kept.push_back(kinds_[i]);
+                keptSizes.push_back(sizes_[i]);
+            } else {
+                virtualBytes_ -= sizes_[i];
+            }
         }
         kinds_ = std::move(kept);
+        sizes_ = std::move(keptSizes);
         for (std::size_t i = 0; i < deleted.size(); ++i)
             Add(bench::Kind::Unauthorized);
         Warm();
@@ -156,6 +162,11 @@ public:
             throw std::runtime_error("the server lists " + std::to_string(o.messages) +
                                      " messages, " + std::to_string(kinds_.size()) +
                                      " were delivered");
+        // The sizes the server lists come from the names where they carry them.
+        if (o.listedBytes != virtualBytes_)
+            throw std::runtime_error("the server lists " + std::to_string(o.listedBytes) +
+                                     " bytes, the messages have " + std::to_string(virtualBytes_) +
+                                     " with CR LF line ends");
     }
 
 private:
@@ -164,12 +175,16 @@ private:
         writer_.Deliver(maker_.Make(kind, serial_++, hb));
         headerBytes_ += hb;
         kinds_.push_back(kind);
+        sizes_.push_back(writer_.LastVirtualSize());
+        virtualBytes_ += writer_.LastVirtualSize();
     }
 
     DovecotServer server_;
     bench::MaildirWriter writer_;
     bench::MailMaker maker_;
     std::vector<bench::Kind> kinds_;
+    std::vector<std::size_t> sizes_; // with CR LF line ends, as listed
+    std::size_t virtualBytes_ = 0;
     int serial_ = 0;
     std::size_t headerBytes_ = 0;
 };
@@ -242,7 +257,9 @@ std::vector<Series> Measure(BenchMailbox& box, std::uint16_t port,
                 throw std::runtime_error(who + ": deleted " + std::to_string(o.deleted) + " of " +
                                          std::to_string(t.toDelete.size()) + ", refused " +
                                          std::to_string(o.refused));
-            if (o.digest != 0) {
+            // Normal rounds refill the mailbox with new messages, so only Read-only rounds
+            // see the same headers every time.
+            if (o.digest != 0 && !opt.normal) {
                 if (!haveReference) {
                     reference = o;
                     haveReference = true;

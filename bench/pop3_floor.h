@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -33,11 +34,12 @@ struct FloorRequest {
 };
 
 struct FloorOutcome {
-    std::size_t messages = 0; // entries in the LIST reply
-    std::size_t topBytes = 0; // header lines received, with CR LF, dot-stuffing undone
-    std::size_t refused = 0;  // TOP or DELE answered -ERR
-    std::size_t deleted = 0;  // DELE answered +OK
-    std::uint64_t digest = 0; // of every header line, in order: both clients must agree
+    std::size_t messages = 0;    // entries in the LIST reply
+    std::size_t listedBytes = 0; // the sizes in the LIST reply, added up
+    std::size_t topBytes = 0;    // header lines received, with CR LF, dot-stuffing undone
+    std::size_t refused = 0;     // TOP or DELE answered -ERR
+    std::size_t deleted = 0;     // DELE answered +OK
+    std::uint64_t digest = 0;    // of every header line, in order: both clients must agree
 };
 
 // One POP3 connection: a blocking socket and a buffered line reader.
@@ -153,7 +155,7 @@ inline void Mix(std::uint64_t& digest, std::string_view line) {
     digest *= 1099511628211ull;
 }
 
-inline std::size_t Login(FloorConnection& c, const FloorRequest& request) {
+inline void Login(FloorConnection& c, const FloorRequest& request, FloorOutcome& out) {
     if (!c.Status())
         throw std::runtime_error("floor client: greeting: " + c.LastLine());
     if (!c.Command("USER " + request.user))
@@ -162,9 +164,13 @@ inline std::size_t Login(FloorConnection& c, const FloorRequest& request) {
         throw std::runtime_error("floor client: PASS refused");
     if (!c.Command("LIST"))
         throw std::runtime_error("floor client: LIST refused: " + c.LastLine());
-    std::size_t messages = 0;
-    c.ReadBlock([&](std::string_view) { ++messages; });
-    return messages;
+    c.ReadBlock([&](std::string_view line) {
+        ++out.messages;
+        const auto space = line.find(' ');
+        if (space != std::string_view::npos)
+            out.listedBytes +=
+                std::strtoull(std::string(line.substr(space + 1)).c_str(), nullptr, 10);
+    });
 }
 
 inline void ReadTop(FloorConnection& c, FloorOutcome& out) {
@@ -199,7 +205,7 @@ inline std::vector<std::size_t> Deletions(const FloorRequest& request) {
 inline FloorOutcome RunSequentialFloor(const FloorRequest& request) {
     FloorConnection c(request.port);
     FloorOutcome out;
-    out.messages = floor_detail::Login(c, request);
+    floor_detail::Login(c, request, out);
     for (std::size_t n = out.messages; n >= 1; --n) {
         c.Send("TOP " + std::to_string(n) + " 1\r\n");
         floor_detail::ReadTop(c, out);
@@ -217,7 +223,7 @@ inline FloorOutcome RunSequentialFloor(const FloorRequest& request) {
 inline FloorOutcome RunPipelinedFloor(const FloorRequest& request) {
     FloorConnection c(request.port);
     FloorOutcome out;
-    out.messages = floor_detail::Login(c, request);
+    floor_detail::Login(c, request, out);
     const std::size_t window = std::max<std::size_t>(1, request.window);
 
     // Every command of the session after LIST, in order, and what reads its reply.
