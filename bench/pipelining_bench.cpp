@@ -5,8 +5,11 @@
 // sizes in the maildir names save the server.
 //
 //   pipelining_bench [--remote 1000] [--local 10000] [--delay-ms 10] [--reps 5]
-//                    [--window 64] [--mode readonly|normal] [--lf] [--no-names]
-//                    [--no-check]
+//                    [--window 256] [--mode readonly|normal] [--lf] [--no-names]
+//                    [--no-check] [--client NAME-PART]...
+//
+// --client (repeatable) runs only the clients whose names contain the given text, for
+// example --client pipelined.
 //
 // Every client runs in this process, one after another in each round; wall time and the
 // process's CPU time (user + system, which includes the proxy's thread where it runs) are
@@ -50,7 +53,7 @@ struct PassTarget {
     std::string password;
     std::vector<std::size_t> toDelete; // message numbers of the unauthorized, Normal mode
     std::size_t expectedMessages = 0;
-    std::size_t window = 64;
+    std::size_t window = 256;
 };
 
 // Runs one whole session against the target and says what it saw. A client that cannot
@@ -85,6 +88,9 @@ void AddProgramPasses(std::vector<Contender>& contenders) {
 }
 // ============================================================================================
 
+// Client names given with --client (each a part of a name); none means every client.
+std::vector<std::string> chosenClients;
+
 std::vector<Contender> Contenders() {
     std::vector<Contender> c;
     c.push_back({"floor, sequential",
@@ -92,6 +98,13 @@ std::vector<Contender> Contenders() {
     c.push_back(
         {"floor, pipelined", [](const PassTarget& t) { return RunPipelinedFloor(RequestFor(t)); }});
     AddProgramPasses(c);
+    if (!chosenClients.empty()) {
+        std::erase_if(c, [](const Contender& one) {
+            return std::none_of(
+                chosenClients.begin(), chosenClients.end(),
+                [&](const std::string& part) { return one.name.find(part) != std::string::npos; });
+        });
+    }
     return c;
 }
 
@@ -216,7 +229,7 @@ struct Options {
     int local = 10000;
     int delayMs = 10;
     int reps = 5;
-    std::size_t window = 64;
+    std::size_t window = 256;
     bool normal = false;
     bool names = true;
     bool check = true;
@@ -294,10 +307,13 @@ void PrintTable(const std::string& scenario, const std::vector<Series>& series, 
     std::printf("|---|---|---|---|---|---|\n");
     for (const auto& s : series) {
         const double w = Median(s.wall);
-        std::printf("| %s | %.3f s | %.3f-%.3f s | %.3f s | %.2f | %.3f |\n", s.name.c_str(), w,
+        auto ratio = [&](double floor) {
+            return floor > 0 ? std::to_string(w / floor).substr(0, 5) : std::string("-");
+        };
+        std::printf("| %s | %.3f s | %.3f-%.3f s | %.3f s | %s | %s |\n", s.name.c_str(), w,
                     *std::min_element(s.wall.begin(), s.wall.end()),
                     *std::max_element(s.wall.begin(), s.wall.end()), Median(s.cpu),
-                    pipelined > 0 ? w / pipelined : 0.0, sequential > 0 ? w / sequential : 0.0);
+                    ratio(pipelined).c_str(), ratio(sequential).c_str());
     }
     std::fflush(stdout);
 }
@@ -445,7 +461,7 @@ void MaildirNames(const Options& opt) {
     Options quiet = opt;
     quiet.normal = false;
     std::vector<Contender> floors = Contenders();
-    floors.resize(2); // the two floors only
+    std::erase_if(floors, [](const Contender& c) { return c.name.rfind("floor", 0) != 0; });
     for (bool sizes : {true, false}) {
         BenchMailbox box(opt.local, {sizes, opt.lineEnds});
         PrintTable(sizes ? "sizes in the names" : "plain names",
@@ -476,7 +492,8 @@ void Local(const Options& opt) {
 int UsageError() {
     std::fprintf(stderr,
                  "usage: pipelining_bench [--remote N] [--local N] [--delay-ms MS] [--reps N] "
-                 "[--window N] [--mode readonly|normal] [--lf] [--no-names] [--no-check]\n");
+                 "[--window N] [--mode readonly|normal] [--lf] [--no-names] [--no-check] "
+                 "[--client NAME-PART]...\n");
     return 2;
 }
 
@@ -514,6 +531,8 @@ int main(int argc, char** argv) {
             opt.lineEnds = bench::LineEnds::Lf;
         else if (a == "--no-names")
             opt.names = false;
+        else if (a == "--client" && i + 1 < argc)
+            chosenClients.push_back(argv[++i]);
         else if (a == "--no-check")
             opt.check = false;
         else
