@@ -17,6 +17,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,6 +38,7 @@
 #include "bench/bench_mailbox.h"
 #include "bench/latency_proxy.h"
 #include "bench/pop3_floor.h"
+#include "bench/silent_server.h"
 #include "bench/stall_meter.h"
 #include "fixtures/dovecot_server.h"
 
@@ -436,10 +438,26 @@ void CheckTools(int delayMs) {
     }
     const double stallMs = meter.LongestClosedGap().count() / 1000.0;
 
+    // The silent server answers the greeting and two commands, then nothing.
+    SilentServer silent(2);
+    const int quiet = ConnectLoopback(silent.Port());
+    const std::string login = "USER ann\r\nPASS secret-pw\r\nLIST\r\n";
+    if (::send(quiet, login.data(), login.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(login.size()))
+        throw std::runtime_error("send to the silent server failed");
+    const std::string answers = "+OK ready\r\n+OK\r\n+OK\r\n";
+    if (ReceiveExactly(quiet, answers.size()) != answers)
+        throw std::runtime_error("the silent server answered wrong");
+    pollfd more{quiet, POLLIN, 0};
+    const bool spoke = ::poll(&more, 1, 200) != 0;
+    ::close(quiet);
+    if (spoke)
+        throw std::runtime_error("the silent server answered LIST");
+
     const double trip = Median(trips);
     std::printf("tools: round trip through the proxy %.2f ms (set %d ms); 2,000 writes of 1-120 "
                 "bytes (%zu bytes) echoed in order in %.2f ms; stall meter saw %.1f ms for a "
-                "120 ms block (%llu ticks)\n",
+                "120 ms block (%llu ticks); the silent server kept quiet for 200 ms\n",
                 trip, 2 * delayMs, sent.size(), burstMs, stallMs,
                 static_cast<unsigned long long>(meter.Ticks()));
     if (trip < 2 * delayMs || trip > 2 * delayMs + 5)
