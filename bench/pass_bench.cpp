@@ -31,11 +31,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_mailbox.h"
 #include "core/clock.h"
 #include "core/credential_store.h"
-#include "fixtures/dovecot_server.h"
 #include "core/filter_core.h"
 #include "core/settings.h"
+#include "fixtures/dovecot_server.h"
 #include "mail/tcpip.h"
 
 namespace {
@@ -44,148 +45,14 @@ namespace fs = std::filesystem;
 
 // --- the mailbox --------------------------------------------------------------------------
 
-constexpr int TrustedSenders = 50;
-constexpr int TrustedLists = 10;
-constexpr int Stamps = 20;
-
-std::string SenderEntry(int k) {
-    return "friend" + std::to_string(k) + "@friends.example";
-}
-std::string ListEntry(int k) {
-    return "list" + std::to_string(k) + "@lists.example";
-}
-std::string StampEntry(int k) {
-    static const char* const codes[] = {"QX7KD", "M3PZA", "R8TWE", "K2HJN", "B5VCY"};
-    return std::string(codes[k % 5]) + std::to_string(k) + " 12/31/2026";
-}
-
-enum class Kind { Sender, List, Stamp, Unauthorized };
-
-class MailMaker {
-public:
-    explicit MailMaker(std::uint32_t seed) : rng_(seed) {}
-
-    // Most mail is authorized: trusted senders, then mailing lists and stamps; one in
-    // twelve is not.
-    Kind NextKind() {
-        int r = Pick(0, 99);
-        if (r < 80)
-            return Kind::Sender;
-        if (r < 88)
-            return Kind::List;
-        if (r < 92)
-            return Kind::Stamp;
-        return Kind::Unauthorized;
-    }
-
-    // A message with a 2-4 KB header: a chain of Received lines, authentication results,
-    // a folded DKIM signature, and a folded To line with as many recipients as fill it.
-    std::string Make(Kind kind, int index, std::size_t& headerBytes) {
-        const std::size_t target = static_cast<std::size_t>(Pick(2048, 4096));
-        const std::string domain = kind == Kind::Unauthorized
-                                       ? "bulk" + std::to_string(Pick(1, 300)) + ".example"
-                                       : "mail" + std::to_string(Pick(1, 40)) + ".example";
-        std::string from;
-        std::string subject = "Report " + std::to_string(index) + " on item " + Token(6);
-        std::string listId;
-        std::string firstRecipient = "me@home.example";
-        switch (kind) {
-        case Kind::Sender:
-            from = "Friend Number " + std::to_string(index % TrustedSenders) + " <" +
-                   SenderEntry(Pick(0, TrustedSenders - 1)) + ">";
-            break;
-        case Kind::List: {
-            const std::string list = ListEntry(Pick(0, TrustedLists - 1));
-            from = "Member " + Token(5) + " <m" + std::to_string(index) + "@" + domain + ">";
-            firstRecipient = list;
-            listId = "List-Id: Club discussion <" + list + ">\r\n";
-            break;
-        }
-        case Kind::Stamp:
-            from = "Stranger " + Token(4) + " <s" + std::to_string(index) + "@" + domain + ">";
-            subject = "Re: your note " + StampEntry(Pick(0, Stamps - 1));
-            break;
-        case Kind::Unauthorized:
-            from = "Special Offers <offers" + std::to_string(index) + "@" + domain + ">";
-            subject = "Limited offer " + std::to_string(index) + " just for you";
-            break;
-        }
-
-        std::string h;
-        h += "Return-Path: <bounce-" + Token(12) + "@" + domain + ">\r\n";
-        h += "Delivered-To: me@home.example\r\n";
-        const int hops = Pick(3, 6);
-        for (int i = 0; i < hops; ++i) {
-            h += "Received: from relay" + std::to_string(i) + "." + domain + " (relay" +
-                 std::to_string(i) + "." + domain + " [198.51.100." + std::to_string(Pick(1, 254)) +
-                 "])\r\n\tby mx" + std::to_string(i) + ".home.example with ESMTPS id " + Token(14) +
-                 "\r\n\tfor <me@home.example>; Tue, 22 Dec 2026 09:" + std::to_string(10 + i) +
-                 ":" + std::to_string(10 + Pick(0, 49)) + " +0000\r\n";
-        }
-        h += "Authentication-Results: mx0.home.example;\r\n\tdkim=pass header.d=" + domain +
-             " header.s=sel1 header.b=" + Token(8) + ";\r\n\tspf=pass smtp.mailfrom=" + domain +
-             ";\r\n\tdmarc=pass (p=none) header.from=" + domain + "\r\n";
-        h += "DKIM-Signature: v=1; a=rsa-sha256; c=relaxed/relaxed; d=" + domain +
-             "; s=sel1;\r\n\tt=1798016400; x=1798621200;\r\n"
-             "\th=from:to:cc:subject:date:message-id:mime-version:content-type;\r\n\tbh=" +
-             Base64(44) + ";\r\n\tb=";
-        const std::string sig = Base64(344);
-        for (std::size_t at = 0; at < sig.size(); at += 72) {
-            h += (at ? "\r\n\t " : "") + sig.substr(at, 72);
-        }
-        h += "\r\n";
-        h += "Message-ID: <" + Token(20) + "@" + domain + ">\r\n";
-        h += "Date: Tue, 22 Dec 2026 09:59:" + std::to_string(10 + Pick(0, 49)) + " +0000\r\n";
-        h += "From: " + from + "\r\n";
-        h += listId;
-        h += "Subject: " + subject + "\r\n";
-        h += "MIME-Version: 1.0\r\n";
-        h += "Content-Type: text/plain; charset=\"utf-8\"\r\n";
-        h += "Content-Transfer-Encoding: 8bit\r\n";
-        h += "X-Mailer: Bulk Composer 4.2\r\n";
-
-        // The recipients fill what is left of the target size.
-        std::string to = "To: " + firstRecipient;
-        const std::size_t rest = target > h.size() ? target - h.size() : 0;
-        while (to.size() + 40 < rest) {
-            to += ",\r\n\t\"Colleague " + Token(4) + "\" <user" + std::to_string(Pick(1, 9999)) +
-                  "@corp" + std::to_string(Pick(1, 99)) + ".example>";
-        }
-        h += to + "\r\n";
-        headerBytes = h.size() + 2; // with the blank line that ends the header
-        return h + "\r\n" + Body(index);
-    }
-
-private:
-    std::mt19937 rng_;
-
-    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-
-    std::string Token(int n) {
-        static const char alnum[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += alnum[Pick(0, 31)];
-        return s;
-    }
-
-    std::string Base64(int n) {
-        static const char b64[] =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += b64[Pick(0, 63)];
-        return s;
-    }
-
-    std::string Body(int index) {
-        std::string b = "Hello,\r\n\r\nThis is message " + std::to_string(index) + ".\r\n";
-        for (int i = 0; i < 8; ++i) {
-            b += "Some ordinary text of a body line that nobody reads in a filter pass.\r\n";
-        }
-        return b;
-    }
-};
+using bench::Kind;
+using bench::ListEntry;
+using bench::MailMaker;
+using bench::SenderEntry;
+using bench::StampEntry;
+using bench::Stamps;
+using bench::TrustedLists;
+using bench::TrustedSenders;
 
 // --- measuring one run inside a child -----------------------------------------------------
 
@@ -504,12 +371,16 @@ struct Options {
 
 void Bench(int size, const Options& opt) {
     DovecotServer server;
+    // Sizes in the names, as delivery agents write them: without them the server reads every
+    // file on every session to learn its size.
+    bench::MaildirWriter writer(bench::FixtureMaildir(server.Port(), server.User()), true,
+                                bench::LineEnds::CrLf);
     MailMaker maker(20261222u + static_cast<std::uint32_t>(size));
     std::size_t headerBytes = 0, minHeader = SIZE_MAX, maxHeader = 0;
     int authorized = 0, serial = 0;
     auto deliver = [&](Kind kind) {
         std::size_t hb = 0;
-        server.Deliver(maker.Make(kind, serial++, hb));
+        writer.Deliver(maker.Make(kind, serial++, hb));
         headerBytes += hb;
         minHeader = std::min(minHeader, hb);
         maxHeader = std::max(maxHeader, hb);

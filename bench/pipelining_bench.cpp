@@ -1,0 +1,575 @@
+// What pipelining is worth: the same mailbox read by a minimal sequential POP3 client and
+// a minimal pipelined one (the floors), far away (through the latency proxy, 1,000
+// messages at 20 ms round trip) and near (10,000 messages on loopback). The program's own
+// pass joins the table through AddProgramPasses below. A first section measures what the
+// sizes in the maildir names save the server.
+//
+//   pipelining_bench [--remote 1000] [--local 10000] [--delay-ms 10] [--reps 5]
+//                    [--window 256] [--mode readonly|normal] [--lf] [--no-names]
+//                    [--no-check] [--client NAME-PART]...
+//
+// --client (repeatable) runs only the clients whose names contain the given text, for
+// example --client pipelined.
+//
+// Every client runs in this process, one after another in each round; wall time and the
+// process's CPU time (user + system, which includes the proxy's thread where it runs) are
+// taken around the session, medians over the rounds.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_mailbox.h"
+#include "bench/latency_proxy.h"
+#include "bench/pop3_floor.h"
+#include "bench/silent_server.h"
+#include "bench/stall_meter.h"
+#include "fixtures/dovecot_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// --- the clients under test -----------------------------------------------------------------
+
+// Where a session goes and what it must do there.
+struct PassTarget {
+    std::uint16_t port = 0; // on 127.0.0.1: the server itself, or the proxy in front of it
+    std::string user;
+    std::string password;
+    std::vector<std::size_t> toDelete; // message numbers of the unauthorized, Normal mode
+    std::size_t expectedMessages = 0;
+    std::size_t window = 256;
+};
+
+// Runs one whole session against the target and says what it saw. A client that cannot
+// tell the header bytes leaves topBytes and digest at 0; they are then not compared.
+using SessionFactory = std::function<FloorOutcome(const PassTarget&)>;
+
+struct Contender {
+    std::string name;
+    SessionFactory run;
+};
+
+FloorRequest RequestFor(const PassTarget& t) {
+    FloorRequest r;
+    r.port = t.port;
+    r.user = t.user;
+    r.password = t.password;
+    r.toDelete = t.toDelete;
+    r.window = t.window;
+    return r;
+}
+
+// ===== WIRE THE PROGRAM'S PASS HERE =========================================================
+// Add the program's own filter pass twice, once pipelined (the server offers PIPELINING)
+// and once with pipelining off, each as a SessionFactory: run the pass job against
+// 127.0.0.1:target.port with the target's user and password, the bench lists (50 trusted
+// senders, 10 mailing lists, 20 stamps: bench::SenderEntry, ListEntry, StampEntry) and
+// Normal mode when target.toDelete is not empty (Read-only otherwise); return the messages
+// it listed and the messages it deleted. Names as they should appear in the table, e.g.
+// "pass, pipelined" and "pass, one at a time".
+void AddProgramPasses(std::vector<Contender>& contenders) {
+    (void)contenders;
+}
+// ============================================================================================
+
+// Client names given with --client (each a part of a name); none means every client.
+std::vector<std::string> chosenClients;
+
+std::vector<Contender> Contenders() {
+    std::vector<Contender> c;
+    c.push_back({"floor, sequential",
+                 [](const PassTarget& t) { return RunSequentialFloor(RequestFor(t)); }});
+    c.push_back(
+        {"floor, pipelined", [](const PassTarget& t) { return RunPipelinedFloor(RequestFor(t)); }});
+    AddProgramPasses(c);
+    if (!chosenClients.empty()) {
+        std::erase_if(c, [](const Contender& one) {
+            return std::none_of(
+                chosenClients.begin(), chosenClients.end(),
+                [&](const std::string& part) { return one.name.find(part) != std::string::npos; });
+        });
+    }
+    return c;
+}
+
+// --- the mailbox ----------------------------------------------------------------------------
+
+struct MailboxOptions {
+    bool sizesInName = true;
+    bench::LineEnds lineEnds = bench::LineEnds::CrLf;
+};
+
+// A private Dovecot with a generated mailbox, written straight into its maildir.
+class BenchMailbox {
+public:
+    BenchMailbox(int size, MailboxOptions options)
+        : writer_(bench::FixtureMaildir(server_.Port(), server_.User()), options.sizesInName,
+                  options.lineEnds),
+          maker_(20261222u + static_cast<std::uint32_t>(size)) {
+        for (int i = 0; i < size; ++i)
+            Add(maker_.NextKind());
+        Warm();
+    }
+
+    const DovecotServer& Server() const { return server_; }
+    std::size_t Size() const { return kinds_.size(); }
+    double MeanHeaderKb() const { return headerBytes_ / 1024.0 / static_cast<double>(serial_); }
+
+    // The message numbers of the unauthorized messages, as the server numbers them now.
+    std::vector<std::size_t> Unauthorized() const {
+        std::vector<std::size_t> out;
+        for (std::size_t i = 0; i < kinds_.size(); ++i) {
+            if (kinds_[i] == bench::Kind::Unauthorized)
+                out.push_back(i + 1);
+        }
+        return out;
+    }
+
+    // After a session deleted `deleted` (message numbers): delivers as many new
+    // unauthorized messages, so the next session sees the same mix, and warms the index.
+    void Refill(const std::vector<std::size_t>& deleted) {
+        std::vector<bool> gone(kinds_.size(), false);
+        for (std::size_t n : deleted)
+            gone.at(n - 1) = true;
+        std::vector<bench::Kind> kept;
+        std::vector<std::size_t> keptSizes;
+        for (std::size_t i = 0; i < kinds_.size(); ++i) {
+            if (!gone[i]) {
+                kept.push_back(kinds_[i]);
+                keptSizes.push_back(sizes_[i]);
+            } else {
+                virtualBytes_ -= sizes_[i];
+            }
+        }
+        kinds_ = std::move(kept);
+        sizes_ = std::move(keptSizes);
+        for (std::size_t i = 0; i < deleted.size(); ++i)
+            Add(bench::Kind::Unauthorized);
+        Warm();
+    }
+
+    // One untimed session: the server indexes new files on first access.
+    void Warm() {
+        FloorRequest r;
+        r.port = server_.Port();
+        r.user = server_.User();
+        r.password = server_.Password();
+        const FloorOutcome o = RunSequentialFloor(r);
+        if (o.messages != kinds_.size())
+            throw std::runtime_error("the server lists " + std::to_string(o.messages) +
+                                     " messages, " + std::to_string(kinds_.size()) +
+                                     " were delivered");
+        // The sizes the server lists come from the names where they carry them.
+        if (o.listedBytes != virtualBytes_)
+            throw std::runtime_error("the server lists " + std::to_string(o.listedBytes) +
+                                     " bytes, the messages have " + std::to_string(virtualBytes_) +
+                                     " with CR LF line ends");
+    }
+
+private:
+    void Add(bench::Kind kind) {
+        std::size_t hb = 0;
+        writer_.Deliver(maker_.Make(kind, serial_++, hb));
+        headerBytes_ += hb;
+        kinds_.push_back(kind);
+        sizes_.push_back(writer_.LastVirtualSize());
+        virtualBytes_ += writer_.LastVirtualSize();
+    }
+
+    DovecotServer server_;
+    bench::MaildirWriter writer_;
+    bench::MailMaker maker_;
+    std::vector<bench::Kind> kinds_;
+    std::vector<std::size_t> sizes_; // with CR LF line ends, as listed
+    std::size_t virtualBytes_ = 0;
+    int serial_ = 0;
+    std::size_t headerBytes_ = 0;
+};
+
+// --- measuring ------------------------------------------------------------------------------
+
+double CpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
+           u.ru_stime.tv_usec / 1e6;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    if (v.empty())
+        return 0;
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+struct Series {
+    std::string name;
+    std::vector<double> wall, cpu;
+};
+
+struct Options {
+    int remote = 1000;
+    int local = 10000;
+    int delayMs = 10;
+    int reps = 5;
+    std::size_t window = 256;
+    bool normal = false;
+    bool names = true;
+    bool check = true;
+    bench::LineEnds lineEnds = bench::LineEnds::CrLf;
+};
+
+// Runs every contender `reps` times, in turn, against the mailbox at port (the server or
+// the proxy), checking each against the first contender's outcome.
+std::vector<Series> Measure(BenchMailbox& box, std::uint16_t port,
+                            const std::vector<Contender>& contenders, const Options& opt) {
+    std::vector<Series> series;
+    for (const auto& c : contenders)
+        series.push_back({c.name, {}, {}});
+    FloorOutcome reference;
+    bool haveReference = false;
+    for (int r = 0; r < opt.reps; ++r) {
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            PassTarget t;
+            t.port = port;
+            t.user = box.Server().User();
+            t.password = box.Server().Password();
+            t.expectedMessages = box.Size();
+            t.window = opt.window;
+            if (opt.normal)
+                t.toDelete = box.Unauthorized();
+            const double cpu0 = CpuSeconds();
+            const auto t0 = Clock::now();
+            const FloorOutcome o = contenders[i].run(t);
+            const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+            const double cpu = CpuSeconds() - cpu0;
+
+            const std::string who = contenders[i].name + ", round " + std::to_string(r + 1);
+            if (o.messages != t.expectedMessages)
+                throw std::runtime_error(who + ": listed " + std::to_string(o.messages) +
+                                         " messages, expected " +
+                                         std::to_string(t.expectedMessages));
+            if (o.deleted != t.toDelete.size() || o.refused != 0)
+                throw std::runtime_error(who + ": deleted " + std::to_string(o.deleted) + " of " +
+                                         std::to_string(t.toDelete.size()) + ", refused " +
+                                         std::to_string(o.refused));
+            // Normal rounds refill the mailbox with new messages, so only Read-only rounds
+            // see the same headers every time.
+            if (o.digest != 0 && !opt.normal) {
+                if (!haveReference) {
+                    reference = o;
+                    haveReference = true;
+                } else if (o.digest != reference.digest || o.topBytes != reference.topBytes) {
+                    throw std::runtime_error(who + ": the headers differ from the first run's (" +
+                                             std::to_string(o.topBytes) + " bytes against " +
+                                             std::to_string(reference.topBytes) + ")");
+                }
+            }
+            series[i].wall.push_back(wall);
+            series[i].cpu.push_back(cpu);
+            if (opt.normal)
+                box.Refill(t.toDelete);
+        }
+    }
+    return series;
+}
+
+void PrintTable(const std::string& scenario, const std::vector<Series>& series, int reps) {
+    auto medianOf = [&](const std::string& name) {
+        for (const auto& s : series) {
+            if (s.name == name)
+                return Median(s.wall);
+        }
+        return 0.0;
+    };
+    const double sequential = medianOf("floor, sequential");
+    const double pipelined = medianOf("floor, pipelined");
+    std::printf("\n%s (medians of %d)\n", scenario.c_str(), reps);
+    std::printf(
+        "| client | wall | wall min-max | CPU | / pipelined floor | / sequential floor |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const auto& s : series) {
+        const double w = Median(s.wall);
+        auto ratio = [&](double floor) {
+            return floor > 0 ? std::to_string(w / floor).substr(0, 5) : std::string("-");
+        };
+        std::printf("| %s | %.3f s | %.3f-%.3f s | %.3f s | %s | %s |\n", s.name.c_str(), w,
+                    *std::min_element(s.wall.begin(), s.wall.end()),
+                    *std::max_element(s.wall.begin(), s.wall.end()), Median(s.cpu),
+                    ratio(pipelined).c_str(), ratio(sequential).c_str());
+    }
+    std::fflush(stdout);
+}
+
+// --- checks of the tools themselves ---------------------------------------------------------
+
+// A loopback echo server for one connection, on a thread of its own.
+class EchoServer {
+public:
+    EchoServer() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listen_, 4) != 0 ||
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error(std::string("echo server: ") + std::strerror(errno));
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] {
+            const int fd = ::accept(listen_, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            char buf[65536];
+            for (;;) {
+                const ssize_t got = ::recv(fd, buf, sizeof buf, 0);
+                if (got <= 0 || ::send(fd, buf, static_cast<std::size_t>(got), MSG_NOSIGNAL) != got)
+                    break;
+            }
+            ::close(fd);
+        });
+    }
+    ~EchoServer() {
+        ::shutdown(listen_, SHUT_RDWR);
+        thread_.join();
+        ::close(listen_);
+    }
+    std::uint16_t Port() const { return port_; }
+
+private:
+    int listen_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+int ConnectLoopback(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        throw std::runtime_error(std::string("connect: ") + std::strerror(errno));
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+std::string ReceiveExactly(int fd, std::size_t n) {
+    std::string out;
+    char buf[65536];
+    while (out.size() < n) {
+        const ssize_t got = ::recv(fd, buf, std::min(sizeof buf, n - out.size()), 0);
+        if (got <= 0)
+            throw std::runtime_error("echo through the proxy ended early");
+        out.append(buf, static_cast<std::size_t>(got));
+    }
+    return out;
+}
+
+// The proxy delays a round trip by twice the one-way delay, and a burst of many small
+// writes by the same amount once, keeping every byte in order; the stall meter reports a
+// deliberate block of its loop.
+void CheckTools(int delayMs) {
+    EchoServer echo;
+    LatencyProxy proxy(echo.Port(), delayMs);
+    const int fd = ConnectLoopback(proxy.Port());
+
+    std::vector<double> trips;
+    for (int i = 0; i < 15; ++i) {
+        const auto t0 = Clock::now();
+        if (::send(fd, "ping\r\n", 6, MSG_NOSIGNAL) != 6 || ReceiveExactly(fd, 6) != "ping\r\n")
+            throw std::runtime_error("ping through the proxy came back wrong");
+        trips.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+
+    std::string sent;
+    std::mt19937 rng(7);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 2000; ++i) {
+        const std::size_t n = 1 + rng() % 120;
+        std::string piece;
+        for (std::size_t k = 0; k < n; ++k)
+            piece += static_cast<char>(rng());
+        if (::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(piece.size()))
+            throw std::runtime_error("send to the proxy failed");
+        sent += piece;
+    }
+    const std::string back = ReceiveExactly(fd, sent.size());
+    const double burstMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    ::close(fd);
+    if (back != sent)
+        throw std::runtime_error("the proxy changed the byte stream");
+
+    StallMeter meter;
+    meter.Start();
+    auto next = Clock::now();
+    for (int i = 0; i < 30; ++i) {
+        next += meter.Interval();
+        if (i == 15) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            next = Clock::now();
+        }
+        std::this_thread::sleep_until(next);
+        meter.Tick();
+    }
+    const double stallMs = meter.LongestClosedGap().count() / 1000.0;
+
+    // The silent server answers the greeting and two commands, then nothing.
+    SilentServer silent(2);
+    const int quiet = ConnectLoopback(silent.Port());
+    const std::string login = "USER ann\r\nPASS secret-pw\r\nLIST\r\n";
+    if (::send(quiet, login.data(), login.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(login.size()))
+        throw std::runtime_error("send to the silent server failed");
+    const std::string answers = "+OK ready\r\n+OK\r\n+OK\r\n";
+    if (ReceiveExactly(quiet, answers.size()) != answers)
+        throw std::runtime_error("the silent server answered wrong");
+    pollfd more{quiet, POLLIN, 0};
+    const bool spoke = ::poll(&more, 1, 200) != 0;
+    ::close(quiet);
+    if (spoke)
+        throw std::runtime_error("the silent server answered LIST");
+
+    const double trip = Median(trips);
+    std::printf("tools: round trip through the proxy %.2f ms (set %d ms); 2,000 writes of 1-120 "
+                "bytes (%zu bytes) echoed in order in %.2f ms; stall meter saw %.1f ms for a "
+                "120 ms block (%llu ticks); the silent server kept quiet for 200 ms\n",
+                trip, 2 * delayMs, sent.size(), burstMs, stallMs,
+                static_cast<unsigned long long>(meter.Ticks()));
+    if (trip < 2 * delayMs || trip > 2 * delayMs + 5)
+        throw std::runtime_error("the proxy's round trip is off");
+    if (burstMs > 2 * delayMs + 50)
+        throw std::runtime_error("the proxy delays small writes one by one");
+    if (stallMs < 120 || stallMs > 170)
+        throw std::runtime_error("the stall meter missed the block");
+    std::fflush(stdout);
+}
+
+// --- the sections ---------------------------------------------------------------------------
+
+void MaildirNames(const Options& opt) {
+    std::printf("\n== maildir names: %d messages on loopback, with and without ,S=,W= in the "
+                "file names\n",
+                opt.local);
+    std::fflush(stdout);
+    Options quiet = opt;
+    quiet.normal = false;
+    std::vector<Contender> floors = Contenders();
+    std::erase_if(floors, [](const Contender& c) { return c.name.rfind("floor", 0) != 0; });
+    for (bool sizes : {true, false}) {
+        BenchMailbox box(opt.local, {sizes, opt.lineEnds});
+        PrintTable(sizes ? "sizes in the names" : "plain names",
+                   Measure(box, box.Server().Port(), floors, quiet), opt.reps);
+    }
+}
+
+void Remote(const Options& opt) {
+    BenchMailbox box(opt.remote, {true, opt.lineEnds});
+    LatencyProxy proxy(box.Server().Port(), opt.delayMs);
+    std::printf("\n== %d messages through the latency proxy, %d ms each way; headers %.2f KB on "
+                "average; window %zu; %s\n",
+                opt.remote, opt.delayMs, box.MeanHeaderKb(), opt.window,
+                opt.normal ? "Normal (the unauthorized deleted)" : "Read-only");
+    std::fflush(stdout);
+    PrintTable("remote", Measure(box, proxy.Port(), Contenders(), opt), opt.reps);
+}
+
+void Local(const Options& opt) {
+    BenchMailbox box(opt.local, {true, opt.lineEnds});
+    std::printf("\n== %d messages on loopback; headers %.2f KB on average; window %zu; %s\n",
+                opt.local, box.MeanHeaderKb(), opt.window,
+                opt.normal ? "Normal (the unauthorized deleted)" : "Read-only");
+    std::fflush(stdout);
+    PrintTable("loopback", Measure(box, box.Server().Port(), Contenders(), opt), opt.reps);
+}
+
+int UsageError() {
+    std::fprintf(stderr,
+                 "usage: pipelining_bench [--remote N] [--local N] [--delay-ms MS] [--reps N] "
+                 "[--window N] [--mode readonly|normal] [--lf] [--no-names] [--no-check] "
+                 "[--client NAME-PART]...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto number = [&](int lo, int hi, auto& out) {
+            if (i + 1 >= argc)
+                return false;
+            const int v = std::atoi(argv[++i]);
+            if (v < lo || v > hi)
+                return false;
+            out = static_cast<std::remove_reference_t<decltype(out)>>(v);
+            return true;
+        };
+        bool ok = true;
+        if (a == "--remote")
+            ok = number(0, 1000000, opt.remote);
+        else if (a == "--local")
+            ok = number(0, 1000000, opt.local);
+        else if (a == "--delay-ms")
+            ok = number(0, 1000, opt.delayMs);
+        else if (a == "--reps")
+            ok = number(1, 99, opt.reps);
+        else if (a == "--window")
+            ok = number(1, 100000, opt.window);
+        else if (a == "--mode" && i + 1 < argc) {
+            const std::string m = argv[++i];
+            ok = m == "readonly" || m == "normal";
+            opt.normal = m == "normal";
+        } else if (a == "--lf")
+            opt.lineEnds = bench::LineEnds::Lf;
+        else if (a == "--no-names")
+            opt.names = false;
+        else if (a == "--client" && i + 1 < argc)
+            chosenClients.push_back(argv[++i]);
+        else if (a == "--no-check")
+            opt.check = false;
+        else
+            ok = false;
+        if (!ok)
+            return UsageError();
+    }
+    try {
+        if (opt.check)
+            CheckTools(opt.delayMs);
+        if (opt.names && opt.local > 0)
+            MaildirNames(opt);
+        if (opt.remote > 0)
+            Remote(opt);
+        if (opt.local > 0)
+            Local(opt);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pipelining_bench: %s\n", e.what());
+        return 1;
+    }
+}
