@@ -1,6 +1,11 @@
 #include "mail/header_summary.h"
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,22 @@ bool BeginsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+bool EqualsNoCase(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() && BeginsWithNoCase(text, lower);
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerAZ(a[i]) != LowerAZ(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Appends a blank and the part of line from its character number `from` (counting from 1).
 void AppendFrom(std::string& to, std::string_view line, std::size_t from) {
     to += ' ';
@@ -51,12 +72,261 @@ void AppendFrom(std::string& to, std::string_view line, std::size_t from) {
     }
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Joins one more value into a reading's text, one blank between values.
+void JoinValue(std::string& to, std::string_view value) {
+    std::string text = Trim(value);
+    if (text.empty()) {
+        return;
+    }
+    if (!to.empty()) {
+        to += ' ';
+    }
+    to += text;
+}
+
+// ---------------------------------------------------------------- encoded words
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    c = LowerAZ(c);
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+std::optional<std::string> DecodeQ(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '_') {
+            out += ' ';
+        } else if (c == '=') {
+            if (i + 2 >= text.size()) {
+                return std::nullopt;
+            }
+            const int high = HexValue(text[i + 1]);
+            const int low = HexValue(text[i + 2]);
+            if (high < 0 || low < 0) {
+                return std::nullopt;
+            }
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int Base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') {
+        return c - 'A';
+    }
+    if (c >= 'a' && c <= 'z') {
+        return c - 'a' + 26;
+    }
+    if (c >= '0' && c <= '9') {
+        return c - '0' + 52;
+    }
+    if (c == '+') {
+        return 62;
+    }
+    if (c == '/') {
+        return 63;
+    }
+    return -1;
+}
+
+std::optional<std::string> DecodeB(std::string_view text) {
+    // Padding is optional (some senders drop it), but nothing may follow it.
+    std::size_t end = text.size();
+    std::size_t padding = 0;
+    while (end > 0 && text[end - 1] == '=' && padding < 2) {
+        --end;
+        ++padding;
+    }
+    if (end % 4 == 1 || (padding > 0 && (end + padding) % 4 != 0)) {
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(end / 4 * 3 + 2);
+    unsigned bits = 0;
+    int bitCount = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        const int value = Base64Value(text[i]);
+        if (value < 0) {
+            return std::nullopt;
+        }
+        bits = (bits << 6) | static_cast<unsigned>(value);
+        bitCount += 6;
+        if (bitCount >= 8) {
+            bitCount -= 8;
+            out += static_cast<char>((bits >> bitCount) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// RFC 2047 token characters, with '.' allowed because real charset names carry it.
+bool IsCharsetChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u > 32 && u < 127 && std::strchr("()<>@,;:\"/[]?=\\", c) == nullptr;
+}
+
+// One encoded word found at the start of text: its length, charset (language suffix
+// dropped) and the octets its encoding gives; octets are empty when they cannot be had.
+struct EncodedWord {
+    std::size_t length = 0;
+    std::string charset;
+    std::optional<std::string> octets;
+};
+
+std::optional<EncodedWord> MatchEncodedWord(std::string_view text) {
+    if (!BeginsWith(text, "=?")) {
+        return std::nullopt;
+    }
+    std::size_t i = 2;
+    while (i < text.size() && IsCharsetChar(text[i])) {
+        ++i;
+    }
+    if (i == 2 || i + 2 >= text.size() || text[i] != '?' || text[i + 2] != '?') {
+        return std::nullopt;
+    }
+    std::string_view charset = text.substr(2, i - 2);
+    const char encoding = LowerAZ(text[i + 1]);
+    if (encoding != 'b' && encoding != 'q') {
+        return std::nullopt;
+    }
+    const std::size_t textBegin = i + 3;
+    std::size_t j = textBegin;
+    while (j < text.size() && text[j] != '?' && !IsTrimmed(text[j])) {
+        ++j;
+    }
+    if (j + 1 >= text.size() || text[j] != '?' || text[j + 1] != '=') {
+        return std::nullopt;
+    }
+    EncodedWord word;
+    word.length = j + 2;
+    const std::size_t star = charset.find('*');
+    word.charset = std::string(charset.substr(0, star));
+    const std::string_view encoded = text.substr(textBegin, j - textBegin);
+    if (!word.charset.empty()) {
+        word.octets = encoding == 'b' ? DecodeB(encoded) : DecodeQ(encoded);
+    }
+    return word;
+}
+
+// Converts octets in charset to UTF-8; nothing when iconv does not know the charset or
+// the octets are not valid in it.
+std::optional<std::string> ToUtf8(const std::string& charset, const std::string& octets) {
+    iconv_t cd = ::iconv_open("UTF-8", charset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    std::string out(octets.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(octets.data());
+    std::size_t inLeft = octets.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    bool ok = true;
+    while (inLeft > 0) {
+        if (::iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) {
+            continue;
+        }
+        if (errno == E2BIG) {
+            const std::size_t used = static_cast<std::size_t>(outPtr - out.data());
+            out.resize(out.size() * 2);
+            outPtr = out.data() + used;
+            outLeft = out.size() - used;
+            continue;
+        }
+        ok = false; // EILSEQ or an incomplete sequence at the end
+        break;
+    }
+    // Stateful charsets return to their initial shift state here.
+    while (ok && ::iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+        if (errno != E2BIG) {
+            ok = false;
+            break;
+        }
+        const std::size_t used = static_cast<std::size_t>(outPtr - out.data());
+        out.resize(out.size() * 2);
+        outPtr = out.data() + used;
+        outLeft = out.size() - used;
+    }
+    ::iconv_close(cd);
+    if (!ok) {
+        return std::nullopt;
+    }
+    out.resize(static_cast<std::size_t>(outPtr - out.data()));
+    return out;
+}
+
+// A piece of a value: plain text, or an encoded word whose octets were had, with the
+// UTF-8 text they gave (nothing when the charset conversion failed).
+struct Piece {
+    static Piece Plain(std::string_view raw) {
+        Piece piece;
+        piece.raw = raw;
+        return piece;
+    }
+    std::string_view raw;
+    bool word = false;
+    std::string charset;
+    std::string octets;
+    std::optional<std::string> text;
+};
+
+// Converts the words pieces[first], pieces[first + 2], ... before `end`, all of one charset.
+// Senders split one character's octets over two words, so the run is converted as a whole;
+// when that fails, word by word.
+void ConvertRun(std::vector<Piece>& pieces, std::size_t first, std::size_t end) {
+    std::string octets;
+    for (std::size_t k = first; k < end; k += 2) {
+        octets += pieces[k].octets;
+    }
+    if (std::optional<std::string> text = ToUtf8(pieces[first].charset, octets)) {
+        pieces[first].text = std::move(text);
+        for (std::size_t k = first + 2; k < end; k += 2) {
+            pieces[k].text = std::string();
+        }
+        return;
+    }
+    for (std::size_t k = first; k < end; k += 2) {
+        pieces[k].text = ToUtf8(pieces[k].charset, pieces[k].octets);
+    }
+}
+
+bool OnlyBlanks(std::string_view text) {
+    for (char c : text) {
+        if (!IsBlank(c) && c != '\r' && c != '\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------- HeaderSummaryBuilder
 
 HeaderSummaryBuilder::HeaderSummaryBuilder(bool& inAddressHeader)
     : inAddressHeader_(inAddressHeader) {}
 
 void HeaderSummaryBuilder::AddLine(std::string_view line) {
+    AddLiteralLine(line);
+    AddMailLine(line);
+}
+
+void HeaderSummaryBuilder::AddLiteralLine(std::string_view line) {
     // The literal rules, in their order; one line can meet several.
     if (BeginsWith(line, "From:")) {
         inAddressHeader_ = false;
@@ -92,6 +362,68 @@ void HeaderSummaryBuilder::AddLine(std::string_view line) {
     }
 }
 
+void HeaderSummaryBuilder::AddMailLine(std::string_view line) {
+    if (headerEnded_) {
+        return; // the body line
+    }
+    if (BeginsWith(line, "..")) {
+        line.remove_prefix(1);
+    }
+    if (line.empty()) {
+        FinishField();
+        headerEnded_ = true;
+        return;
+    }
+    if (IsBlank(line[0])) {
+        // Unfolding removes only the line break; the blank or tab stays in the value.
+        if (currentField_ != Field::None) {
+            currentValue_ += line;
+        }
+        return;
+    }
+    FinishField();
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+        return; // not a field; nothing to continue either
+    }
+    std::string_view name = line.substr(0, colon);
+    while (!name.empty() && IsBlank(name.back())) {
+        name.remove_suffix(1); // the old syntax allows blanks before the colon
+    }
+    if (EqualsNoCase(name, "from") || EqualsNoCase(name, "reply-to")) {
+        currentField_ = Field::From;
+    } else if (EqualsNoCase(name, "to") || EqualsNoCase(name, "cc") ||
+               EqualsNoCase(name, "sender")) {
+        currentField_ = Field::List;
+    } else if (EqualsNoCase(name, "subject")) {
+        currentField_ = Field::Subject;
+    } else {
+        return; // a field the filter does not read: its continuations are skipped unheld
+    }
+    currentValue_.assign(line.substr(colon + 1));
+}
+
+void HeaderSummaryBuilder::FinishField() {
+    if (currentField_ != Field::None) {
+        JoinValue(DecodedTextOf(currentField_, decodedFrom_, decodedList_, decodedSubject_),
+                  DecodeEncodedWords(currentValue_));
+    }
+    currentField_ = Field::None;
+    std::string().swap(currentValue_); // an endless folded field leaves nothing behind
+}
+
+std::string& HeaderSummaryBuilder::DecodedTextOf(Field field, std::string& from, std::string& list,
+                                                 std::string& subject) {
+    switch (field) {
+    case Field::From:
+        return from;
+    case Field::List:
+        return list;
+    default:
+        return subject;
+    }
+}
+
 HeaderReading HeaderSummaryBuilder::Literal() const {
     HeaderReading reading;
     reading.fromText = Trim(literalFrom_);
@@ -101,11 +433,18 @@ HeaderReading HeaderSummaryBuilder::Literal() const {
 }
 
 HeaderReading HeaderSummaryBuilder::Decoded() const {
-    // First version: the mail programs' reading is not built yet; the literal one stands in.
-    return Literal();
+    HeaderReading reading{decodedFrom_, decodedList_, decodedSubject_};
+    // A header that the reply ended without an empty line still counts its last field.
+    if (currentField_ != Field::None) {
+        JoinValue(
+            DecodedTextOf(currentField_, reading.fromText, reading.listText, reading.subjectText),
+            DecodeEncodedWords(currentValue_));
+    }
+    if (reading.subjectText.empty()) {
+        reading.subjectText = NoSubject;
+    }
+    return reading;
 }
-
-void HeaderSummaryBuilder::FinishField() {}
 
 HeaderReading RefusedHeaderReading(std::int32_t number) {
     HeaderReading reading;
@@ -114,5 +453,57 @@ HeaderReading RefusedHeaderReading(std::int32_t number) {
 }
 
 std::string DecodeEncodedWords(std::string_view value) {
-    return std::string(value);
+    // Cut the value into plain text and encoded words; a word whose octets cannot be had is
+    // plain text. Encoded words are found wherever they stand, as mail programs do.
+    std::vector<Piece> pieces;
+    std::size_t plainBegin = 0;
+    std::size_t i = 0;
+    while ((i = value.find("=?", i)) != std::string_view::npos) {
+        std::optional<EncodedWord> word = MatchEncodedWord(value.substr(i));
+        if (!word || !word->octets) {
+            i += word ? word->length : 2;
+            continue;
+        }
+        if (i > plainBegin || (!pieces.empty() && pieces.back().word)) {
+            // Two words with nothing between them get an empty gap, so runs alternate.
+            pieces.push_back(Piece::Plain(value.substr(plainBegin, i - plainBegin)));
+        }
+        Piece piece = Piece::Plain(value.substr(i, word->length));
+        piece.word = true;
+        piece.charset = std::move(word->charset);
+        piece.octets = std::move(*word->octets);
+        pieces.push_back(std::move(piece));
+        i += word->length;
+        plainBegin = i;
+    }
+    if (plainBegin < value.size()) {
+        pieces.push_back(Piece::Plain(value.substr(plainBegin)));
+    }
+
+    // Runs of words separated only by white space, one charset at a time.
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (!pieces[k].word || pieces[k].text) {
+            continue;
+        }
+        std::size_t end = k + 1;
+        while (end + 1 < pieces.size() && OnlyBlanks(pieces[end].raw) && pieces[end + 1].word &&
+               SameNoCase(pieces[end + 1].charset, pieces[k].charset)) {
+            end += 2;
+        }
+        ConvertRun(pieces, k, end);
+    }
+
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const Piece& piece = pieces[k];
+        if (piece.word && piece.text) {
+            out += *piece.text;
+        } else if (piece.word || !OnlyBlanks(piece.raw) || k == 0 || k + 1 == pieces.size() ||
+                   !pieces[k - 1].text || !pieces[k + 1].text) {
+            // White space between two decoded words goes; everything else stays.
+            out.append(piece.raw);
+        }
+    }
+    return out;
 }

@@ -46,15 +46,22 @@ public:
     HeaderReading Decoded() const;
 
 private:
+    enum class Field { None, From, List, Subject };
+
     bool& inAddressHeader_;
     // literal reading, untrimmed
     std::string literalFrom_, literalList_, literalSubject_;
-    // mail reading
+    // mail reading: only the field being unfolded is held, and only when the filter reads it
     bool headerEnded_ = false;
-    std::string currentField_; // the header field being unfolded, name included
+    Field currentField_ = Field::None;
+    std::string currentValue_; // unfolded, after the colon
     std::string decodedFrom_, decodedList_, decodedSubject_;
-    bool sawSubject_ = false;
+
+    void AddLiteralLine(std::string_view line);
+    void AddMailLine(std::string_view line);
     void FinishField();
+    static std::string& DecodedTextOf(Field field, std::string& from, std::string& list,
+                                      std::string& subject);
 };
 
 // The readings of a message whose TOP was refused: no From or list text, the subject is
