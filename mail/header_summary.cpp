@@ -491,6 +491,7 @@ std::string DecodeEncodedWords(std::string_view value) {
             end += 2;
         }
         ConvertRun(pieces, k, end);
+        k = end - 1; // a word left undecoded is not tried again
     }
 
     std::string out;
