@@ -81,6 +81,17 @@ bool IsIpAddress(const std::string& text) {
            ::inet_pton(AF_INET6, text.c_str(), buffer) == 1;
 }
 
+// "30 seconds", "30 minutes", "150 ms".
+std::string DurationText(int milliseconds) {
+    if (milliseconds >= 60000 && milliseconds % 60000 == 0) {
+        return std::to_string(milliseconds / 60000) + " minutes";
+    }
+    if (milliseconds % 1000 == 0) {
+        return std::to_string(milliseconds / 1000) + " seconds";
+    }
+    return std::to_string(milliseconds) + " ms";
+}
+
 std::string Upper(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'f') {
@@ -149,11 +160,11 @@ void LineConnection::WaitFor(short events) {
             if (now >= deadline) {
                 if (passDeadline_ <= replyDeadline_) {
                     throw SessionTimeout("The mail session did not end within " +
-                                         std::to_string(passTimeoutMs_ / 60000) +
-                                         " minutes; it was closed without committing anything");
+                                         DurationText(passTimeoutMs_) +
+                                         "; it was closed without committing anything");
                 }
                 throw SessionTimeout("The server did not complete its reply within " +
-                                     std::to_string(receiveTimeoutMs_ / 1000) + " seconds");
+                                     DurationText(receiveTimeoutMs_));
             }
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
             wait = static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30));
@@ -400,7 +411,6 @@ bool LineConnection::Fill() {
 
 bool LineConnection::ReadLine(std::string& line) {
     line.clear();
-    std::size_t length = 0; // octets of the line so far, CR included
     for (;;) {
         if (readAheadBegin_ == readAheadEnd_ && !Fill()) {
             return false;
@@ -409,11 +419,6 @@ bool LineConnection::ReadLine(std::string& line) {
         const char* end = readAhead_.data() + readAheadEnd_;
         const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
         const char* stop = lf ? lf : end;
-        length += static_cast<std::size_t>(stop - begin);
-        if (length > MaxLineLength + 1) {
-            throw ProtocolError("The server sent a line longer than " +
-                                std::to_string(MaxLineLength / 1024) + " KiB");
-        }
         for (const char* run = begin; run < stop;) {
             const auto* cr = static_cast<const char*>(std::memchr(run, '\r', stop - run));
             const char* runEnd = cr ? cr : stop;
@@ -421,11 +426,12 @@ bool LineConnection::ReadLine(std::string& line) {
             run = cr ? cr + 1 : stop;
         }
         readAheadBegin_ += static_cast<std::size_t>(stop - begin) + (lf ? 1 : 0);
+        // Checked per block, so a line without end costs one block more than the cap at most.
+        if (line.size() > MaxLineLength) {
+            throw ProtocolError("The server sent a line longer than " +
+                                std::to_string(MaxLineLength / 1024) + " KiB");
+        }
         if (lf) {
-            if (line.size() > MaxLineLength) {
-                throw ProtocolError("The server sent a line longer than " +
-                                    std::to_string(MaxLineLength / 1024) + " KiB");
-            }
             return true;
         }
     }
