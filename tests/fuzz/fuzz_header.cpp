@@ -61,9 +61,9 @@ void CheckReading(const HeaderReading& reading, std::size_t inputSize, const cha
     for (const std::string* text : {&reading.fromText, &reading.listText, &reading.subjectText}) {
         FUZZ_CHECK(IsTrimmed(*text), "%s reading not trimmed: '%s'", which,
                    FuzzPrintable(*text).c_str());
-        // No text outgrows what the input can give (a charset may turn one octet into a
-        // few UTF-8 ones); the folded lines of one field are not copied again and again.
-        FUZZ_CHECK(text->size() <= 8 * inputSize + 16, "%s reading of %zu octets from %zu", which,
+        // A decoded word gives at most four UTF-8 octets for each encoded one, and the
+        // folded lines of one field are not copied again and again.
+        FUZZ_CHECK(text->size() <= 4 * inputSize + 16, "%s reading of %zu octets from %zu", which,
                    text->size(), inputSize);
     }
 }

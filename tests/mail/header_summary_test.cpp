@@ -260,6 +260,9 @@ TEST(DecodeEncodedWords, Words) {
         {"a bad word among good ones of its charset",
          "=?UTF-8?Q?a?= =?UTF-8?Q?=FF?=", "a =?UTF-8?Q?=FF?="},
         {"blank inside an encoded word ends it", "=?UTF-8?Q?a b?=", "=?UTF-8?Q?a b?="},
+        {"raw 8-bit octet inside a q word", "=?ISO-8859-1?Q?a\xFC?=", "=?ISO-8859-1?Q?a\xFC?="},
+        {"a charset giving more than four octets for one",
+         "=?TSCII?Q?=82=82=82=82=82=82=82=82?=", "=?TSCII?Q?=82=82=82=82=82=82=82=82?="},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Escaped(row.expected), Escaped(DecodeEncodedWords(row.value))) << row.name;
