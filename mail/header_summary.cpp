@@ -2,7 +2,6 @@
 
 #include <iconv.h>
 
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -207,7 +206,8 @@ std::optional<EncodedWord> MatchEncodedWord(std::string_view text) {
     }
     const std::size_t textBegin = i + 3;
     std::size_t j = textBegin;
-    while (j < text.size() && text[j] != '?' && !IsTrimmed(text[j])) {
+    // Encoded text is printable ASCII, '?' excepted.
+    while (j < text.size() && text[j] != '?' && text[j] > 32 && text[j] < 127) {
         ++j;
     }
     if (j + 1 >= text.size() || text[j] != '?' || text[j + 1] != '=') {
@@ -224,86 +224,73 @@ std::optional<EncodedWord> MatchEncodedWord(std::string_view text) {
     return word;
 }
 
-// Converts octets in charset to UTF-8; nothing when iconv does not know the charset or
-// the octets are not valid in it.
-std::optional<std::string> ToUtf8(const std::string& charset, const std::string& octets) {
-    iconv_t cd = ::iconv_open("UTF-8", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return std::nullopt;
-    }
-    std::string out(octets.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(octets.data());
-    std::size_t inLeft = octets.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    bool ok = true;
-    while (inLeft > 0) {
-        if (::iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) {
-            continue;
+// Converts octets of named charsets to UTF-8 through iconv, keeping the few descriptors one
+// value needs open (a long value alternates between two or three charsets at most, and an
+// unknown charset is asked about once).
+class Utf8Converter {
+public:
+    Utf8Converter() = default;
+    Utf8Converter(const Utf8Converter&) = delete;
+    Utf8Converter& operator=(const Utf8Converter&) = delete;
+    ~Utf8Converter() {
+        for (const Entry& entry : entries_) {
+            if (entry.cd != NoDescriptor()) {
+                ::iconv_close(entry.cd);
+            }
         }
-        if (errno == E2BIG) {
-            const std::size_t used = static_cast<std::size_t>(outPtr - out.data());
-            out.resize(out.size() * 2);
-            outPtr = out.data() + used;
-            outLeft = out.size() - used;
-            continue;
-        }
-        ok = false; // EILSEQ or an incomplete sequence at the end
-        break;
     }
-    // Stateful charsets return to their initial shift state here.
-    while (ok && ::iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-        if (errno != E2BIG) {
-            ok = false;
-            break;
-        }
-        const std::size_t used = static_cast<std::size_t>(outPtr - out.data());
-        out.resize(out.size() * 2);
-        outPtr = out.data() + used;
-        outLeft = out.size() - used;
-    }
-    ::iconv_close(cd);
-    if (!ok) {
-        return std::nullopt;
-    }
-    out.resize(static_cast<std::size_t>(outPtr - out.data()));
-    return out;
-}
 
-// A piece of a value: plain text, or an encoded word whose octets were had, with the
-// UTF-8 text they gave (nothing when the charset conversion failed).
-struct Piece {
-    static Piece Plain(std::string_view raw) {
-        Piece piece;
-        piece.raw = raw;
-        return piece;
+    // The UTF-8 text; nothing when iconv does not know the charset, the octets are not
+    // valid in it, or they would give more than four UTF-8 octets each (no word may make a
+    // summary balloon; mail charsets give at most three).
+    std::optional<std::string> Convert(const std::string& charset, const std::string& octets) {
+        iconv_t cd = DescriptorFor(charset);
+        if (cd == NoDescriptor()) {
+            return std::nullopt;
+        }
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+        std::string out(octets.size() * 4 + 16, '\0');
+        char* in = const_cast<char*>(octets.data());
+        std::size_t inLeft = octets.size();
+        char* outPtr = out.data();
+        std::size_t outLeft = out.size();
+        const std::size_t failed = static_cast<std::size_t>(-1);
+        // The call without input returns a stateful charset to its initial shift state.
+        if (::iconv(cd, &in, &inLeft, &outPtr, &outLeft) == failed || inLeft != 0 ||
+            ::iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == failed) {
+            return std::nullopt;
+        }
+        out.resize(static_cast<std::size_t>(outPtr - out.data()));
+        return out;
     }
-    std::string_view raw;
-    bool word = false;
-    std::string charset;
-    std::string octets;
-    std::optional<std::string> text;
+
+private:
+    struct Entry {
+        std::string charset;
+        iconv_t cd;
+    };
+    static constexpr std::size_t MaxEntries = 8;
+    static iconv_t NoDescriptor() { return reinterpret_cast<iconv_t>(-1); }
+
+    iconv_t DescriptorFor(const std::string& charset) {
+        for (const Entry& entry : entries_) {
+            if (SameNoCase(entry.charset, charset)) {
+                return entry.cd;
+            }
+        }
+        iconv_t cd = ::iconv_open("UTF-8", charset.c_str());
+        if (entries_.size() == MaxEntries) {
+            if (entries_.front().cd != NoDescriptor()) {
+                ::iconv_close(entries_.front().cd);
+            }
+            entries_.erase(entries_.begin());
+        }
+        entries_.push_back({charset, cd});
+        return cd;
+    }
+
+    std::vector<Entry> entries_;
 };
-
-// Converts the words pieces[first], pieces[first + 2], ... before `end`, all of one charset.
-// Senders split one character's octets over two words, so the run is converted as a whole;
-// when that fails, word by word.
-void ConvertRun(std::vector<Piece>& pieces, std::size_t first, std::size_t end) {
-    std::string octets;
-    for (std::size_t k = first; k < end; k += 2) {
-        octets += pieces[k].octets;
-    }
-    if (std::optional<std::string> text = ToUtf8(pieces[first].charset, octets)) {
-        pieces[first].text = std::move(text);
-        for (std::size_t k = first + 2; k < end; k += 2) {
-            pieces[k].text = std::string();
-        }
-        return;
-    }
-    for (std::size_t k = first; k < end; k += 2) {
-        pieces[k].text = ToUtf8(pieces[k].charset, pieces[k].octets);
-    }
-}
 
 bool OnlyBlanks(std::string_view text) {
     for (char c : text) {
@@ -312,6 +299,65 @@ bool OnlyBlanks(std::string_view text) {
         }
     }
     return true;
+}
+
+// Writes a decoded value. White space between two decoded words goes (RFC 2047 section
+// 6.2); it is held back until the next piece shows whether it is one.
+class DecodedText {
+public:
+    void Plain(std::string_view text) {
+        if (text.empty()) {
+            return; // two words without a gap: whatever is held stays held
+        }
+        if (lastDecoded_ && OnlyBlanks(text)) {
+            held_ = text;
+            return;
+        }
+        Release();
+        out_.append(text);
+        lastDecoded_ = false;
+    }
+    void Decoded(const std::string& text) {
+        held_ = {};
+        out_ += text;
+        lastDecoded_ = true;
+    }
+    void Undecoded(std::string_view raw) {
+        Release();
+        out_.append(raw);
+        lastDecoded_ = false;
+    }
+    std::string Finish() {
+        Release();
+        return std::move(out_);
+    }
+
+private:
+    void Release() {
+        out_.append(held_);
+        held_ = {};
+    }
+    std::string out_;
+    std::string_view held_;
+    bool lastDecoded_ = false;
+};
+
+// Calls onWord(gapBefore, raw, word) for every encoded word of value whose octets can be
+// had; returns the text after the last one.
+template <typename OnWord> std::string_view ForEachWord(std::string_view value, OnWord onWord) {
+    std::size_t plainBegin = 0;
+    std::size_t i = 0;
+    while ((i = value.find("=?", i)) != std::string_view::npos) {
+        std::optional<EncodedWord> word = MatchEncodedWord(value.substr(i));
+        if (!word || !word->octets) {
+            i += word ? word->length : 2;
+            continue;
+        }
+        onWord(value.substr(plainBegin, i - plainBegin), value.substr(i, word->length), *word);
+        i += word->length;
+        plainBegin = i;
+    }
+    return value.substr(plainBegin);
 }
 
 } // namespace
@@ -453,58 +499,54 @@ HeaderReading RefusedHeaderReading(std::int32_t number) {
 }
 
 std::string DecodeEncodedWords(std::string_view value) {
-    // Cut the value into plain text and encoded words; a word whose octets cannot be had is
-    // plain text. Encoded words are found wherever they stand, as mail programs do.
-    std::vector<Piece> pieces;
-    std::size_t plainBegin = 0;
-    std::size_t i = 0;
-    while ((i = value.find("=?", i)) != std::string_view::npos) {
-        std::optional<EncodedWord> word = MatchEncodedWord(value.substr(i));
-        if (!word || !word->octets) {
-            i += word ? word->length : 2;
-            continue;
-        }
-        if (i > plainBegin || (!pieces.empty() && pieces.back().word)) {
-            // Two words with nothing between them get an empty gap, so runs alternate.
-            pieces.push_back(Piece::Plain(value.substr(plainBegin, i - plainBegin)));
-        }
-        Piece piece = Piece::Plain(value.substr(i, word->length));
-        piece.word = true;
-        piece.charset = std::move(word->charset);
-        piece.octets = std::move(*word->octets);
-        pieces.push_back(std::move(piece));
-        i += word->length;
-        plainBegin = i;
-    }
-    if (plainBegin < value.size()) {
-        pieces.push_back(Piece::Plain(value.substr(plainBegin)));
-    }
+    // Words of one charset separated only by white space form a run, converted as a whole:
+    // senders split one character's octets over two words. A run that does not convert is
+    // taken word by word; a word that still does not convert stays as it came.
+    Utf8Converter converter;
+    DecodedText text;
+    bool inRun = false;
+    std::string runCharset;
+    std::string runOctets;
+    std::size_t runBegin = 0;
+    std::size_t runEnd = 0;
 
-    // Runs of words separated only by white space, one charset at a time.
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        if (!pieces[k].word || pieces[k].text) {
-            continue;
+    auto finishRun = [&] {
+        if (!inRun) {
+            return;
         }
-        std::size_t end = k + 1;
-        while (end + 1 < pieces.size() && OnlyBlanks(pieces[end].raw) && pieces[end + 1].word &&
-               SameNoCase(pieces[end + 1].charset, pieces[k].charset)) {
-            end += 2;
+        inRun = false;
+        if (std::optional<std::string> whole = converter.Convert(runCharset, runOctets)) {
+            text.Decoded(*whole);
+            return;
         }
-        ConvertRun(pieces, k, end);
-        k = end - 1; // a word left undecoded is not tried again
-    }
+        const std::string_view run = value.substr(runBegin, runEnd - runBegin);
+        ForEachWord(run, [&](std::string_view gap, std::string_view raw, EncodedWord& word) {
+            text.Plain(gap);
+            if (std::optional<std::string> one = converter.Convert(word.charset, *word.octets)) {
+                text.Decoded(*one);
+            } else {
+                text.Undecoded(raw);
+            }
+        });
+    };
 
-    std::string out;
-    out.reserve(value.size());
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        const Piece& piece = pieces[k];
-        if (piece.word && piece.text) {
-            out += *piece.text;
-        } else if (piece.word || !OnlyBlanks(piece.raw) || k == 0 || k + 1 == pieces.size() ||
-                   !pieces[k - 1].text || !pieces[k + 1].text) {
-            // White space between two decoded words goes; everything else stays.
-            out.append(piece.raw);
-        }
-    }
-    return out;
+    const std::string_view tail =
+        ForEachWord(value, [&](std::string_view gap, std::string_view raw, EncodedWord& word) {
+            const std::size_t at = static_cast<std::size_t>(raw.data() - value.data());
+            if (inRun && OnlyBlanks(gap) && SameNoCase(word.charset, runCharset)) {
+                runOctets += *word.octets;
+                runEnd = at + raw.size();
+                return;
+            }
+            finishRun();
+            text.Plain(gap);
+            inRun = true;
+            runCharset = std::move(word.charset);
+            runOctets = std::move(*word.octets);
+            runBegin = at;
+            runEnd = at + raw.size();
+        });
+    finishRun();
+    text.Plain(tail);
+    return text.Finish();
 }
