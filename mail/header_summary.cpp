@@ -14,7 +14,7 @@ bool IsTrimmed(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
-std::string Trim(std::string_view text) {
+std::string_view TrimmedView(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && IsTrimmed(text[begin])) {
@@ -23,7 +23,11 @@ std::string Trim(std::string_view text) {
     while (end > begin && IsTrimmed(text[end - 1])) {
         --end;
     }
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
+}
+
+std::string Trim(std::string_view text) {
+    return std::string(TrimmedView(text));
 }
 
 char LowerAZ(char c) {
@@ -77,7 +81,7 @@ bool IsBlank(char c) {
 
 // Joins one more value into a reading's text, one blank between values.
 void JoinValue(std::string& to, std::string_view value) {
-    std::string text = Trim(value);
+    const std::string_view text = TrimmedView(value);
     if (text.empty()) {
         return;
     }
@@ -305,6 +309,7 @@ bool OnlyBlanks(std::string_view text) {
 // 6.2); it is held back until the next piece shows whether it is one.
 class DecodedText {
 public:
+    explicit DecodedText(std::size_t expectedSize) { out_.reserve(expectedSize); }
     void Plain(std::string_view text) {
         if (text.empty()) {
             return; // two words without a gap: whatever is held stays held
@@ -503,7 +508,7 @@ std::string DecodeEncodedWords(std::string_view value) {
     // senders split one character's octets over two words. A run that does not convert is
     // taken word by word; a word that still does not convert stays as it came.
     Utf8Converter converter;
-    DecodedText text;
+    DecodedText text(value.size());
     bool inRun = false;
     std::string runCharset;
     std::string runOctets;
