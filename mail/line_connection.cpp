@@ -7,6 +7,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -100,6 +102,38 @@ std::string Upper(std::string text) {
     }
     return text;
 }
+
+// OpenSSL writes to the socket with write(2), which raises SIGPIPE when the server has gone;
+// while one is alive the signal is held for this thread and a pending one is taken back.
+class SigpipeHeld {
+public:
+    SigpipeHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~SigpipeHeld() {
+        if (!pendingBefore_) {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1) {
+                const timespec none{0, 0};
+                sigtimedwait(&pipe_, nullptr, &none);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t old_;
+    bool pendingBefore_ = false;
+};
 
 } // namespace
 
@@ -313,7 +347,11 @@ void LineConnection::StartTls(const std::string& serverName, const std::string& 
     StartReply();
     for (;;) {
         ERR_clear_error();
-        const int rc = SSL_connect(ssl_);
+        int rc = 0;
+        {
+            SigpipeHeld held;
+            rc = SSL_connect(ssl_);
+        }
         if (rc == 1) {
             break;
         }
@@ -371,11 +409,16 @@ bool LineConnection::Fill() {
         if (ssl_ != nullptr) {
             std::size_t got = 0;
             ERR_clear_error();
-            if (SSL_read_ex(ssl_, readAhead_.data(), readAhead_.size(), &got) == 1) {
+            int rc = 0;
+            {
+                SigpipeHeld held;
+                rc = SSL_read_ex(ssl_, readAhead_.data(), readAhead_.size(), &got);
+            }
+            if (rc == 1) {
                 readAheadEnd_ = got;
                 break;
             }
-            const int error = SSL_get_error(ssl_, 0);
+            const int error = SSL_get_error(ssl_, rc);
             if (error == SSL_ERROR_WANT_READ) {
                 WaitFor(POLLIN);
                 continue;
@@ -447,11 +490,16 @@ bool LineConnection::SendAll(std::string_view octets) {
         if (ssl_ != nullptr) {
             std::size_t sent = 0;
             ERR_clear_error();
-            if (SSL_write_ex(ssl_, octets.data() + done, octets.size() - done, &sent) == 1) {
+            int rc = 0;
+            {
+                SigpipeHeld held;
+                rc = SSL_write_ex(ssl_, octets.data() + done, octets.size() - done, &sent);
+            }
+            if (rc == 1) {
                 done += sent;
                 continue;
             }
-            const int error = SSL_get_error(ssl_, 0);
+            const int error = SSL_get_error(ssl_, rc);
             if (error == SSL_ERROR_WANT_READ) {
                 WaitFor(POLLIN);
             } else if (error == SSL_ERROR_WANT_WRITE) {
