@@ -206,6 +206,12 @@ bool Pop3Session::ReadListing() {
                                 std::to_string(listing_.back().number) +
                                 "; the session was closed without QUIT");
         }
+        if (listing_.size() == MaxListedMessages) {
+            Drop();
+            throw ProtocolError("The server's listing holds more than " +
+                                std::to_string(MaxListedMessages) +
+                                " messages; the session was closed without QUIT");
+        }
         listing_.push_back({parsed->number, parsed->size, {}});
     }
 }

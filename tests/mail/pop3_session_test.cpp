@@ -287,6 +287,17 @@ TEST(Pop3Faults, MisbehavingServers) {
          },
          {},
          errorHas("listing line \"2 x20\"")},
+        {"endless listing: the message count cap ends it",
+         [](ScriptPeer& p) {
+             Login(p);
+             std::string lines = "+OK\r\n";
+             for (std::size_t n = 1; n <= Pop3Session::MaxListedMessages + 1; ++n) {
+                 lines += std::to_string(n) + " 1\r\n";
+             }
+             p.Raw(lines);
+         },
+         {},
+         errorHas("listing holds more than 1000000 messages")},
         {"gapped listing: TOP and DELE by the listed numbers",
          [](ScriptPeer& p) {
              Login(p);
