@@ -79,6 +79,11 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+bool IsPrintableAscii(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u > 32 && u < 127;
+}
+
 // Joins one more value into a reading's text, one blank between values.
 void JoinValue(std::string& to, std::string_view value) {
     const std::string_view text = TrimmedView(value);
@@ -211,7 +216,7 @@ std::optional<EncodedWord> MatchEncodedWord(std::string_view text) {
     const std::size_t textBegin = i + 3;
     std::size_t j = textBegin;
     // Encoded text is printable ASCII, '?' excepted.
-    while (j < text.size() && text[j] != '?' && text[j] > 32 && text[j] < 127) {
+    while (j < text.size() && text[j] != '?' && IsPrintableAscii(text[j])) {
         ++j;
     }
     if (j + 1 >= text.size() || text[j] != '?' || text[j + 1] != '=') {

@@ -197,6 +197,11 @@ TEST(HeaderSummaryReadings, HeaderShapesOfMailPrograms) {
          {"", "", NoSubject},
          {"", "", "hi"}},
         {"empty subject", {"Subject:", "From: a"}, {"a", "", NoSubject}, {"a", "", NoSubject}},
+        {"fields the filter does not read, however alike",
+         {"X-Subject: K7Q2MX", "Subjects: K7Q2MX", "Resent-From: ann@example.org", "Comments: note",
+          " From: ann@example.org", " To: list@example.org", ""},
+         {"", "", NoSubject},
+         {"", "", NoSubject}},
     };
     for (const Row& row : rows) {
         const Readings readings = Read(row.lines);
@@ -259,6 +264,10 @@ TEST(DecodeEncodedWords, Words) {
          "=?UTF-8?Q?a?= =?X-NONE?Q?b?= =?UTF-8?Q?c?=", "a =?X-NONE?Q?b?= c"},
         {"a bad word among good ones of its charset",
          "=?UTF-8?Q?a?= =?UTF-8?Q?=FF?=", "a =?UTF-8?Q?=FF?="},
+        {"a bad word after a good one of another charset",
+         "=?ISO-8859-1?Q?x?= =?UTF-8?Q?=FF?= =?UTF-8?Q?a?=", "x =?UTF-8?Q?=FF?= a"},
+        {"a failed word leaves no shift state behind",
+         "=?ISO-2022-JP?Q?=1B$BF?= x =?ISO-2022-JP?Q?ab?=", "=?ISO-2022-JP?Q?=1B$BF?= x ab"},
         {"blank inside an encoded word ends it", "=?UTF-8?Q?a b?=", "=?UTF-8?Q?a b?="},
         {"raw 8-bit octet inside a q word", "=?ISO-8859-1?Q?a\xFC?=", "=?ISO-8859-1?Q?a\xFC?="},
         {"a charset giving more than four octets for one",
