@@ -190,7 +190,7 @@ bool IsCharsetChar(char c) {
 }
 
 // One encoded word found at the start of text: its length, charset (language suffix
-// dropped) and the octets its encoding gives; octets are empty when they cannot be had.
+// dropped) and the octets its encoding gives; no octets when the encoded text is broken.
 struct EncodedWord {
     std::size_t length = 0;
     std::string charset;
