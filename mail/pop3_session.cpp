@@ -148,7 +148,13 @@ bool Pop3Session::EndRefused(Status status, const std::string& reply) {
     if (status == Status::Err) {
         failure_ = reply;
         std::string ignored;
-        Command("QUIT", ignored);
+        try {
+            Command("QUIT", ignored);
+        } catch (const ProtocolError&) {
+            // Nothing was marked: how the server answers QUIT changes nothing.
+        } catch (const SessionTimeout&) {
+        }
+        failure_ = reply;
     }
     Drop();
     return false;

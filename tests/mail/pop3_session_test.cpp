@@ -429,6 +429,20 @@ TEST(Pop3Faults, MisbehavingServers) {
              EXPECT_FALSE(o.opened);
              EXPECT_EQ("-ERR [AUTH] Authentication failed.", o.failure);
          }},
+        {"refused PASS, then a stray answer to QUIT: still just refused",
+         [](ScriptPeer& p) {
+             p.Server("+OK").Client("CAPA").Server("-ERR").Client("USER ann").Server("+OK");
+             p.Client(std::string("PASS ") + Pass)
+                 .Server("-ERR locked")
+                 .Client("QUIT")
+                 .Server("garbage");
+         },
+         {},
+         [](const Outcome& o) {
+             EXPECT_FALSE(o.opened);
+             EXPECT_EQ("", o.error);
+             EXPECT_EQ("-ERR locked", o.failure);
+         }},
         {"refused LIST: QUIT",
          [](ScriptPeer& p) {
              Login(p);
