@@ -83,6 +83,17 @@ void Pop3Session::CheckCredentials() const {
     }
 }
 
+std::string Pop3Session::Scrubbed(std::string text) const {
+    const std::string& password = account_.password;
+    if (password.empty()) {
+        return text;
+    }
+    for (std::size_t at; (at = text.find(password)) != std::string::npos;) {
+        text.replace(at, password.size(), "*****");
+    }
+    return text;
+}
+
 void Pop3Session::Drop() {
     connection_.Close();
     connected_ = false;
@@ -102,7 +113,7 @@ Pop3Session::Status Pop3Session::ReadStatus(std::string& reply) {
         Drop();
         return Status::Lost;
     }
-    connection_.Trace(reply, TraceKind::ReplyReceived);
+    connection_.Trace(Scrubbed(reply), TraceKind::ReplyReceived);
     if (BeginsWith(reply, "+OK")) {
         return Status::Ok;
     }
@@ -110,7 +121,7 @@ Pop3Session::Status Pop3Session::ReadStatus(std::string& reply) {
         return Status::Err;
     }
     Drop();
-    throw ProtocolError("The server's reply \"" + Shown(reply) +
+    throw ProtocolError("The server's reply \"" + Shown(Scrubbed(reply)) +
                         "\" is neither +OK nor -ERR; the session was closed without QUIT");
 }
 
@@ -146,7 +157,7 @@ bool Pop3Session::ReadBody(const std::function<void(const std::string&)>& onLine
 
 bool Pop3Session::EndRefused(Status status, const std::string& reply) {
     if (status == Status::Err) {
-        failure_ = reply;
+        failure_ = Scrubbed(reply);
         std::string ignored;
         try {
             Command("QUIT", ignored);
@@ -154,7 +165,7 @@ bool Pop3Session::EndRefused(Status status, const std::string& reply) {
             // Nothing was marked: how the server answers QUIT changes nothing.
         } catch (const SessionTimeout&) {
         }
-        failure_ = reply;
+        failure_ = Scrubbed(reply);
     }
     Drop();
     return false;
@@ -201,7 +212,7 @@ bool Pop3Session::ReadListing() {
         const auto parsed = ParseListingLine(line);
         if (!parsed) {
             Drop();
-            throw ProtocolError("The server's listing line \"" + Shown(line) +
+            throw ProtocolError("The server's listing line \"" + Shown(Scrubbed(line)) +
                                 "\" is not a message number and size; the session was closed "
                                 "without QUIT");
         }
@@ -240,7 +251,7 @@ bool Pop3Session::ReadUniqueIds() {
             id = id.substr(0, id.find(' '));
             if (!number || id.empty()) {
                 Drop();
-                throw ProtocolError("The server's unique-id line \"" + Shown(line) +
+                throw ProtocolError("The server's unique-id line \"" + Shown(Scrubbed(line)) +
                                     "\" is not a message number and id; the session was "
                                     "closed without QUIT");
             }
@@ -293,7 +304,7 @@ bool Pop3Session::Open() {
         Status status = ReadStatus(reply);
         if (status != Status::Ok) {
             if (status == Status::Err) {
-                failure_ = reply;
+                failure_ = Scrubbed(reply);
             }
             Drop();
             return false;
@@ -306,7 +317,7 @@ bool Pop3Session::Open() {
             if (status != Status::Ok) {
                 Drop();
                 throw MailError(status == Status::Err
-                                    ? "The server refused STLS (\"" + Shown(reply) +
+                                    ? "The server refused STLS (\"" + Shown(Scrubbed(reply)) +
                                           "\"); nothing more was sent"
                                     : "The server closed the connection after STLS; nothing "
                                       "more was sent");
@@ -397,7 +408,7 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
                     summary.decoded = builder.Decoded();
                 } else if (status == Status::Err) {
                     connected_ = false;
-                    failure_ = reply;
+                    failure_ = Scrubbed(reply);
                 }
                 if (progress) {
                     progress(k + 1, count);
@@ -459,8 +470,8 @@ void Pop3Session::Retrieve(const std::vector<RetrieveRequest>& requests,
                     }
                 } else if (status == Status::Err) {
                     connected_ = false;
-                    failure_ = reply;
-                    message.failure = reply;
+                    failure_ = Scrubbed(reply);
+                    message.failure = Scrubbed(reply);
                 } else {
                     message.failure = LostText;
                 }
@@ -495,7 +506,7 @@ std::vector<DeleteReply> Pop3Session::Delete(const std::vector<std::int32_t>& nu
                 connected_ = false;
                 if (status == Status::Err) {
                     replies[i] = DeleteReply::Refused;
-                    failure_ = reply;
+                    failure_ = Scrubbed(reply);
                 }
                 return false;
             });

@@ -69,6 +69,8 @@ private:
     std::string failure_;
 
     void CheckCredentials() const;
+    // A server that echoes the password must not carry it into an error text.
+    std::string Scrubbed(std::string text) const;
     void Drop(); // closes without QUIT
     // Reads a status line: +OK, -ERR, or the input ended (Lost, the socket closed). Anything
     // else closes the session and throws ProtocolError.

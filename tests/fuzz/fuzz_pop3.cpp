@@ -254,6 +254,8 @@ Outcome RunSession(const std::string& input, bool traced, std::size_t piece) {
         FUZZ_CHECK(out.summaries.size() == out.listing.size(), "%zu summaries for %zu messages",
                    out.summaries.size(), out.listing.size());
     }
+    FUZZ_CHECK(out.error.find(Password) == std::string::npos, "password in the error: %s",
+               FuzzPrintable(out.error).c_str());
     for (const HeaderSummary& s : out.summaries) {
         for (const std::string* text :
              {&s.literal.fromText, &s.literal.listText, &s.literal.subjectText}) {
@@ -262,8 +264,8 @@ Outcome RunSession(const std::string& input, bool traced, std::size_t piece) {
         }
     }
     for (const auto& [text, kind] : trace) {
-        FUZZ_CHECK(kind == TraceKind::ReplyReceived || text.find(Password) == std::string::npos,
-                   "password in trace: %s", FuzzPrintable(text).c_str());
+        FUZZ_CHECK(text.find(Password) == std::string::npos, "password in trace: %s",
+                   FuzzPrintable(text).c_str());
     }
     return out;
 }

@@ -218,6 +218,8 @@ Outcome Play(ScriptPeer& peer, const std::vector<std::int32_t>& deletes,
         out.error = std::string("MailError: ") + e.what();
     }
     out.failure = c.session.FailureReason();
+    EXPECT_EQ(std::string::npos, out.failure.find(Pass)) << out.failure;
+    EXPECT_EQ(std::string::npos, out.error.find(Pass)) << out.error;
     EXPECT_FALSE(c.session.Connected());
     EXPECT_FALSE(c.TraceMentions(Pass));
     return out;
@@ -442,6 +444,25 @@ TEST(Pop3Faults, MisbehavingServers) {
              EXPECT_FALSE(o.opened);
              EXPECT_EQ("", o.error);
              EXPECT_EQ("-ERR locked", o.failure);
+         }},
+        {"a refusal that echoes the password does not carry it on",
+         [](ScriptPeer& p) {
+             p.Server("+OK").Client("CAPA").Server("-ERR").Client("USER ann").Server("+OK");
+             p.Client(std::string("PASS ") + Pass)
+                 .Server(std::string("-ERR wrong password ") + Pass)
+                 .Client("QUIT")
+                 .Server("+OK");
+         },
+         {},
+         [](const Outcome& o) { EXPECT_EQ("-ERR wrong password *****", o.failure); }},
+        {"a stray line that echoes the password does not carry it on",
+         [](ScriptPeer& p) {
+             p.Server("+OK").Client("CAPA").Server("-ERR").Client("USER ann").Server("+OK");
+             p.Client(std::string("PASS ") + Pass).Server(std::string("you said ") + Pass);
+         },
+         {},
+         [](const Outcome& o) {
+             EXPECT_NE(std::string::npos, o.error.find("\"you said *****\"")) << o.error;
          }},
         {"refused LIST: QUIT",
          [](ScriptPeer& p) {
