@@ -10,14 +10,20 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -172,6 +178,102 @@ TEST_F(Pop3SessionTls, CertificatesThatAreRefusedAndTheStoredFingerprint) {
                 EXPECT_TRUE(command == "CAPA" || command == "STLS") << row.name << ": " << command;
             }
         }
+    }
+}
+
+// A TLS server that completes the handshake and then says nothing: openssl s_server with its
+// input held open.
+class SilentTlsServer {
+public:
+    explicit SilentTlsServer(const TestCertificates::Pair& pair) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        ::close(fd);
+        port_ = ntohs(addr.sin_port);
+        int input[2];
+        if (::pipe(input) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(input[0], 0);
+            ::close(input[1]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string accept = "127.0.0.1:" + std::to_string(port_);
+            ::execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert",
+                     pair.certFile.c_str(), "-key", pair.keyFile.c_str(), "-quiet",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        input_ = input[1];
+        for (int i = 0; i < 500 && !Answers(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~SilentTlsServer() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        ::close(input_);
+    }
+    std::uint16_t Port() const { return port_; }
+
+private:
+    std::uint16_t port_ = 0;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    bool Answers() const {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port_);
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        return ok;
+    }
+};
+
+TEST_F(Pop3SessionTls, ASilentServerInsideTlsTimesOutOrIsCancelled) {
+    for (const bool cancel : {false, true}) {
+        SilentTlsServer server(Certificates().Server());
+        Pop3Account account;
+        account.security = Security::Tls;
+        account.server = "localhost:" + std::to_string(server.Port());
+        account.userId = "ann";
+        account.password = "pw-Secret7";
+        account.receiveTimeoutMs = cancel ? 60000 : 200;
+        Traced t;
+        Pop3Session session(account, t.Function());
+        std::thread canceller;
+        if (cancel) {
+            canceller = std::thread([&session] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                session.Cancel();
+            });
+        }
+        try {
+            session.Open();
+            ADD_FAILURE() << (cancel ? "cancel" : "time-out") << ": Open returned";
+        } catch (const SessionCancelled&) {
+            EXPECT_TRUE(cancel);
+        } catch (const SessionTimeout&) {
+            EXPECT_FALSE(cancel);
+        }
+        if (canceller.joinable()) {
+            canceller.join();
+        }
+        // The handshake went through; then nothing was sent while waiting for the greeting.
+        EXPECT_NE(t.trace.size(), t.First("TLS established")) << cancel;
+        EXPECT_TRUE(t.Commands().empty()) << cancel;
+        EXPECT_FALSE(session.Connected());
     }
 }
 
