@@ -240,6 +240,11 @@ bool LineConnection::ConnectTo(const addrinfo& address, int timeoutMs, std::stri
                     error = errno;
                 }
             } catch (const SessionTimeout&) {
+                if (Clock::now() >= passDeadline_) {
+                    replyDeadline_ = saved;
+                    Close();
+                    throw;
+                }
                 error = ETIMEDOUT;
             } catch (...) {
                 replyDeadline_ = saved;
@@ -547,21 +552,27 @@ bool LineConnection::SendLines(const std::vector<std::string>& texts,
 }
 
 void LineConnection::Close() {
-    std::lock_guard<std::mutex> guard(fdLock_);
-    if (ssl_ != nullptr) {
-        SSL_free(ssl_);
-        ssl_ = nullptr;
+    int closed = -1;
+    {
+        std::lock_guard<std::mutex> guard(fdLock_);
+        if (ssl_ != nullptr) {
+            SSL_free(ssl_);
+            ssl_ = nullptr;
+        }
+        if (context_ != nullptr) {
+            SSL_CTX_free(context_);
+            context_ = nullptr;
+        }
+        readAheadBegin_ = readAheadEnd_ = 0;
+        inputEnded_ = false;
+        if (fd_ >= 0) {
+            ::close(fd_);
+            closed = fd_;
+            fd_ = -1;
+        }
     }
-    if (context_ != nullptr) {
-        SSL_CTX_free(context_);
-        context_ = nullptr;
-    }
-    readAheadBegin_ = readAheadEnd_ = 0;
-    inputEnded_ = false;
-    if (fd_ >= 0) {
-        ::close(fd_);
-        Trace("Closed socket ID " + std::to_string(fd_), TraceKind::SocketEvent);
-        fd_ = -1;
+    if (closed >= 0) {
+        Trace("Closed socket ID " + std::to_string(closed), TraceKind::SocketEvent);
     }
 }
 
