@@ -20,8 +20,10 @@ struct HeaderReading {
     bool operator==(const HeaderReading&) const = default;
 };
 
-// One message as the session saw it. Texts are trimmed (codes 0 to 32 at both ends); a
-// subject that was empty before trimming is "<no subject>".
+// One message as the session saw it. Texts are trimmed (codes 0 to 32 at both ends). The
+// literal subject is "<no subject>" when it was empty before trimming, the decoded one when
+// the header has no Subject text at all. Control characters are kept; showing them is the
+// report's business.
 struct HeaderSummary {
     std::int32_t number = 0;  // as the listing line gave it
     std::int64_t size = 0;    // octets, from the listing
@@ -32,29 +34,41 @@ struct HeaderSummary {
 };
 
 // Fed the lines of one TOP reply (as received, line end removed, before the final "."),
-// builds both readings. A TOP that was refused gives RefusedHeader instead.
+// builds both readings. A TOP that was refused gives RefusedHeaderReading instead.
+// Memory stays a small multiple of the lines added: only the field being unfolded is held,
+// and only when it is one the filter reads.
 class HeaderSummaryBuilder {
 public:
     // inAddressHeader is the literal rules' address state; the caller keeps it between
     // messages of one fetch, as the rules always have.
     explicit HeaderSummaryBuilder(bool& inAddressHeader);
 
+    // Takes the next line into both readings. Raises nothing but std::bad_alloc; after
+    // that the builder holds the lines before this one (the literal texts may hold part).
     void AddLine(std::string_view line);
 
-    // The two readings of the lines added so far (trimmed, "<no subject>" applied).
+    // The two readings of the lines added so far (trimmed, "<no subject>" applied); a last
+    // field that no empty line ended counts. Raise nothing but std::bad_alloc.
     HeaderReading Literal() const;
     HeaderReading Decoded() const;
 
 private:
+    enum class Field { None, From, List, Subject };
+
     bool& inAddressHeader_;
     // literal reading, untrimmed
     std::string literalFrom_, literalList_, literalSubject_;
-    // mail reading
+    // mail reading: only the field being unfolded is held, and only when the filter reads it
     bool headerEnded_ = false;
-    std::string currentField_; // the header field being unfolded, name included
+    Field currentField_ = Field::None;
+    std::string currentValue_; // unfolded, after the colon
     std::string decodedFrom_, decodedList_, decodedSubject_;
-    bool sawSubject_ = false;
+
+    void AddLiteralLine(std::string_view line);
+    void AddMailLine(std::string_view line);
     void FinishField();
+    static std::string& DecodedTextOf(Field field, std::string& from, std::string& list,
+                                      std::string& subject);
 };
 
 // The readings of a message whose TOP was refused: no From or list text, the subject is
@@ -62,6 +76,8 @@ private:
 HeaderReading RefusedHeaderReading(std::int32_t number);
 
 // Decodes the RFC 2047 encoded words of an unfolded header value into UTF-8 (B and Q, any
-// charset iconv knows; adjacent encoded words joined; a word that cannot be decoded stays
-// as it is). Text outside encoded words is passed through unchanged.
+// charset iconv knows; encoded words found wherever they stand; white space between two
+// decoded words dropped; a word that cannot be decoded, or would give more than four UTF-8
+// octets for each of its own, stays as it is). Text outside encoded words is passed
+// through unchanged. Raises nothing but std::bad_alloc.
 std::string DecodeEncodedWords(std::string_view value);

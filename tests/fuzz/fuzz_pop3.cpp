@@ -1,8 +1,8 @@
-// The POP3 client's reply handling: the input is everything the server side sends, written by
+// The POP3 session's reply handling: the input is everything the server side sends, written by
 // a thread on a loopback connection that then closes its sending side and reads what the
-// client sends until the client closes. OpenSession and FetchHeaderLines run on it twice, once
-// with a trace and the whole input in one write, once without a trace and the input in small
-// writes; both runs must agree.
+// client sends until the client closes. Open, FetchHeaderSummaries and Quit run on it twice,
+// once with a trace and the whole input in one write, once without a trace and the input in
+// small writes; both runs must agree.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -24,7 +24,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "mail/tcpip.h"
+#include "mail/mail_errors.h"
+#include "mail/pop3_session.h"
 
 namespace {
 
@@ -124,46 +125,48 @@ void Serve(int listener, const std::string& input, std::size_t piece, std::strin
     ::close(fd);
 }
 
-// Whether the first line the client reads is a positive reply: a line needs its LF, and CR
-// octets are dropped wherever they are.
-bool Greeted(const std::string& input) {
-    const std::size_t lf = input.find('\n');
-    if (lf == std::string::npos) {
-        return false;
+// The commands in what the client sent, one per CR LF.
+std::vector<std::string> CommandsIn(const std::string& sent) {
+    std::vector<std::string> out;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = sent.find("\r\n", begin)) != std::string::npos; begin = end + 2) {
+        out.push_back(sent.substr(begin, end - begin));
     }
-    std::string first = input.substr(0, lf);
-    first.erase(std::remove(first.begin(), first.end(), '\r'), first.end());
-    return first.rfind("+OK", 0) == 0;
+    return out;
 }
 
 struct Outcome {
-    bool connected = false; // after OpenSession
-    std::string convertError;
-    std::vector<std::pair<std::int32_t, std::int32_t>> listing;
-    bool fetched = false;
-    std::vector<std::string> headerLines;
-    std::vector<bool> whole;
-    std::string sent; // every octet the client sent, as the server side received it
-    std::string expectedSent;
+    bool opened = false;
+    std::string error; // what Open or the fetch raised
+    std::vector<ListingEntry> listing;
+    bool hasIds = false;
+    bool pipelining = false;
+    std::vector<HeaderSummary> summaries;
+    std::string sent;   // every octet the client sent, as the server side received it
     bool reset = false; // the client's close reset the connection; `sent` may lack its end
 
     // The fields in which two runs differ, empty when they agree; the octets sent count only
     // where both connections ended cleanly.
     std::string Differences(const Outcome& o) const {
         std::string names;
-        auto note = [&names](bool same, const char* name) {
+        auto note = [&names](bool same, const std::string& name) {
             if (!same) {
-                names += names.empty() ? name : std::string(", ") + name;
+                names += names.empty() ? name : ", " + name;
             }
         };
-        note(connected == o.connected, "connected");
-        note(convertError == o.convertError,
-             ("error '" + convertError + "' / '" + o.convertError + "'").c_str());
+        note(opened == o.opened, "opened");
+        note(error == o.error, "error '" + error + "' / '" + o.error + "'");
         note(listing == o.listing, "listing");
-        note(fetched == o.fetched, "fetched");
-        note(headerLines == o.headerLines, "header lines");
-        note(whole == o.whole, "whole flags");
-        note(expectedSent == o.expectedSent, "commands");
+        note(hasIds == o.hasIds, "unique ids");
+        note(pipelining == o.pipelining, "pipelining");
+        bool sameSummaries = summaries.size() == o.summaries.size();
+        for (std::size_t i = 0; sameSummaries && i < summaries.size(); ++i) {
+            const HeaderSummary& a = summaries[i];
+            const HeaderSummary& b = o.summaries[i];
+            sameSummaries = a.number == b.number && a.headerWhole == b.headerWhole &&
+                            a.literal == b.literal && a.decoded == b.decoded;
+        }
+        note(sameSummaries, "summaries");
         note(reset || o.reset || sent == o.sent, "octets sent");
         return names;
     }
@@ -177,85 +180,92 @@ Outcome RunSession(const std::string& input, bool traced, std::size_t piece) {
     std::thread server(Serve, listener, std::cref(input), piece, std::ref(out.sent),
                        std::ref(accepted), std::ref(out.reset));
 
-    std::vector<std::pair<std::string, TTraceLevel>> trace;
+    std::vector<std::pair<std::string, TraceKind>> trace;
     {
-        T_Pop3 pop;
-        pop.Hostname = "127.0.0.1";
-        pop.PortNumber = port;
-        pop.UserName = UserName;
-        pop.Password = Password;
-        pop.ConnectTimeoutMs = 5000;
-        pop.ReceiveTimeoutMs = ReceiveTimeoutMs;
+        Pop3Account account;
+        account.server = "127.0.0.1:" + std::to_string(port);
+        account.userId = UserName;
+        account.password = Password;
+        account.connectTimeoutMs = 5000;
+        account.receiveTimeoutMs = ReceiveTimeoutMs;
+        TraceFunction function;
         if (traced) {
-            pop.OnTrace = [&trace](const std::string& text, TTraceLevel level) {
-                trace.emplace_back(text, level);
+            function = [&trace](const std::string& text, TraceKind kind) {
+                trace.emplace_back(text, kind);
             };
         }
+        Pop3Session session(account, function);
         try {
-            pop.OpenSession();
-        } catch (const EConvertError& e) {
-            out.convertError = e.what();
-        } catch (const std::exception& e) {
-            FUZZ_CHECK(false, "OpenSession raised %s", e.what());
-        }
-        out.connected = pop.Connected;
-        for (const t_reply& record : pop.MessageTable) {
-            out.listing.emplace_back(record.MessageNumber, record.MessageSize);
-        }
-        if (out.connected && out.convertError.empty()) {
-            pop.FetchHeaderLines();
-            out.fetched = true;
-            out.headerLines = pop.HeaderLines;
-            out.whole = pop.HeaderLineWhole;
-        }
-        const bool quit = pop.Connected;
-        pop.CloseSession();
-
-        // What the client must have sent: the login when the greeting was positive, one TOP
-        // per listed message from the last to the first, and QUIT when still connected.
-        std::string expected;
-        if (Greeted(input)) {
-            expected = std::string("USER ") + UserName + "\r\nPASS " + Password + "\r\nLIST\r\n";
-        }
-        if (out.fetched) {
-            for (std::size_t i = out.listing.size(); i-- > 0;) {
-                expected += "TOP " + std::to_string(out.listing[i].first) + " 1\r\n";
+            out.opened = session.Open();
+            out.listing = session.Listing();
+            out.hasIds = session.HasUniqueIds();
+            out.pipelining = session.Pipelining();
+            if (out.opened) {
+                out.summaries = session.FetchHeaderSummaries({});
+                session.Quit();
             }
+        } catch (const SessionTimeout& e) {
+            FUZZ_CHECK(false, "the session waited for input after the server closed: %s", e.what());
+        } catch (const MailError& e) {
+            out.error = e.what();
+            out.listing = session.Listing();
+        } catch (const std::exception& e) {
+            FUZZ_CHECK(false, "the session raised %s", e.what());
         }
-        if (quit) {
-            expected += "QUIT\r\n";
-        }
-        out.expectedSent = expected;
+        FUZZ_CHECK(!session.Connected(), "still connected after Quit or a failure");
     }
     server.join();
     FUZZ_CHECK(accepted, "the client never connected");
 
-    const bool sentAsExpected =
-        out.reset ? out.expectedSent.rfind(out.sent, 0) == 0 : out.sent == out.expectedSent;
-    FUZZ_CHECK(sentAsExpected, "client sent%s:\n  %s\nexpected:\n  %s",
-               out.reset ? " (connection reset)" : "", FuzzPrintable(out.sent).c_str(),
-               FuzzPrintable(out.expectedSent).c_str());
+    // What went out: never a DELE (none was asked for), the password only after USER, QUIT
+    // only at the end, and TOP only for listed messages, from the last to the first.
+    const std::vector<std::string> commands = CommandsIn(out.sent);
+    std::size_t userAt = commands.size();
+    std::size_t tops = 0;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::string& c = commands[i];
+        FUZZ_CHECK(c.rfind("DELE", 0) != 0, "DELE sent: %s", FuzzPrintable(out.sent).c_str());
+        if (c.rfind("USER ", 0) == 0) {
+            userAt = std::min(userAt, i);
+        }
+        if (c.rfind("PASS ", 0) == 0) {
+            FUZZ_CHECK(userAt < i, "PASS before USER: %s", FuzzPrintable(out.sent).c_str());
+        }
+        if (c == "QUIT") {
+            FUZZ_CHECK(i + 1 == commands.size(), "a command after QUIT: %s",
+                       FuzzPrintable(out.sent).c_str());
+        }
+        if (c.rfind("TOP ", 0) == 0) {
+            FUZZ_CHECK(tops < out.listing.size(), "more TOPs than listed messages");
+            const std::string expected =
+                "TOP " + std::to_string(out.listing[out.listing.size() - 1 - tops].number) + " 1";
+            FUZZ_CHECK(c == expected, "sent %s where %s belongs", c.c_str(), expected.c_str());
+            ++tops;
+        }
+    }
+    for (std::size_t i = 1; i < out.listing.size(); ++i) {
+        FUZZ_CHECK(out.listing[i - 1].number < out.listing[i].number,
+                   "listing not strictly increasing at %zu", i);
+    }
     const auto lineEnds = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n'));
     FUZZ_CHECK(out.listing.size() <= lineEnds, "%zu listed messages from %zu lines",
                out.listing.size(), lineEnds);
-    if (out.fetched) {
-        FUZZ_CHECK(out.headerLines.size() == out.listing.size() &&
-                       out.whole.size() == out.listing.size(),
-                   "%zu header lines, %zu flags for %zu messages", out.headerLines.size(),
-                   out.whole.size(), out.listing.size());
-        for (std::size_t i = 0; i < out.headerLines.size(); ++i) {
-            const std::string& line = out.headerLines[i];
-            FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos,
-                       "header line holds CR or LF: %s", FuzzPrintable(line).c_str());
-            if (out.whole[i]) {
-                FUZZ_CHECK(std::count(line.begin(), line.end(), '\a') >= 2,
-                           "whole header line without its two separators");
-            }
+    if (out.opened && out.error.empty()) {
+        FUZZ_CHECK(out.summaries.size() == out.listing.size(), "%zu summaries for %zu messages",
+                   out.summaries.size(), out.listing.size());
+    }
+    FUZZ_CHECK(out.error.find(Password) == std::string::npos, "password in the error: %s",
+               FuzzPrintable(out.error).c_str());
+    for (const HeaderSummary& s : out.summaries) {
+        for (const std::string* text :
+             {&s.literal.fromText, &s.literal.listText, &s.literal.subjectText}) {
+            FUZZ_CHECK(text->find_first_of("\r\n") == std::string::npos,
+                       "summary holds CR or LF: %s", FuzzPrintable(*text).c_str());
         }
     }
-    for (const auto& [text, level] : trace) {
-        FUZZ_CHECK(level == ReplyReceived || text.find(Password) == std::string::npos,
-                   "password in trace: %s", FuzzPrintable(text).c_str());
+    for (const auto& [text, kind] : trace) {
+        FUZZ_CHECK(text.find(Password) == std::string::npos, "password in trace: %s",
+                   FuzzPrintable(text).c_str());
     }
     return out;
 }

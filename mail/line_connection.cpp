@@ -1,0 +1,589 @@
+#include "mail/line_connection.h"
+
+#include "mail/mail_errors.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// One kernel receive fills this much, so a header of a few kilobytes costs one system call.
+constexpr std::size_t ReadAheadSize = 64 * 1024;
+
+bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
+    if (text.size() < suffix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = text[text.size() - suffix.size() + i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != suffix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// RFC 6761: a name under .invalid never resolves, so no query leaves the machine for it.
+bool NeverResolves(const std::string& host) {
+    std::string name = host;
+    if (!name.empty() && name.back() == '.') {
+        name.pop_back();
+    }
+    return EndsWithNoCase(name, ".invalid") || EndsWithNoCase("." + name, ".invalid");
+}
+
+std::string AddressText(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = "?";
+    if (address->sa_family == AF_INET) {
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                    sizeof text);
+    } else if (address->sa_family == AF_INET6) {
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                    sizeof text);
+    }
+    return text;
+}
+
+std::string OpenSslReason() {
+    unsigned long code = ERR_get_error();
+    std::string reason;
+    while (code != 0) {
+        char text[256];
+        ERR_error_string_n(code, text, sizeof text);
+        reason = text; // the last one is the outermost
+        code = ERR_get_error();
+    }
+    return reason.empty() ? std::string("unknown TLS failure") : reason;
+}
+
+bool IsIpAddress(const std::string& text) {
+    unsigned char buffer[sizeof(in6_addr)];
+    return ::inet_pton(AF_INET, text.c_str(), buffer) == 1 ||
+           ::inet_pton(AF_INET6, text.c_str(), buffer) == 1;
+}
+
+// "30 seconds", "30 minutes", "150 ms".
+std::string DurationText(int milliseconds) {
+    if (milliseconds >= 60000 && milliseconds % 60000 == 0) {
+        return std::to_string(milliseconds / 60000) + " minutes";
+    }
+    if (milliseconds % 1000 == 0) {
+        return std::to_string(milliseconds / 1000) + " seconds";
+    }
+    return std::to_string(milliseconds) + " ms";
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'f') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+// OpenSSL writes to the socket with write(2), which raises SIGPIPE when the server has gone;
+// while one is alive the signal is held for this thread and a pending one is taken back.
+class SigpipeHeld {
+public:
+    SigpipeHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~SigpipeHeld() {
+        if (!pendingBefore_) {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1) {
+                const timespec none{0, 0};
+                sigtimedwait(&pipe_, nullptr, &none);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t old_;
+    bool pendingBefore_ = false;
+};
+
+} // namespace
+
+std::string FingerprintText(const unsigned char* digest, std::size_t length) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (i > 0) {
+            out += ':';
+        }
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+LineConnection::LineConnection(TraceFunction trace) : trace_(std::move(trace)) {
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+LineConnection::~LineConnection() {
+    Close();
+    if (wakeFd_ >= 0) {
+        ::close(wakeFd_);
+    }
+}
+
+void LineConnection::Trace(const std::string& text, TraceKind kind) const {
+    if (trace_) {
+        trace_(text, kind);
+    }
+}
+
+void LineConnection::ThrowIfCancelled() const {
+    if (cancelled_) {
+        throw SessionCancelled("The mail session was cancelled");
+    }
+}
+
+void LineConnection::SetPassDeadline(Clock::time_point deadline, int passTimeoutMs) {
+    passDeadline_ = deadline;
+    passTimeoutMs_ = passTimeoutMs;
+}
+
+void LineConnection::StartReply() {
+    replyDeadline_ = receiveTimeoutMs_ < 0
+                         ? Clock::time_point::max()
+                         : Clock::now() + std::chrono::milliseconds(receiveTimeoutMs_);
+}
+
+void LineConnection::WaitFor(short events) {
+    for (;;) {
+        ThrowIfCancelled();
+        const auto now = Clock::now();
+        const auto deadline = std::min(replyDeadline_, passDeadline_);
+        int wait = -1;
+        if (deadline != Clock::time_point::max()) {
+            if (now >= deadline) {
+                if (passDeadline_ <= replyDeadline_) {
+                    throw SessionTimeout("The mail session did not end within " +
+                                         DurationText(passTimeoutMs_) +
+                                         "; it was closed without committing anything");
+                }
+                throw SessionTimeout("The server did not complete its reply within " +
+                                     DurationText(receiveTimeoutMs_));
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+            wait = static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30));
+        }
+        pollfd p[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
+        int rc = ::poll(p, wakeFd_ >= 0 ? 2 : 1, wait);
+        if (rc < 0 && errno != EINTR) {
+            throw MailError(std::string("Waiting for the server failed: ") + std::strerror(errno));
+        }
+        ThrowIfCancelled();
+        if (rc > 0 && p[0].revents != 0) {
+            return;
+        }
+    }
+}
+
+bool LineConnection::ConnectTo(const addrinfo& address, int timeoutMs, std::string& failure) {
+    const std::string where = AddressText(address.ai_addr);
+    const int fd = ::socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        failure = "socket: " + std::string(std::strerror(errno));
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(fdLock_);
+        fd_ = fd;
+    }
+    const auto saved = replyDeadline_;
+    replyDeadline_ = timeoutMs < 0 ? Clock::time_point::max()
+                                   : Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int error = 0;
+    if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS || error == EINTR) {
+            try {
+                WaitFor(POLLOUT);
+                socklen_t length = sizeof error;
+                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+                    error = errno;
+                }
+            } catch (const SessionTimeout&) {
+                if (Clock::now() >= passDeadline_) {
+                    replyDeadline_ = saved;
+                    Close();
+                    throw;
+                }
+                error = ETIMEDOUT;
+            } catch (...) {
+                replyDeadline_ = saved;
+                Close();
+                throw;
+            }
+        }
+    }
+    replyDeadline_ = saved;
+    if (error != 0) {
+        failure = "connect to " + where + ": " + std::strerror(error);
+        Trace("Failed to connect to " + where + " port " +
+                  std::to_string(
+                      ntohs(reinterpret_cast<const sockaddr_in*>(address.ai_addr)->sin_port)) +
+                  ": " + std::strerror(error),
+              TraceKind::SocketEvent);
+        std::lock_guard<std::mutex> guard(fdLock_);
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    Trace(
+        "Connected to " + where + " port " +
+            std::to_string(ntohs(reinterpret_cast<const sockaddr_in*>(address.ai_addr)->sin_port)) +
+            "; socket ID " + std::to_string(fd),
+        TraceKind::SocketEvent);
+    return true;
+}
+
+bool LineConnection::Connect(const std::string& host, std::uint16_t port, int connectTimeoutMs,
+                             std::string& failure) {
+    Close();
+    ThrowIfCancelled();
+    if (host.empty() || NeverResolves(host)) {
+        throw MailError("Couldn't resolve hostname " + host);
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
+        throw MailError("Couldn't resolve hostname " + host);
+    }
+    failure.clear();
+    bool connected = false;
+    try {
+        for (addrinfo* a = found; a != nullptr && !connected; a = a->ai_next) {
+            connected = ConnectTo(*a, connectTimeoutMs, failure);
+        }
+    } catch (...) {
+        ::freeaddrinfo(found);
+        throw;
+    }
+    ::freeaddrinfo(found);
+    if (!connected) {
+        failure = "Couldn't connect to " + host + " port " + service + " (" + failure + ")";
+        return false;
+    }
+    inputEnded_ = false;
+    readAheadBegin_ = readAheadEnd_ = 0;
+    return true;
+}
+
+void LineConnection::StartTls(const std::string& serverName, const std::string& fingerprint) {
+    ThrowIfCancelled();
+    if (fd_ < 0) {
+        throw MailError("TLS cannot start: the connection is closed");
+    }
+    if (readAheadBegin_ < readAheadEnd_) {
+        // Octets that came before the handshake could be injected by anyone on the way.
+        Close();
+        throw MailError("The server sent data before the TLS handshake; the connection was "
+                        "closed and nothing more was sent");
+    }
+    auto fail = [this](const std::string& what) {
+        const std::string reason = OpenSslReason();
+        Close();
+        throw MailError(what + ": " + reason);
+    };
+    context_ = SSL_CTX_new(TLS_client_method());
+    if (context_ == nullptr) {
+        fail("TLS cannot start");
+    }
+    SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
+    if (SSL_CTX_set_default_verify_paths(context_) != 1) {
+        fail("The system's trusted certificates cannot be read");
+    }
+    // The chain is checked after the handshake, so that a stored fingerprint can stand in
+    // for a chain the system does not trust.
+    SSL_CTX_set_verify(context_, SSL_VERIFY_NONE, nullptr);
+    ssl_ = SSL_new(context_);
+    if (ssl_ == nullptr || SSL_set_fd(ssl_, fd_) != 1) {
+        fail("TLS cannot start");
+    }
+    X509_VERIFY_PARAM* param = SSL_get0_param(ssl_);
+    if (IsIpAddress(serverName)) {
+        X509_VERIFY_PARAM_set1_ip_asc(param, serverName.c_str());
+    } else {
+        X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        X509_VERIFY_PARAM_set1_host(param, serverName.c_str(), serverName.size());
+        SSL_set_tlsext_host_name(ssl_, serverName.c_str());
+    }
+    StartReply();
+    for (;;) {
+        ERR_clear_error();
+        int rc = 0;
+        {
+            SigpipeHeld held;
+            rc = SSL_connect(ssl_);
+        }
+        if (rc == 1) {
+            break;
+        }
+        const int error = SSL_get_error(ssl_, rc);
+        if (error == SSL_ERROR_WANT_READ) {
+            WaitFor(POLLIN);
+        } else if (error == SSL_ERROR_WANT_WRITE) {
+            WaitFor(POLLOUT);
+        } else {
+            if (error == SSL_ERROR_SYSCALL && ERR_peek_error() == 0) {
+                Close();
+                throw MailError("The TLS handshake with " + serverName +
+                                " failed: the server closed the connection");
+            }
+            fail("The TLS handshake with " + serverName + " failed");
+        }
+    }
+    X509* certificate = SSL_get1_peer_certificate(ssl_);
+    if (certificate == nullptr) {
+        Close();
+        throw MailError("The server " + serverName + " sent no certificate");
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    X509_digest(certificate, EVP_sha256(), digest, &length);
+    X509_free(certificate);
+    const std::string seen = FingerprintText(digest, length);
+    const long verified = SSL_get_verify_result(ssl_);
+    if (verified != X509_V_OK && (fingerprint.empty() || Upper(fingerprint) != seen)) {
+        const std::string reason = X509_verify_cert_error_string(verified);
+        Close();
+        throw CertificateError("The certificate of " + serverName + " is not trusted (" + reason +
+                                   "). Its SHA-256 fingerprint is " + seen +
+                                   ". If you know this is your server's certificate, choose "
+                                   "\"Trust this certificate\" to accept it from now on.",
+                               seen);
+    }
+    Trace(std::string("TLS established: ") + SSL_get_version(ssl_) + ", " +
+              SSL_CIPHER_get_name(SSL_get_current_cipher(ssl_)) +
+              (verified == X509_V_OK ? ", certificate verified"
+                                     : ", certificate trusted by its fingerprint"),
+          TraceKind::SocketEvent);
+}
+
+bool LineConnection::Fill() {
+    if (inputEnded_ || fd_ < 0) {
+        return false;
+    }
+    if (readAhead_.size() < ReadAheadSize) {
+        readAhead_.resize(ReadAheadSize);
+    }
+    readAheadBegin_ = readAheadEnd_ = 0;
+    for (;;) {
+        ThrowIfCancelled();
+        if (ssl_ != nullptr) {
+            std::size_t got = 0;
+            ERR_clear_error();
+            int rc = 0;
+            {
+                SigpipeHeld held;
+                rc = SSL_read_ex(ssl_, readAhead_.data(), readAhead_.size(), &got);
+            }
+            if (rc == 1) {
+                readAheadEnd_ = got;
+                break;
+            }
+            const int error = SSL_get_error(ssl_, rc);
+            if (error == SSL_ERROR_WANT_READ) {
+                WaitFor(POLLIN);
+                continue;
+            }
+            if (error == SSL_ERROR_WANT_WRITE) {
+                WaitFor(POLLOUT);
+                continue;
+            }
+            ThrowIfCancelled();
+            inputEnded_ = true;
+            return false;
+        }
+        const ssize_t got = ::recv(fd_, readAhead_.data(), readAhead_.size(), 0);
+        if (got > 0) {
+            readAheadEnd_ = static_cast<std::size_t>(got);
+            break;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            WaitFor(POLLIN);
+            continue;
+        }
+        ThrowIfCancelled();
+        inputEnded_ = true;
+        return false;
+    }
+    if (trace_) {
+        Trace("Received " + std::to_string(readAheadEnd_) + " bytes on socket ID " +
+                  std::to_string(fd_),
+              TraceKind::SocketEvent);
+    }
+    return true;
+}
+
+bool LineConnection::ReadLine(std::string& line) {
+    line.clear();
+    for (;;) {
+        if (readAheadBegin_ == readAheadEnd_ && !Fill()) {
+            return false;
+        }
+        const char* begin = readAhead_.data() + readAheadBegin_;
+        const char* end = readAhead_.data() + readAheadEnd_;
+        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
+        const char* stop = lf ? lf : end;
+        for (const char* run = begin; run < stop;) {
+            const auto* cr = static_cast<const char*>(std::memchr(run, '\r', stop - run));
+            const char* runEnd = cr ? cr : stop;
+            line.append(run, runEnd);
+            run = cr ? cr + 1 : stop;
+        }
+        readAheadBegin_ += static_cast<std::size_t>(stop - begin) + (lf ? 1 : 0);
+        // Checked per block, so a line without end costs one block more than the cap at most.
+        if (line.size() > MaxLineLength) {
+            throw ProtocolError("The server sent a line longer than " +
+                                std::to_string(MaxLineLength / 1024) + " KiB");
+        }
+        if (lf) {
+            return true;
+        }
+    }
+}
+
+bool LineConnection::SendAll(std::string_view octets) {
+    std::size_t done = 0;
+    while (done < octets.size()) {
+        ThrowIfCancelled();
+        if (fd_ < 0) {
+            return false;
+        }
+        if (ssl_ != nullptr) {
+            std::size_t sent = 0;
+            ERR_clear_error();
+            int rc = 0;
+            {
+                SigpipeHeld held;
+                rc = SSL_write_ex(ssl_, octets.data() + done, octets.size() - done, &sent);
+            }
+            if (rc == 1) {
+                done += sent;
+                continue;
+            }
+            const int error = SSL_get_error(ssl_, rc);
+            if (error == SSL_ERROR_WANT_READ) {
+                WaitFor(POLLIN);
+            } else if (error == SSL_ERROR_WANT_WRITE) {
+                WaitFor(POLLOUT);
+            } else {
+                return false;
+            }
+            continue;
+        }
+        const ssize_t sent = ::send(fd_, octets.data() + done, octets.size() - done, MSG_NOSIGNAL);
+        if (sent >= 0) {
+            done += static_cast<std::size_t>(sent);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            WaitFor(POLLOUT);
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LineConnection::SendLines(const std::vector<std::string>& texts,
+                               const std::vector<std::string>& traced) {
+    std::string octets;
+    for (const std::string& text : texts) {
+        octets += text;
+        octets += "\r\n";
+    }
+    if (fd_ < 0) {
+        ThrowIfCancelled();
+        return false;
+    }
+    // A peer that reads nothing cannot hold a send past the receive time-out either.
+    StartReply();
+    const bool sent = SendAll(octets);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        Trace(i < traced.size() ? traced[i] : texts[i], TraceKind::CommandSent);
+    }
+    if (sent) {
+        Trace("Sent " + std::to_string(octets.size()) + " bytes on socket ID " +
+                  std::to_string(fd_),
+              TraceKind::SocketEvent);
+    }
+    return sent;
+}
+
+void LineConnection::Close() {
+    int closed = -1;
+    {
+        std::lock_guard<std::mutex> guard(fdLock_);
+        if (ssl_ != nullptr) {
+            SSL_free(ssl_);
+            ssl_ = nullptr;
+        }
+        if (context_ != nullptr) {
+            SSL_CTX_free(context_);
+            context_ = nullptr;
+        }
+        readAheadBegin_ = readAheadEnd_ = 0;
+        inputEnded_ = false;
+        if (fd_ >= 0) {
+            ::close(fd_);
+            closed = fd_;
+            fd_ = -1;
+        }
+    }
+    if (closed >= 0) {
+        Trace("Closed socket ID " + std::to_string(closed), TraceKind::SocketEvent);
+    }
+}
+
+void LineConnection::Shutdown() {
+    cancelled_ = true;
+    std::lock_guard<std::mutex> guard(fdLock_);
+    if (fd_ >= 0) {
+        ::shutdown(fd_, SHUT_RDWR);
+    }
+    if (wakeFd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
+}

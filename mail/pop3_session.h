@@ -1,0 +1,93 @@
+// The POP3 client (RFC 1939, CAPA and PIPELINING from RFC 2449, STLS from RFC 2595) over one
+// LineConnection. Every reply is read in step with its command; anything that is not POP3
+// ends the session without QUIT, so the server commits nothing of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mail/line_connection.h"
+#include "mail/mailbox_session.h"
+#include "mail/pop3_account.h"
+
+class Pop3Session : public MailboxSession {
+public:
+    // Commands outstanding at most while pipelining; small enough that their replies never
+    // wait on a full send buffer of ours, large enough to hide the round trips.
+    static constexpr std::size_t PipelineWindow = 32;
+    // A listing longer than this is taken for a hostile server (ProtocolError), so that
+    // memory stays bounded whatever it sends.
+    static constexpr std::size_t MaxListedMessages = 1000000;
+
+    // Nothing is sent before Open. trace gets each command (the password as "PASS *****"),
+    // each status line and the socket events; it may be empty.
+    explicit Pop3Session(Pop3Account account, TraceFunction trace = {});
+    ~Pop3Session() override; // closes without QUIT
+
+    // Throws MailError before anything is sent when the user id or password holds CR, LF or
+    // NUL, or the server field cannot be read; MailError/CertificateError when STLS is
+    // refused or the TLS handshake fails (no USER or PASS went out); ProtocolError,
+    // SessionTimeout, SessionCancelled. A refused USER, PASS or LIST is answered with QUIT;
+    // in every failure the socket is closed before Open returns or throws.
+    bool Open() override;
+    bool Connected() const override { return connected_; }
+    const std::vector<ListingEntry>& Listing() const override { return listing_; }
+    bool HasUniqueIds() const override { return hasUniqueIds_; }
+
+    // A refused TOP gives RefusedHeaderReading and the later TOPs still go; a lost
+    // connection leaves the rest not whole. A TOP reply over 4 MiB or a line over 64 KiB is
+    // a ProtocolError. Sends nothing when not Connected.
+    std::vector<HeaderSummary> FetchHeaderSummaries(const ProgressFunction& progress) override;
+    // A RETR reply may hold at most twice the listed size plus 1 MiB (TOP n 0: 4 MiB); more
+    // is a ProtocolError. Not Connected: every message comes back incomplete, nothing sent.
+    void Retrieve(const std::vector<RetrieveRequest>& requests,
+                  const std::function<void(RetrievedMessage&&)>& sink) override;
+    // After the first reply that is not Accepted no further DELE goes out, and every later
+    // number is NoReply. Not Connected: all NoReply, nothing sent.
+    std::vector<DeleteReply> Delete(const std::vector<std::int32_t>& numbers) override;
+    QuitOutcome Quit() override;
+    void Abandon() override;
+    void Cancel() override;
+    std::string FailureReason() const override { return failure_; }
+
+    // Whether commands go out in windows: CAPA listed PIPELINING and the account allows it.
+    bool Pipelining() const { return pipelining_; }
+
+private:
+    enum class Status { Ok, Err, Lost };
+
+    Pop3Account account_;
+    LineConnection connection_;
+    std::vector<ListingEntry> listing_;
+    bool hasUniqueIds_ = false;
+    bool connected_ = false;
+    bool pipelining_ = false;
+    bool lost_ = false;
+    std::string failure_;
+
+    void CheckCredentials() const;
+    // A server that echoes the password must not carry it into an error text.
+    std::string Scrubbed(std::string text) const;
+    void Drop(); // closes without QUIT
+    // Reads a status line: +OK, -ERR, or the input ended (Lost, the socket closed). Anything
+    // else closes the session and throws ProtocolError.
+    Status ReadStatus(std::string& reply);
+    Status Command(const std::string& text, std::string& reply,
+                   const std::string& traced = std::string());
+    // Reads the lines of a multi-line reply up to its "."; false when the input ended.
+    // Throws ProtocolError past cap octets.
+    bool ReadBody(const std::function<void(const std::string&)>& onLine, std::size_t cap);
+    // QUIT after a refusal in the login (nothing was marked), then close.
+    bool EndRefused(Status status, const std::string& reply);
+    bool AskCapabilities();
+    bool ReadListing();
+    bool ReadUniqueIds();
+    // Sends count commands (in windows when pipelining), and hands each reply's status to
+    // onReply in order; a command never sent, or whose reply never came, is Lost. onReply
+    // returns false to send no further commands (replies already asked for are still read).
+    void RunCommands(std::size_t count, const std::function<std::string(std::size_t)>& command,
+                     const std::function<bool(std::size_t, Status, const std::string&)>& onReply);
+};

@@ -1,0 +1,365 @@
+// Secure sessions: a whole pass over TLS and over STLS against Dovecot with certificates made
+// for the test, the certificates that must be refused (untrusted, another name, expired, a
+// stored fingerprint that belongs to another certificate), the STLS refusals a real server
+// will not produce (scripted peer), and a pass over IPv6 loopback.
+#include "fixtures/dovecot_server.h"
+#include "fixtures/script_peer.h"
+#include "fixtures/test_certificates.h"
+#include "mail/mail_errors.h"
+#include "mail/pop3_session.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class Pop3SessionTls : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        certificates_ = std::make_unique<TestCertificates>();
+        // Before the first TLS context: the test's CA is then the system's trust store.
+        ::setenv("SSL_CERT_FILE", certificates_->CaFile().c_str(), 1);
+        ::unsetenv("SSL_CERT_DIR");
+    }
+    static void TearDownTestSuite() { certificates_.reset(); }
+
+    static TestCertificates& Certificates() { return *certificates_; }
+
+    static std::unique_ptr<DovecotServer> ServerWith(const TestCertificates::Pair& pair) {
+        DovecotOptions options;
+        options.certFile = pair.certFile;
+        options.keyFile = pair.keyFile;
+        return std::make_unique<DovecotServer>(options);
+    }
+
+    static Pop3Account AccountFor(const DovecotServer& server, Security security,
+                                  const std::string& host = "localhost") {
+        Pop3Account account;
+        account.security = security;
+        const std::uint16_t port = security == Security::Tls ? server.TlsPort() : server.Port();
+        account.server = host + ":" + std::to_string(port);
+        account.userId = server.User();
+        account.password = server.Password();
+        account.receiveTimeoutMs = 10000;
+        return account;
+    }
+
+private:
+    static std::unique_ptr<TestCertificates> certificates_;
+};
+
+std::unique_ptr<TestCertificates> Pop3SessionTls::certificates_;
+
+struct Traced {
+    std::vector<std::pair<std::string, TraceKind>> trace;
+    TraceFunction Function() {
+        return [this](const std::string& text, TraceKind kind) { trace.emplace_back(text, kind); };
+    }
+    std::vector<std::string> Commands() const {
+        std::vector<std::string> out;
+        for (const auto& [text, kind] : trace) {
+            if (kind == TraceKind::CommandSent) {
+                out.push_back(text);
+            }
+        }
+        return out;
+    }
+    // Index of the first entry that begins with text; trace.size() when there is none.
+    std::size_t First(const std::string& text) const {
+        for (std::size_t i = 0; i < trace.size(); ++i) {
+            if (trace[i].first.rfind(text, 0) == 0) {
+                return i;
+            }
+        }
+        return trace.size();
+    }
+};
+
+TEST_F(Pop3SessionTls, WholePassInTlsAndStartTlsModes) {
+    struct Row {
+        const char* name;
+        Security security;
+        std::string host; // the name checked against the certificate
+    };
+    const std::vector<Row> rows = {
+        {"tls, by name", Security::Tls, "localhost"},
+        {"starttls, by IP address", Security::StartTls, "127.0.0.1"},
+    };
+    const auto server = ServerWith(Certificates().Server());
+    for (const Row& row : rows) {
+        server->ClearMailbox();
+        server->Deliver(DovecotServer::MakeMessage("a@example.com", "ann@example.com", "keep"));
+        server->Deliver(DovecotServer::MakeMessage("spam@example.com", "ann@example.com", "spam"));
+        const auto stored = server->Messages();
+        Traced t;
+        Pop3Session session(AccountFor(*server, row.security, row.host), t.Function());
+        ASSERT_TRUE(session.Open()) << row.name << ": " << session.FailureReason();
+        const auto summaries = session.FetchHeaderSummaries({});
+        ASSERT_EQ(2u, summaries.size()) << row.name;
+        EXPECT_EQ("spam", summaries[1].literal.subjectText) << row.name;
+        EXPECT_EQ(std::vector<DeleteReply>{DeleteReply::Accepted}, session.Delete({2})) << row.name;
+        EXPECT_EQ(QuitOutcome::Confirmed, session.Quit()) << row.name;
+        EXPECT_EQ(std::vector<std::string>{stored[0]}, server->Messages()) << row.name;
+        // The login went inside TLS, after a handshake that named protocol and cipher.
+        const std::size_t established = t.First("TLS established: TLS");
+        ASSERT_LT(established, t.trace.size()) << row.name;
+        EXPECT_LT(established, t.First("USER ")) << row.name;
+        EXPECT_NE(std::string::npos, t.trace[established].first.find("certificate verified"))
+            << row.name;
+        std::vector<std::string> expected = {"CAPA",    "USER ann", "PASS *****", "LIST", "UIDL",
+                                             "TOP 2 1", "TOP 1 1",  "DELE 2",     "QUIT"};
+        if (row.security == Security::StartTls) {
+            // Capabilities are asked again inside TLS.
+            expected.insert(expected.begin(), {"CAPA", "STLS"});
+        }
+        EXPECT_EQ(expected, t.Commands()) << row.name;
+    }
+}
+
+TEST_F(Pop3SessionTls, CertificatesThatAreRefusedAndTheStoredFingerprint) {
+    const auto selfSigned = Certificates().SelfSigned();
+    const auto otherSelfSigned = Certificates().SelfSigned();
+    struct Row {
+        const char* name;
+        TestCertificates::Pair pair;
+        Security security;
+        std::string storedFingerprintOf; // certificate file, or empty
+        std::string reason;              // empty: accepted
+    };
+    const std::vector<Row> rows = {
+        {"untrusted, tls", selfSigned, Security::Tls, "", "self-signed certificate"},
+        {"untrusted, starttls", selfSigned, Security::StartTls, "", "self-signed certificate"},
+        {"another host name", Certificates().SignedFor("DNS:other.example"), Security::Tls, "",
+         "hostname mismatch"},
+        {"expired", Certificates().Expired(), Security::Tls, "", "certificate has expired"},
+        {"trusted by its stored fingerprint", selfSigned, Security::Tls, selfSigned.certFile, ""},
+        {"another certificate with that stored fingerprint", otherSelfSigned, Security::Tls,
+         selfSigned.certFile, "self-signed certificate"},
+    };
+    for (const Row& row : rows) {
+        const auto server = ServerWith(row.pair);
+        Pop3Account account = AccountFor(*server, row.security);
+        if (!row.storedFingerprintOf.empty()) {
+            account.tlsFingerprint = TestCertificates::Fingerprint(row.storedFingerprintOf);
+        }
+        Traced t;
+        Pop3Session session(account, t.Function());
+        try {
+            const bool opened = session.Open();
+            EXPECT_TRUE(row.reason.empty()) << row.name << ": accepted";
+            EXPECT_TRUE(opened) << row.name << ": " << session.FailureReason();
+            EXPECT_NE(t.trace.size(), t.First("TLS established")) << row.name;
+            EXPECT_EQ(QuitOutcome::Confirmed, session.Quit()) << row.name;
+        } catch (const CertificateError& e) {
+            const std::string what = e.what();
+            EXPECT_FALSE(row.reason.empty()) << row.name << ": " << what;
+            EXPECT_NE(std::string::npos, what.find(row.reason)) << row.name << ": " << what;
+            EXPECT_EQ(TestCertificates::Fingerprint(row.pair.certFile), e.Fingerprint())
+                << row.name;
+            EXPECT_NE(std::string::npos, what.find(e.Fingerprint())) << row.name;
+            EXPECT_NE(std::string::npos, what.find("Trust this certificate")) << row.name;
+            EXPECT_FALSE(session.Connected()) << row.name;
+            for (const std::string& command : t.Commands()) {
+                EXPECT_TRUE(command == "CAPA" || command == "STLS") << row.name << ": " << command;
+            }
+        }
+    }
+}
+
+// A TLS server that completes the handshake and then says nothing: openssl s_server with its
+// input held open.
+class SilentTlsServer {
+public:
+    explicit SilentTlsServer(const TestCertificates::Pair& pair) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        ::close(fd);
+        port_ = ntohs(addr.sin_port);
+        int input[2];
+        if (::pipe(input) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(input[0], 0);
+            ::close(input[1]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string accept = "127.0.0.1:" + std::to_string(port_);
+            ::execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert",
+                     pair.certFile.c_str(), "-key", pair.keyFile.c_str(), "-quiet",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        input_ = input[1];
+        for (int i = 0; i < 500 && !Answers(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~SilentTlsServer() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        ::close(input_);
+    }
+    std::uint16_t Port() const { return port_; }
+
+private:
+    std::uint16_t port_ = 0;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    bool Answers() const {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port_);
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        return ok;
+    }
+};
+
+TEST_F(Pop3SessionTls, ASilentServerInsideTlsTimesOutOrIsCancelled) {
+    for (const bool cancel : {false, true}) {
+        SilentTlsServer server(Certificates().Server());
+        Pop3Account account;
+        account.security = Security::Tls;
+        account.server = "localhost:" + std::to_string(server.Port());
+        account.userId = "ann";
+        account.password = "pw-Secret7";
+        account.receiveTimeoutMs = cancel ? 60000 : 200;
+        Traced t;
+        Pop3Session session(account, t.Function());
+        std::thread canceller;
+        if (cancel) {
+            canceller = std::thread([&session] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                session.Cancel();
+            });
+        }
+        try {
+            session.Open();
+            ADD_FAILURE() << (cancel ? "cancel" : "time-out") << ": Open returned";
+        } catch (const SessionCancelled&) {
+            EXPECT_TRUE(cancel);
+        } catch (const SessionTimeout&) {
+            EXPECT_FALSE(cancel);
+        }
+        if (canceller.joinable()) {
+            canceller.join();
+        }
+        // The handshake went through; then nothing was sent while waiting for the greeting.
+        EXPECT_NE(t.trace.size(), t.First("TLS established")) << cancel;
+        EXPECT_TRUE(t.Commands().empty()) << cancel;
+        EXPECT_FALSE(session.Connected());
+    }
+}
+
+TEST(Pop3SessionStartTls, RefusalsBeforeTheHandshakeSendNoCredentials) {
+    struct Row {
+        const char* name;
+        std::function<void(ScriptPeer&)> afterStls;
+        std::string error;
+    };
+    const std::vector<Row> rows = {
+        {"STLS refused", [](ScriptPeer& p) { p.Server("-ERR not here"); },
+         "The server refused STLS (\"-ERR not here\"); nothing more was sent"},
+        {"STLS accepted, then plain text",
+         [](ScriptPeer& p) { p.Server("+OK begin TLS").Raw("+OK not TLS at all\r\n"); },
+         "TLS handshake"},
+        {"STLS accepted, then the connection closed",
+         [](ScriptPeer& p) { p.Server("+OK begin TLS").HangUp(); },
+         "The TLS handshake with 127.0.0.1 failed"},
+    };
+    for (const Row& row : rows) {
+        ScriptPeer peer;
+        peer.Server("+OK ready").Client("CAPA").Server("+OK").Server("STLS").Server(".");
+        peer.Client("STLS");
+        row.afterStls(peer);
+        peer.Start();
+        Pop3Account account;
+        account.server = "127.0.0.1:" + std::to_string(peer.Port());
+        account.security = Security::StartTls;
+        account.userId = "ann";
+        account.password = "pw-Secret7";
+        account.receiveTimeoutMs = 5000;
+        {
+            Pop3Session session(account);
+            try {
+                session.Open();
+                ADD_FAILURE() << row.name << ": no exception";
+            } catch (const CertificateError& e) {
+                ADD_FAILURE() << row.name << ": " << e.what();
+            } catch (const MailError& e) {
+                EXPECT_NE(std::string::npos, std::string(e.what()).find(row.error))
+                    << row.name << ": " << e.what();
+            }
+            EXPECT_FALSE(session.Connected()) << row.name;
+        }
+        const std::string transcript = peer.TranscriptText();
+        EXPECT_EQ(std::string::npos, transcript.find("USER")) << row.name << "\n" << transcript;
+        EXPECT_EQ(std::string::npos, transcript.find("pw-Secret7")) << row.name;
+        EXPECT_EQ(std::string::npos, transcript.find("C: ", transcript.find("C: STLS") + 1))
+            << row.name << ": a command after STLS\n"
+            << transcript;
+    }
+}
+
+bool HasIpv6Loopback() {
+    const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_in6 addr{};
+    addr.sin6_family = AF_INET6;
+    addr.sin6_addr = in6addr_loopback;
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+TEST(Pop3SessionIpv6, PassAgainstDovecotOnIpv6Loopback) {
+    if (!HasIpv6Loopback()) {
+        GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+    }
+    DovecotOptions options;
+    options.address = "::1";
+    DovecotServer server(options);
+    server.Deliver(DovecotServer::MakeMessage("a@example.com", "ann@example.com", "one"));
+    server.Deliver(DovecotServer::MakeMessage("b@example.com", "ann@example.com", "two"));
+    const auto stored = server.Messages();
+    Pop3Account account;
+    account.server = "[::1]:" + std::to_string(server.Port());
+    account.userId = server.User();
+    account.password = server.Password();
+    Pop3Session session(account);
+    ASSERT_TRUE(session.Open()) << session.FailureReason();
+    EXPECT_EQ(2u, session.Listing().size());
+    EXPECT_EQ(std::vector<DeleteReply>{DeleteReply::Accepted}, session.Delete({1}));
+    EXPECT_EQ(QuitOutcome::Confirmed, session.Quit());
+    EXPECT_EQ(std::vector<std::string>{stored[1]}, server.Messages());
+}
+
+} // namespace
