@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "core/credential_store.h"
-#include "platform/secret_credential_store.h"
 #include "core/settings.h"
 #include "fixtures/temp_dir.h"
+#include "platform/secret_credential_store.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
