@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the program and starts it.
+# Installs what building and running needs (no mail server), builds the program and starts
+# it; arguments go to the program (e.g. --data-dir DIR).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$root/build" -j"$(nproc)" --target sealgate
-exec "$root/build/app/sealgate"
+build="${SEALGATE_BUILD_DIR:-$root/build}"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    echo "run.sh: Sealgate is a desktop program and needs a graphical session" \
+        "(neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+    exit 1
+fi
+"$root/scripts/deps.sh" packages-run.txt
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j"$(nproc)" --target sealgate
+exec "$build/app/sealgate" "$@"

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test.
+# Installs what building and testing needs, builds everything with warnings as errors and
+# runs every test. Works as root and as a normal user; the tests start their own servers.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$root/build" -j"$(nproc)"
-ctest --test-dir "$root/build" --output-on-failure -j2
+build="${SEALGATE_BUILD_DIR:-$root/build}"
+"$root/scripts/deps.sh" ${SEALGATE_NO_APT_UPDATE:+--no-update} packages-run.txt packages-test.txt
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build "$build" -j"$(nproc)"
+jobs=$(nproc)
+if [ "$jobs" -gt 4 ]; then jobs=4; fi
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
