@@ -17,7 +17,7 @@ class Pop3Session : public MailboxSession {
 public:
     // Commands outstanding at most while pipelining; small enough that their replies never
     // wait on a full send buffer of ours, large enough to hide the round trips.
-    static constexpr std::size_t PipelineWindow = 32;
+    static constexpr std::size_t PipelineWindow = 256;
     // A listing longer than this is taken for a hostile server (ProtocolError), so that
     // memory stays bounded whatever it sends.
     static constexpr std::size_t MaxListedMessages = 1000000;

@@ -1088,7 +1088,7 @@ TEST(Pop3Pipelining, CommandsGoOutTogetherAndRepliesAreReadInOrder) {
 // account): the same commands in the same order, the same summaries, the same result; and
 // never more than the window outstanding.
 TEST(Pop3Pipelining, SameTranscriptWithAndWithoutPipelining) {
-    const int count = 100;
+    const int count = 600;
     struct Row {
         const char* name;
         bool offered;

@@ -39,7 +39,7 @@ const char* const ProbePassword = "probe-Pa55word";
 // Only object paths are asked for, so no item objects are made just to be counted.
 int CountItems(const std::string& account) {
     SecretSchema schema{};
-    schema.name = "org.sealgate.password";
+    schema.name = "org.sealgate.Password";
     schema.flags = SECRET_SCHEMA_NONE;
     schema.attributes[0].name = "account";
     schema.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
