@@ -1,16 +1,16 @@
 // Program start: the application object, the main window (whose construction runs the
-// start-up steps and the first pass), the message loop. No arguments of our own; the exit
-// code is 0.
+// start-up steps and the first pass), the message loop. The exit code is 0.
 #include <QLocale>
 #include <QTime>
+#include <cstdlib>
 
-#include "mail/ip_misc.h"
-#include "app/pop_main.h"
+#include "app/main_window.h"
 #include "app/sealgate_application.h"
-#include "platform/secret_credential_store.h"
 #include "app/session_end.h"
-#include "core/settings.h"
 #include "app/ui_common.h"
+#include "core/settings.h"
+#include "mail/ip_misc.h"
+#include "platform/secret_credential_store.h"
 
 int main(int argc, char** argv) {
     StartSockets();
@@ -24,10 +24,12 @@ int main(int argc, char** argv) {
         return Typed(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
     });
     SecretCredentialStore store;
+    MainWindow::Options options;
+    options.mailPort = MailPortFromEnvironment();
     {
-        Tmainform window(ProgramDirectory(), store, clock);
+        MainWindow window(ProgramDirectory(), store, clock, app.Reporter(), options);
         // Quit from the tray during start-up's error report came before the loop could run.
-        if (!window.QuitRequested)
+        if (!window.QuitRequested())
             app.exec();
     }
     StopSockets();

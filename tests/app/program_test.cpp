@@ -7,9 +7,9 @@
 #include <csignal>
 #include <map>
 
-#include "app_test_support.h"
 #include "app/session_end.h"
 #include "app/userinfofrm.h"
+#include "app_test_support.h"
 
 #ifndef SEALGATE_EXECUTABLE
 #error "SEALGATE_EXECUTABLE names the built program"
@@ -53,6 +53,7 @@ private slots:
         QFETCH(bool, configured);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        RefusedPort refused;
         const QString program = dir.filePath(QStringLiteral("sealgate"));
         QVERIFY(QFile::copy(QStringLiteral(SEALGATE_EXECUTABLE), program));
         QVERIFY(
@@ -69,6 +70,8 @@ private slots:
         env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        // The account's passes go to a port that refuses them, never to a real server.
+        env.insert(QStringLiteral("SEALGATE_POP3_PORT"), QString::number(refused.Port()));
         QProcess child;
         child.setProcessEnvironment(env);
         child.setWorkingDirectory(dir.filePath(QStringLiteral("home")));
@@ -114,8 +117,8 @@ private slots:
         QFETCH(bool, inDialog);
         Program p;
         p.Configure("ann", "pw");
-        Tmainform& w = p.Start();
-        QVERIFY(w.TrayIcon->isVisible());
+        MainWindow& w = p.Start();
+        QVERIFY(w.Tray().IsVisible());
         if (inDialog) {
             driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"),
                                            [&p, signalNumber](Tuserinfoform* f) {
@@ -123,14 +126,14 @@ private slots:
                                                QTRY_COMPARE_WITH_TIMEOUT(p.endCalls, 1, 3000);
                                                f->reject();
                                            });
-            w.UserInformation1Click();
+            w.onUserInformation();
         } else {
             ::raise(signalNumber);
             QTRY_COMPARE_WITH_TIMEOUT(p.endCalls, 1, 3000);
         }
         QCOMPARE(p.endCalls, 1);
         QCOMPARE(p.endCode, 0);
-        QVERIFY(!w.TrayIcon->isVisible());
+        QVERIFY(!w.Tray().IsVisible());
     }
 };
 

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <memory>
 
+#include "app_test_support.h"
+
 #ifndef SEALGATE_EXECUTABLE
 #error "SEALGATE_EXECUTABLE names the built program"
 #endif
@@ -27,6 +29,7 @@ class TrayDisplayTest : public QObject {
     QProcess xvfb_;
     std::unique_ptr<QProcess> trayer_;
     QTemporaryDir dir_;
+    RefusedPort refused_;
     std::unique_ptr<QProcess> program_;
 
     QProcessEnvironment DisplayEnvironment() const {
@@ -35,6 +38,8 @@ class TrayDisplayTest : public QObject {
         env.insert(QStringLiteral("DISPLAY"), display_);
         env.insert(QStringLiteral("HOME"), dir_.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        // The account's passes go to a port that refuses them, never to a real server.
+        env.insert(QStringLiteral("SEALGATE_POP3_PORT"), QString::number(refused_.Port()));
         // A sanitizer build keeps its settings (the leak suppressions) in the child.
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
             if (qEnvironmentVariableIsSet(name))
@@ -93,8 +98,8 @@ class TrayDisplayTest : public QObject {
         trayer_.reset();
     }
 
-    // The program from a copy in its own directory, its account on a port where nothing
-    // answers, so no error report comes up.
+    // The program from a copy in its own directory, its account on a port that refuses the
+    // connection, so no error report comes up.
     void StartProgram() {
         const QString program = dir_.filePath(QStringLiteral("sealgate"));
         if (!QFile::exists(program)) {
