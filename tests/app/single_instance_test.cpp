@@ -77,6 +77,24 @@ QByteArray Outcome(SingleInstance::Outcome outcome) {
     return Name(outcome);
 }
 
+// Root writes into a read-only folder, so as root the case runs again in a child process
+// of this test as the unprivileged user "nobody"; true when it ran there (and passed).
+bool RanAsNobody(const char* function) {
+    if (::geteuid() != 0)
+        return false;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                 QCoreApplication::applicationFilePath(), QLatin1String(function)});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
+        QTest::qFail("the child as nobody did not finish", __FILE__, __LINE__);
+    else if (child.exitCode() != 0)
+        QTest::qFail(child.readAll().constData(), __FILE__, __LINE__);
+    return true;
+}
+
 } // namespace
 
 class SingleInstanceTest : public QObject {
@@ -170,8 +188,8 @@ private slots:
 
     // Where no lock can be written, the socket alone still keeps one per directory.
     void readOnlyDataDirectory() {
-        if (::geteuid() == 0)
-            QSKIP("root writes into a read-only folder");
+        if (RanAsNobody("readOnlyDataDirectory"))
+            return;
         QTemporaryDir dir;
         QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
         SingleInstance first(dir.path());
