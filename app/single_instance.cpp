@@ -98,7 +98,10 @@ void SingleInstance::Listen() {
     if (!server_->listen(name)) {
         // A socket file without a listener: a crashed run's. Replace it.
         QLocalServer::removeServer(name);
-        server_->listen(name);
+        // Without the socket this program still runs; only a second start cannot reach it.
+        if (!server_->listen(name))
+            qWarning("Sealgate: cannot listen on %s: %s", qPrintable(name),
+                     qPrintable(server_->errorString()));
     }
 }
 
