@@ -16,17 +16,15 @@
 #include <unistd.h>
 #include <utility>
 
-#include "app/createstmpfrm.h"
+#include "app/about_dialog.h"
 #include "app/error_reporter.h"
-#include "app/helpfrm.h"
-#include "app/maillistfrm.h"
 #include "app/report_view.h"
-#include "app/senderfrm.h"
 #include "app/session_end.h"
-#include "app/stampconfigfrm.h"
+#include "app/stamp_config_dialog.h"
+#include "app/text_entry_dialog.h"
 #include "app/tray_icon.h"
 #include "app/ui_common.h"
-#include "app/userinfofrm.h"
+#include "app/user_info_dialog.h"
 
 std::optional<std::uint16_t> MailPortFromEnvironment() {
     const char* text = std::getenv("SEALGATE_POP3_PORT");
@@ -102,12 +100,16 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::CreateDialogs() {
-    senderDialog = std::make_unique<Tsenderform>();
-    mailingListDialog = std::make_unique<Tmailinglistform>();
-    userInfoDialog = std::make_unique<Tuserinfoform>();
-    aboutDialog = std::make_unique<Thelpform>();
-    stampConfigDialog = std::make_unique<Tstampconfigform>();
-    ownStampDialog = std::make_unique<Tcreatestampform>();
+    senderDialog = std::make_unique<TextEntryDialog>(TextEntryKind::Sender);
+    mailingListDialog = std::make_unique<TextEntryDialog>(TextEntryKind::MailingList);
+    ownStampDialog = std::make_unique<TextEntryDialog>(TextEntryKind::OwnStamp);
+    userInfoDialog = std::make_unique<UserInfoDialog>();
+    stampConfigDialog = std::make_unique<StampConfigDialog>();
+    AboutFacts facts;
+    facts.version = QCoreApplication::applicationVersion();
+    facts.dataDirectory = Shown(core_.ProgramDir());
+    facts.documentUrl = InstalledDocumentUrl(QCoreApplication::applicationDirPath());
+    aboutDialog = std::make_unique<AboutDialog>(facts);
     // Modal to the main window only: the tray icon and its menu keep answering.
     for (QDialog* dialog : std::initializer_list<QDialog*>{
              senderDialog.get(), mailingListDialog.get(), userInfoDialog.get(), aboutDialog.get(),
@@ -195,14 +197,11 @@ void MainWindow::onGenerateStamp() {
 }
 
 void MainWindow::onCreateOwnStamp() {
-    if (!ownStampDialog)
-        return;
-    ownStampDialog->ownstamptext->clear();
-    RunDialog(ownStampDialog.get());
-    if (!ownStampDialog->Accepted)
+    const std::optional<std::string> typed = AskText(ownStampDialog.get());
+    if (!typed)
         return;
     ScopeExit show([this] { ShowState(); });
-    core_.AddOwnStamp(Typed(ownStampDialog->ownstamptext->text()));
+    core_.AddOwnStamp(*typed);
 }
 
 void MainWindow::onDeleteStamp() {
@@ -235,14 +234,10 @@ void MainWindow::onStampChosen() {
 // --- senders and mailing lists ---------------------------------------------------------
 
 void MainWindow::onAddSender() {
-    if (!senderDialog)
-        return;
-    senderDialog->sendertext->clear();
-    RunDialog(senderDialog.get());
-    if (!senderDialog->Accepted)
-        return;
-    core_.AddSender(Typed(senderDialog->sendertext->text()));
-    ShowState();
+    if (const std::optional<std::string> typed = AskText(senderDialog.get())) {
+        core_.AddSender(*typed);
+        ShowState();
+    }
 }
 
 void MainWindow::onDeleteSender() {
@@ -256,14 +251,10 @@ void MainWindow::onSaveSenderList() {
 }
 
 void MainWindow::onAddMailingList() {
-    if (!mailingListDialog)
-        return;
-    mailingListDialog->mailinglisttext->clear();
-    RunDialog(mailingListDialog.get());
-    if (!mailingListDialog->Accepted)
-        return;
-    core_.AddMailingList(Typed(mailingListDialog->mailinglisttext->text()));
-    ShowState();
+    if (const std::optional<std::string> typed = AskText(mailingListDialog.get())) {
+        core_.AddMailingList(*typed);
+        ShowState();
+    }
 }
 
 void MainWindow::onDeleteMailingList() {
@@ -281,63 +272,65 @@ void MainWindow::onSaveMailingList() {
 void MainWindow::onUserInformation() {
     if (!userInfoDialog)
         return;
-    Tuserinfoform& form = *userInfoDialog;
-    form.userid->setText(Shown(core_.User.UserId));
-    form.password->setText(Shown(core_.User.Password));
-    form.popserver->setText(Shown(core_.User.MailServer));
-    form.timersetting->SetItemIndex(core_.User.TimerIndex);
-    form.operationsetting->SetItemIndex(core_.User.OperationMode);
-    const int modeBefore = core_.User.OperationMode;
-    RunDialog(&form);
-    if (!form.Accepted)
+    UserInfoValues shown;
+    shown.userId = core_.User.UserId;
+    shown.password = core_.User.Password;
+    shown.mailServer = core_.User.MailServer;
+    shown.timerIndex = core_.User.TimerIndex;
+    shown.operationMode = core_.User.OperationMode;
+    userInfoDialog->Load(shown);
+    RunDialog(userInfoDialog.get());
+    if (!userInfoDialog->WasAccepted())
         return;
 
     // Also when the keyring refused the password after the file was written, the mode in
     // effect may have changed: the report must follow it before the error goes on.
+    const int modeBefore = core_.User.OperationMode;
     ScopeExit follow([this, modeBefore] {
         if (core_.User.OperationMode != modeBefore)
             core_.ClearReport();
         ShowState(true);
     });
-    UserSettings typed;
-    typed.UserId = Typed(form.userid->text());
-    typed.Password = Typed(form.password->text());
-    typed.MailServer = Typed(form.popserver->text());
-    typed.TimerIndex = form.timersetting->ItemIndex();
-    typed.OperationMode = form.operationsetting->ItemIndex();
-    core_.SaveUserSettings(typed);
+    const UserInfoValues typed = userInfoDialog->Values();
+    UserSettings settings;
+    settings.UserId = typed.userId;
+    settings.Password = typed.password;
+    settings.MailServer = typed.mailServer;
+    settings.TimerIndex = typed.timerIndex;
+    settings.OperationMode = typed.operationMode;
+    core_.SaveUserSettings(settings);
 }
 
 void MainWindow::onStampConfiguration() {
     if (!stampConfigDialog)
         return;
-    Tstampconfigform& form = *stampConfigDialog;
-    form.stampsize->SetItemIndex(core_.Stamp.StampSizeIndex);
-    form.expirydate->SetItemIndex(core_.Stamp.ExpiryIndex);
-    form.signaturefiletext->setText(Shown(core_.Stamp.SignaturePath));
-    RunDialog(&form);
-    if (!form.Accepted)
+    stampConfigDialog->Load(
+        {core_.Stamp.StampSizeIndex, core_.Stamp.ExpiryIndex, core_.Stamp.SignaturePath});
+    RunDialog(stampConfigDialog.get());
+    if (!stampConfigDialog->WasAccepted())
         return;
-    core_.SaveStampSettings(form.stampsize->ItemIndex(), form.expirydate->ItemIndex(),
-                            Typed(form.signaturefiletext->text()));
+    const StampConfigValues typed = stampConfigDialog->Values();
+    core_.SaveStampSettings(typed.stampSizeIndex, typed.expiryIndex, typed.signaturePath);
 }
 
 void MainWindow::onAbout() {
     // The tray's About can come before the dialogs exist (during the first pass) and while
     // the box is already open.
-    if (!aboutDialog || aboutDialog->AboutShowing)
-        return;
-    aboutDialog->AboutShowing = true;
-    ScopeExit done([this] { aboutDialog->AboutShowing = false; });
-    RunDialog(aboutDialog.get());
+    if (aboutDialog && !aboutDialog->isVisible())
+        RunDialog(aboutDialog.get());
+}
+
+std::optional<std::string> MainWindow::AskText(TextEntryDialog* dialog) {
+    if (!dialog)
+        return std::nullopt;
+    dialog->Clear();
+    RunDialog(dialog);
+    if (!dialog->WasAccepted())
+        return std::nullopt;
+    return dialog->Text();
 }
 
 void MainWindow::RunDialog(QDialog* dialog) {
-    // Centred on the screen, not on the main window, which may be hidden or moved.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
-    }
     openDialogs_.push_back(dialog);
     ScopeExit closed([this, dialog] { std::erase(openDialogs_, dialog); });
     dialog->exec();

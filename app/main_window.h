@@ -27,12 +27,10 @@ class ErrorReporter;
 class ReportView;
 class SessionEndWatcher;
 class TrayIcon;
-class Tsenderform;
-class Tmailinglistform;
-class Tuserinfoform;
-class Thelpform;
-class Tstampconfigform;
-class Tcreatestampform;
+class AboutDialog;
+class StampConfigDialog;
+class TextEntryDialog;
+class UserInfoDialog;
 
 // The controls of the window, each with the objectName the layout gives it (in brackets).
 struct MainWindowWidgets {
@@ -119,12 +117,12 @@ public:
     std::function<void()> endLoop;
 
     // The dialogs, created after start-up and kept for the whole run.
-    std::unique_ptr<Tsenderform> senderDialog;
-    std::unique_ptr<Tmailinglistform> mailingListDialog;
-    std::unique_ptr<Tuserinfoform> userInfoDialog;
-    std::unique_ptr<Thelpform> aboutDialog;
-    std::unique_ptr<Tstampconfigform> stampConfigDialog;
-    std::unique_ptr<Tcreatestampform> ownStampDialog;
+    std::unique_ptr<TextEntryDialog> senderDialog;
+    std::unique_ptr<TextEntryDialog> mailingListDialog;
+    std::unique_ptr<TextEntryDialog> ownStampDialog;
+    std::unique_ptr<UserInfoDialog> userInfoDialog;
+    std::unique_ptr<StampConfigDialog> stampConfigDialog;
+    std::unique_ptr<AboutDialog> aboutDialog;
 
     // Trusted lists changed since they were loaded or saved, and saving them: the core
     // decides this once it tracks changes; until then the window compares with what it
@@ -186,6 +184,8 @@ private:
     void NoteListsSaved();
     // Opens a dialog modally; Quit closes it as through its frame.
     void RunDialog(QDialog* dialog);
+    // Opens a one-field dialog afresh; the typed text, or nothing after Cancel.
+    std::optional<std::string> AskText(TextEntryDialog* dialog);
     // Asks about unsaved lists before Quit; false: the user cancelled.
     bool ConfirmQuit();
 

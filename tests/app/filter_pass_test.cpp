@@ -3,8 +3,11 @@
 #include <QTest>
 #include <QWindow>
 
+#include "app/about_dialog.h"
 #include "app/report_view.h"
-#include "app/userinfofrm.h"
+#include "app/stamp_config_dialog.h"
+#include "app/text_entry_dialog.h"
+#include "app/user_info_dialog.h"
 #include "app_test_support.h"
 #include "core/settings.h"
 #include "fixtures/dovecot_server.h"
@@ -192,16 +195,16 @@ private slots:
         w.onManualFilter();
         QCOMPARE(ReportLines(w).size(), 1);
 
-        driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"),
-                                       [way, mode](Tuserinfoform* f) {
-                                           ClickRadio(f->operationsetting->Item(mode));
-                                           if (way == QLatin1String("OK"))
-                                               QTest::mouseClick(f->OkButton, Qt::LeftButton);
-                                           else if (way == QLatin1String("Cancel"))
-                                               QTest::mouseClick(f->CancelButton, Qt::LeftButton);
-                                           else
-                                               f->windowHandle()->close();
-                                       });
+        driver_->Expect<UserInfoDialog>(
+            QStringLiteral("User Information"), [way, mode](UserInfoDialog* f) {
+                ClickRadio(f->OperationGroup()->Item(mode));
+                if (way == QLatin1String("OK"))
+                    QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+                else if (way == QLatin1String("Cancel"))
+                    QTest::mouseClick(f->CancelButton(), Qt::LeftButton);
+                else
+                    f->windowHandle()->close();
+            });
         w.onUserInformation();
         QCOMPARE(ReportLines(w).isEmpty(), cleared);
         const bool saved = way == QLatin1String("OK");

@@ -12,13 +12,11 @@
 #include <cstring>
 #include <map>
 
-#include "app/createstmpfrm.h"
-#include "app/helpfrm.h"
-#include "app/maillistfrm.h"
-#include "app/senderfrm.h"
-#include "app/stampconfigfrm.h"
+#include "app/about_dialog.h"
+#include "app/stamp_config_dialog.h"
+#include "app/text_entry_dialog.h"
 #include "app/ui_common.h"
-#include "app/userinfofrm.h"
+#include "app/user_info_dialog.h"
 #include "app_test_support.h"
 #include "core/settings.h"
 #include "fixtures/dovecot_server.h"
@@ -114,12 +112,12 @@ const Operation Generate{nullptr, nullptr, [](Program& p) {
                          }};
 
 const Operation CreateOwn{
-    [](Program& p) { p.W().ownStampDialog->ownstamptext->setText(QStringLiteral("left over")); },
+    [](Program& p) { p.W().ownStampDialog->Field()->setText(QStringLiteral("left over")); },
     [](Program&, ModalDriver& d) {
-        d.Expect<Tcreatestampform>(QStringLiteral("Create Own Stamp"), [](Tcreatestampform* f) {
-            Seen["before"] = f->ownstamptext->text();
-            QTest::keyClicks(f->ownstamptext, QStringLiteral("  MyOwn9 "));
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        d.Expect<TextEntryDialog>(QStringLiteral("Create Own Stamp"), [](TextEntryDialog* f) {
+            Seen["before"] = f->Field()->text();
+            QTest::keyClicks(f->Field(), QStringLiteral("  MyOwn9 "));
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
         });
     },
     [](Program& p) {
@@ -175,18 +173,18 @@ const AddressList Senders{
     &MainWindowWidgets::senderList,
     "sender.lst",
     "Add Trusted Sender",
-    [](MainWindow& w, const QString& t) { w.senderDialog->sendertext->setText(t); },
-    [](QDialog* d) { return qobject_cast<Tsenderform*>(d)->sendertext; },
-    [](QDialog* d) { return qobject_cast<Tsenderform*>(d)->OkButton; },
+    [](MainWindow& w, const QString& t) { w.senderDialog->Field()->setText(t); },
+    [](QDialog* d) { return qobject_cast<TextEntryDialog*>(d)->Field(); },
+    [](QDialog* d) { return qobject_cast<TextEntryDialog*>(d)->OkButton(); },
     [](FilterCore& c, const char* t) { c.AddSender(t); }};
 
 const AddressList Lists{
     &MainWindowWidgets::mailingList,
     "maillist.lst",
     "Add Mailing List",
-    [](MainWindow& w, const QString& t) { w.mailingListDialog->mailinglisttext->setText(t); },
-    [](QDialog* d) { return qobject_cast<Tmailinglistform*>(d)->mailinglisttext; },
-    [](QDialog* d) { return qobject_cast<Tmailinglistform*>(d)->OkButton; },
+    [](MainWindow& w, const QString& t) { w.mailingListDialog->Field()->setText(t); },
+    [](QDialog* d) { return qobject_cast<TextEntryDialog*>(d)->Field(); },
+    [](QDialog* d) { return qobject_cast<TextEntryDialog*>(d)->OkButton(); },
     [](FilterCore& c, const char* t) { c.AddMailingList(t); }};
 
 Operation AddTo(const AddressList& l) {
@@ -237,16 +235,16 @@ const Operation AddSender = AddTo(Senders), DeleteSender = DeleteFrom(Senders),
 const Operation UserInfo{
     nullptr,
     [](Program&, ModalDriver& d) {
-        d.Expect<Tuserinfoform>(QStringLiteral("User Information"), [](Tuserinfoform* f) {
-            Seen["userid"] = f->userid->text();
-            Seen["password"] = f->password->text();
-            Seen["popserver"] = f->popserver->text();
-            Seen["timer"] = QString::number(f->timersetting->ItemIndex());
-            Seen["mode"] = QString::number(f->operationsetting->ItemIndex());
-            f->userid->clear();
-            QTest::keyClicks(f->userid, QStringLiteral("carol"));
-            ClickRadio(f->timersetting->Item(5));
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        d.Expect<UserInfoDialog>(QStringLiteral("User Information"), [](UserInfoDialog* f) {
+            Seen["userid"] = f->UserIdField()->text();
+            Seen["password"] = f->PasswordField()->text();
+            Seen["popserver"] = f->ServerField()->text();
+            Seen["timer"] = QString::number(f->TimerGroup()->ItemIndex());
+            Seen["mode"] = QString::number(f->OperationGroup()->ItemIndex());
+            f->UserIdField()->clear();
+            QTest::keyClicks(f->UserIdField(), QStringLiteral("carol"));
+            ClickRadio(f->TimerGroup()->Item(5));
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
         });
     },
     [](Program& p) {
@@ -265,16 +263,17 @@ const Operation UserInfo{
 const Operation StampConfig{
     nullptr,
     [](Program&, ModalDriver& d) {
-        d.Expect<Tstampconfigform>(QStringLiteral("Stamp Configuration"), [](Tstampconfigform* f) {
-            Seen["size"] = QString::number(f->stampsize->ItemIndex());
-            Seen["expiry"] = QString::number(f->expirydate->ItemIndex());
-            Seen["signature"] = f->signaturefiletext->text();
-            ClickRadio(f->stampsize->Item(0));
-            ClickRadio(f->expirydate->Item(1));
-            f->signaturefiletext->clear();
-            QTest::keyClicks(f->signaturefiletext, QStringLiteral("mysig.txt"));
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
-        });
+        d.Expect<StampConfigDialog>(
+            QStringLiteral("Stamp Configuration"), [](StampConfigDialog* f) {
+                Seen["size"] = QString::number(f->StampSizeGroup()->ItemIndex());
+                Seen["expiry"] = QString::number(f->ExpiryGroup()->ItemIndex());
+                Seen["signature"] = f->SignatureField()->text();
+                ClickRadio(f->StampSizeGroup()->Item(0));
+                ClickRadio(f->ExpiryGroup()->Item(1));
+                f->SignatureField()->clear();
+                QTest::keyClicks(f->SignatureField(), QStringLiteral("mysig.txt"));
+                QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+            });
     },
     [](Program& p) {
         QCOMPARE(Seen["size"], QStringLiteral("3"));
@@ -294,15 +293,15 @@ const Operation StampConfig{
 
 const Operation About{nullptr,
                       [](Program&, ModalDriver& d) {
-                          d.Expect<Thelpform>(QStringLiteral("About Sealgate 1.4"),
-                                              [](Thelpform* f) {
-                                                  Seen["showing"] = f->AboutShowing ? "yes" : "no";
-                                                  QTest::mouseClick(f->OkButton, Qt::LeftButton);
-                                              });
+                          d.Expect<AboutDialog>(
+                              QStringLiteral("About Sealgate 1.4"), [](AboutDialog* f) {
+                                  Seen["showing"] = f->isVisible() ? "yes" : "no";
+                                  QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+                              });
                       },
                       [](Program& p) {
                           QCOMPARE(Seen["showing"], QStringLiteral("yes"));
-                          QVERIFY(!p.W().aboutDialog->AboutShowing);
+                          QVERIFY(!p.W().aboutDialog->isVisible());
                           QVERIFY(!p.W().aboutDialog->isVisible());
                       }};
 
@@ -623,8 +622,8 @@ private slots:
         QCOMPARE(w.Ui().operationField->text(), QStringLiteral("Sloppy"));
         w.onStartAutoFilter();
         QCOMPARE(w.AutoFilterTimer()->interval(), 600000);
-        driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"), [](Tuserinfoform* f) {
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"), [](UserInfoDialog* f) {
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
         });
         w.onUserInformation();
         QCOMPARE(w.Ui().timerSettingField->text(), QStringLiteral("10 minute(s)"));
@@ -840,11 +839,11 @@ private slots:
         if (arrange == QLatin1String("stop")) {
             QTest::mouseClick(w.Ui().stopAutoFilterButton, Qt::LeftButton);
         } else if (arrange == QLatin1String("1 minute")) {
-            driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"),
-                                           [](Tuserinfoform* f) {
-                                               ClickRadio(f->timersetting->Item(0));
-                                               QTest::mouseClick(f->OkButton, Qt::LeftButton);
-                                           });
+            driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"),
+                                            [](UserInfoDialog* f) {
+                                                ClickRadio(f->TimerGroup()->Item(0));
+                                                QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+                                            });
             w.onUserInformation();
             // The new setting shows at once but does not reach the running timer.
             QCOMPARE(w.Ui().timerSettingField->text(), QStringLiteral("1 minute(s)"));
@@ -891,22 +890,22 @@ private slots:
     void aboutGuard() {
         Program p;
         MainWindow& w = StartConfigured(p);
-        driver_->Expect<Thelpform>(QStringLiteral("About Sealgate 1.4"), [&w](Thelpform* f) {
-            Seen["showing"] = f->AboutShowing ? "yes" : "no";
+        driver_->Expect<AboutDialog>(QStringLiteral("About Sealgate 1.4"), [&w](AboutDialog* f) {
+            Seen["showing"] = f->isVisible() ? "yes" : "no";
             PopupItem(w.Tray().Menu(), QStringLiteral("About"))->trigger();
-            Seen["after second"] = f->AboutShowing ? "yes" : "no";
+            Seen["after second"] = f->isVisible() ? "yes" : "no";
             Seen["visible"] = f->isVisible() ? "yes" : "no";
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
         });
         MenuItem(w, QStringLiteral("Help"), QStringLiteral("About"))->trigger();
         QCOMPARE(Seen["showing"], QStringLiteral("yes"));
         QCOMPARE(Seen["after second"], QStringLiteral("yes"));
         QCOMPARE(Seen["visible"], QStringLiteral("yes"));
         QCOMPARE(driver_->Titles.size(), 1);
-        QVERIFY(!w.aboutDialog->AboutShowing);
+        QVERIFY(!w.aboutDialog->isVisible());
         // And it opens again afterwards.
-        driver_->Expect<Thelpform>(QStringLiteral("About Sealgate 1.4"), [](Thelpform* f) {
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        driver_->Expect<AboutDialog>(QStringLiteral("About Sealgate 1.4"), [](AboutDialog* f) {
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
         });
         PopupItem(w.Tray().Menu(), QStringLiteral("About"))->trigger();
         QCOMPARE(driver_->Titles.size(), 2);
@@ -939,7 +938,7 @@ private slots:
         QCOMPARE(driver_->Boxes.size(), 1);
         QVERIFY(driver_->Titles.isEmpty());
         QVERIFY(w.aboutDialog);
-        QVERIFY(!w.aboutDialog->AboutShowing);
+        QVERIFY(!w.aboutDialog->isVisible());
         if (item == QLatin1String("Restore")) {
             // The window stays reachable even though start-up hides it afterwards: the tray
             // icon shows it again.
@@ -1010,9 +1009,9 @@ private slots:
             trigger = TrayMenu("Exit");
         else {
             trigger = Menu("Tools", "User Information");
-            driver_->Expect<Tuserinfoform>(
-                QStringLiteral("User Information"), [&w](Tuserinfoform* f) {
-                    f->userid->setText(QStringLiteral("zed"));
+            driver_->Expect<UserInfoDialog>(
+                QStringLiteral("User Information"), [&w](UserInfoDialog* f) {
+                    f->UserIdField()->setText(QStringLiteral("zed"));
                     PopupItem(w.Tray().Menu(), QStringLiteral("Exit"))->trigger();
                 });
         }
@@ -1032,7 +1031,7 @@ private slots:
         QCOMPARE(p.Read(QStringLiteral("sender.lst")), QByteArray());
         QCOMPARE(p.Read(QStringLiteral("userinfo.cfg")), settings);
         QVERIFY(!w.userInfoDialog->isVisible());
-        QVERIFY(!w.userInfoDialog->Accepted);
+        QVERIFY(!w.userInfoDialog->WasAccepted());
         QVERIFY(w.OpenDialogs().empty());
     }
 

@@ -7,8 +7,11 @@
 #include <csignal>
 #include <map>
 
+#include "app/about_dialog.h"
 #include "app/session_end.h"
-#include "app/userinfofrm.h"
+#include "app/stamp_config_dialog.h"
+#include "app/text_entry_dialog.h"
+#include "app/user_info_dialog.h"
 #include "app_test_support.h"
 
 #ifndef SEALGATE_EXECUTABLE
@@ -120,12 +123,12 @@ private slots:
         MainWindow& w = p.Start();
         QVERIFY(w.Tray().IsVisible());
         if (inDialog) {
-            driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"),
-                                           [&p, signalNumber](Tuserinfoform* f) {
-                                               ::raise(signalNumber);
-                                               QTRY_COMPARE_WITH_TIMEOUT(p.endCalls, 1, 3000);
-                                               f->reject();
-                                           });
+            driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"),
+                                            [&p, signalNumber](UserInfoDialog* f) {
+                                                ::raise(signalNumber);
+                                                QTRY_COMPARE_WITH_TIMEOUT(p.endCalls, 1, 3000);
+                                                f->reject();
+                                            });
             w.onUserInformation();
         } else {
             ::raise(signalNumber);
