@@ -1,15 +1,12 @@
 #include "app/main_window.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <cstdlib>
@@ -99,26 +96,6 @@ MainWindow::~MainWindow() {
     reporter_.SetWindow(nullptr);
 }
 
-void MainWindow::CreateDialogs() {
-    senderDialog = std::make_unique<TextEntryDialog>(TextEntryKind::Sender);
-    mailingListDialog = std::make_unique<TextEntryDialog>(TextEntryKind::MailingList);
-    ownStampDialog = std::make_unique<TextEntryDialog>(TextEntryKind::OwnStamp);
-    userInfoDialog = std::make_unique<UserInfoDialog>();
-    stampConfigDialog = std::make_unique<StampConfigDialog>();
-    AboutFacts facts;
-    facts.version = QCoreApplication::applicationVersion();
-    facts.dataDirectory = Shown(core_.ProgramDir());
-    facts.documentUrl = InstalledDocumentUrl(QCoreApplication::applicationDirPath());
-    aboutDialog = std::make_unique<AboutDialog>(facts);
-    // Modal to the main window only: the tray icon and its menu keep answering.
-    for (QDialog* dialog : std::initializer_list<QDialog*>{
-             senderDialog.get(), mailingListDialog.get(), userInfoDialog.get(), aboutDialog.get(),
-             stampConfigDialog.get(), ownStampDialog.get()}) {
-        dialog->setParent(this, dialog->windowFlags());
-        dialog->setWindowModality(Qt::WindowModal);
-    }
-}
-
 // --- start-up and the auto-filter ------------------------------------------------------
 
 void MainWindow::RunStartUp() {
@@ -132,11 +109,11 @@ void MainWindow::RunStartUp() {
 
     core_.ResolvePaths();
     core_.LoadStampList();
-    savedStamps_ = core_.stampList.Entries();
+    unsaved_.MarkSaved(UnsavedLists::Stamps, core_.stampList.Entries());
     core_.LoadSenderList();
-    savedSenders_ = core_.senderlist.Entries();
+    unsaved_.MarkSaved(UnsavedLists::Senders, core_.senderlist.Entries());
     core_.LoadMailingList();
-    savedMailingLists_ = core_.mailinglist.Entries();
+    unsaved_.MarkSaved(UnsavedLists::MailingLists, core_.mailinglist.Entries());
     core_.LoadUserSettings();
     ShowState(true);
     core_.LoadStampSettings();
@@ -167,7 +144,7 @@ void MainWindow::onManualFilter() {
     const std::vector<std::string> stampsBefore = core_.stampList.Entries();
     ScopeExit show([this, &stampsBefore] {
         if (core_.stampList.Entries() != stampsBefore)
-            savedStamps_ = core_.stampList.Entries();
+            unsaved_.MarkSaved(UnsavedLists::Stamps, core_.stampList.Entries());
         ShowState();
     });
     try {
@@ -215,7 +192,7 @@ void MainWindow::onPrintStampToFile() {
 
 void MainWindow::onSaveStampList() {
     core_.SaveStampList();
-    savedStamps_ = core_.stampList.Entries();
+    unsaved_.MarkSaved(UnsavedLists::Stamps, core_.stampList.Entries());
 }
 
 void MainWindow::onStampChosen() {
@@ -247,7 +224,7 @@ void MainWindow::onDeleteSender() {
 
 void MainWindow::onSaveSenderList() {
     core_.SaveSendersList();
-    savedSenders_ = core_.senderlist.Entries();
+    unsaved_.MarkSaved(UnsavedLists::Senders, core_.senderlist.Entries());
 }
 
 void MainWindow::onAddMailingList() {
@@ -264,7 +241,7 @@ void MainWindow::onDeleteMailingList() {
 
 void MainWindow::onSaveMailingList() {
     core_.SaveMailingList();
-    savedMailingLists_ = core_.mailinglist.Entries();
+    unsaved_.MarkSaved(UnsavedLists::MailingLists, core_.mailinglist.Entries());
 }
 
 // --- settings dialogs and the About box ------------------------------------------------
@@ -334,125 +311,6 @@ void MainWindow::RunDialog(QDialog* dialog) {
     openDialogs_.push_back(dialog);
     ScopeExit closed([this, dialog] { std::erase(openDialogs_, dialog); });
     dialog->exec();
-}
-
-// --- the tray and the ways out ---------------------------------------------------------
-
-bool MainWindow::TrayAvailable() const {
-    return options_.trayAvailable ? *options_.trayAvailable : TrayIcon::SystemTrayAvailable();
-}
-
-void MainWindow::ShowMainWindow() {
-    // A minimized window comes back too.
-    showNormal();
-    raise();
-    activateWindow();
-    windowShown_ = true;
-    // An open modal dialog or box must stay above the window it holds, or the window looks
-    // frozen: bring them up after it, innermost last.
-    QWidget* innermost = nullptr;
-    for (QDialog* dialog : openDialogs_) {
-        dialog->raise();
-        innermost = dialog;
-    }
-    if (QWidget* modal = QApplication::activeModalWidget())
-        innermost = modal;
-    if (innermost) {
-        innermost->raise();
-        innermost->activateWindow();
-    }
-}
-
-void MainWindow::onTrayActivated() {
-    if (!windowShown_ || isMinimized() || !isVisible())
-        ShowMainWindow();
-}
-
-void MainWindow::onRestore() {
-    onTrayActivated();
-}
-
-void MainWindow::onToolTray() {
-    // Without a notification area a hidden window could not be brought back.
-    if (!TrayAvailable()) {
-        ui_.statusLabel->setText(QStringLiteral("No notification area: the window stays open"));
-        return;
-    }
-    hide();
-    windowShown_ = false;
-}
-
-bool MainWindow::ConfirmQuit() {
-    if (!HasUnsavedLists())
-        return true;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Sealgate"),
-                    QStringLiteral("The trusted lists have changes that are not saved.\n"
-                                   "Save them before quitting?"),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("unsavedListsBox"));
-    box.setDefaultButton(QMessageBox::Save);
-    box.setWindowModality(Qt::WindowModal);
-    const int answer = box.exec();
-    if (answer == QMessageBox::Save) {
-        SaveChangedLists();
-        return true;
-    }
-    return answer == QMessageBox::Discard;
-}
-
-void MainWindow::onQuit() {
-    if (!ConfirmQuit())
-        return;
-    tray_->Hide();
-    quitRequested_ = true;
-    // An open dialog closes as through its frame; its opener finishes after this handler.
-    for (auto it = openDialogs_.rbegin(); it != openDialogs_.rend(); ++it)
-        (*it)->reject();
-    QCoreApplication::processEvents();
-    endLoop();
-}
-
-void MainWindow::onCloseRequested() {
-    // The session is ending: keep what the user added, then go at once. A list that cannot
-    // be saved must not keep the program from ending.
-    try {
-        SaveChangedLists();
-    } catch (const std::exception&) {
-    }
-    tray_->Hide();
-    endProcess(0);
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-    onCloseRequested();
-    event->accept();
-}
-
-// --- unsaved lists ---------------------------------------------------------------------
-
-bool MainWindow::HasUnsavedLists() const {
-    return core_.stampList.Entries() != savedStamps_ ||
-           core_.senderlist.Entries() != savedSenders_ ||
-           core_.mailinglist.Entries() != savedMailingLists_;
-}
-
-void MainWindow::SaveChangedLists() {
-    std::exception_ptr first;
-    auto attempt = [&first](bool changed, auto save) {
-        if (!changed)
-            return;
-        try {
-            save();
-        } catch (...) {
-            if (!first)
-                first = std::current_exception();
-        }
-    };
-    attempt(core_.stampList.Entries() != savedStamps_, [this] { onSaveStampList(); });
-    attempt(core_.senderlist.Entries() != savedSenders_, [this] { onSaveSenderList(); });
-    attempt(core_.mailinglist.Entries() != savedMailingLists_, [this] { onSaveMailingList(); });
-    if (first)
-        std::rethrow_exception(first);
 }
 
 // --- showing the core's state ----------------------------------------------------------

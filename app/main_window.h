@@ -1,6 +1,7 @@
 // The main window: a thin binding over FilterCore. Each handler calls the core and then
-// shows the core's state; the widgets never feed their text back. The layout is built in
-// main_window_layout.cpp, the menus in main_window_menus.cpp.
+// shows the core's state; the widgets never feed their text back. The controls and dialogs
+// are built in main_window_layout.cpp, the menus in main_window_menus.cpp; showing, hiding
+// and ending are in main_window_lifecycle.cpp.
 #pragma once
 
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/unsaved_lists.h"
 #include "core/clock.h"
 #include "core/credential_store.h"
 #include "core/filter_core.h"
@@ -181,7 +183,6 @@ private:
     void ShowMainWindow();
     bool TrayAvailable() const;
     void ShowList(QListWidget* widget, const TrustedList& list);
-    void NoteListsSaved();
     // Opens a dialog modally; Quit closes it as through its frame.
     void RunDialog(QDialog* dialog);
     // Opens a one-field dialog afresh; the typed text, or nothing after Cancel.
@@ -203,6 +204,5 @@ private:
     bool windowShown_ = false;
     bool quitRequested_ = false;
     std::vector<QDialog*> openDialogs_;
-    // The lists as last loaded or saved, to tell whether they changed.
-    std::vector<std::string> savedStamps_, savedSenders_, savedMailingLists_;
+    UnsavedLists unsaved_;
 };

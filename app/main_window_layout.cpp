@@ -1,5 +1,7 @@
-// Where the main window's controls lie and how they look: positions in pixels at 120 ppi,
-// scaled to the screen, as the window was drawn.
+// What the main window is built of: its controls, where they lie and how they look
+// (positions in pixels at 120 ppi, scaled to the screen, as the window was drawn), and the
+// dialogs it opens.
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -13,9 +15,13 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "app/about_dialog.h"
 #include "app/main_window.h"
 #include "app/report_view.h"
+#include "app/stamp_config_dialog.h"
+#include "app/text_entry_dialog.h"
 #include "app/ui_common.h"
+#include "app/user_info_dialog.h"
 
 namespace {
 
@@ -228,5 +234,25 @@ void MainWindow::FitWindowToClient() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void MainWindow::CreateDialogs() {
+    senderDialog = std::make_unique<TextEntryDialog>(TextEntryKind::Sender);
+    mailingListDialog = std::make_unique<TextEntryDialog>(TextEntryKind::MailingList);
+    ownStampDialog = std::make_unique<TextEntryDialog>(TextEntryKind::OwnStamp);
+    userInfoDialog = std::make_unique<UserInfoDialog>();
+    stampConfigDialog = std::make_unique<StampConfigDialog>();
+    AboutFacts facts;
+    facts.version = QCoreApplication::applicationVersion();
+    facts.dataDirectory = Shown(core_.ProgramDir());
+    facts.documentUrl = InstalledDocumentUrl(QCoreApplication::applicationDirPath());
+    aboutDialog = std::make_unique<AboutDialog>(facts);
+    // Modal to the main window only: the tray icon and its menu keep answering.
+    for (QDialog* dialog : std::initializer_list<QDialog*>{
+             senderDialog.get(), mailingListDialog.get(), userInfoDialog.get(), aboutDialog.get(),
+             stampConfigDialog.get(), ownStampDialog.get()}) {
+        dialog->setParent(this, dialog->windowFlags());
+        dialog->setWindowModality(Qt::WindowModal);
     }
 }

@@ -302,7 +302,6 @@ const Operation About{nullptr,
                       [](Program& p) {
                           QCOMPARE(Seen["showing"], QStringLiteral("yes"));
                           QVERIFY(!p.W().aboutDialog->isVisible());
-                          QVERIFY(!p.W().aboutDialog->isVisible());
                       }};
 
 const Operation ToTray{nullptr, nullptr,
@@ -894,13 +893,14 @@ private slots:
             Seen["showing"] = f->isVisible() ? "yes" : "no";
             PopupItem(w.Tray().Menu(), QStringLiteral("About"))->trigger();
             Seen["after second"] = f->isVisible() ? "yes" : "no";
-            Seen["visible"] = f->isVisible() ? "yes" : "no";
+            // Still the one opening, which Quit would close.
+            Seen["open dialogs"] = QString::number(w.OpenDialogs().size());
             QTest::mouseClick(f->OkButton(), Qt::LeftButton);
         });
         MenuItem(w, QStringLiteral("Help"), QStringLiteral("About"))->trigger();
         QCOMPARE(Seen["showing"], QStringLiteral("yes"));
         QCOMPARE(Seen["after second"], QStringLiteral("yes"));
-        QCOMPARE(Seen["visible"], QStringLiteral("yes"));
+        QCOMPARE(Seen["open dialogs"], QStringLiteral("1"));
         QCOMPARE(driver_->Titles.size(), 1);
         QVERIFY(!w.aboutDialog->isVisible());
         // And it opens again afterwards.
