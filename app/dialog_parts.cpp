@@ -103,34 +103,3 @@ void RadioGroup::resizeEvent(QResizeEvent* event) {
                                        rowHeight);
     }
 }
-
-TConfirmDialog::TConfirmDialog(const QString& caption, int w, int h) {
-    PrepareDialogWindow(this, caption, w, h);
-}
-
-void TConfirmDialog::AddButtons(const QString& okCaption, int okX, int okY, int okW, int okH,
-                                int cancelX, int cancelY, int cancelW, int cancelH) {
-    OkButton = new QPushButton(CheckMarkPicture(), okCaption, this);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    Place(OkButton, okX, okY, okW, okH);
-    OkButton->setDefault(true);
-    connect(OkButton, &QPushButton::clicked, this, &TConfirmDialog::OkButtonClick);
-    CancelButton = new QPushButton(CrossPicture(), QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    Place(CancelButton, cancelX, cancelY, cancelW, cancelH);
-    connect(CancelButton, &QPushButton::clicked, this, &TConfirmDialog::CancelButtonClick);
-}
-
-void TConfirmDialog::OkButtonClick() {
-    Accepted = true;
-    accept();
-}
-
-void TConfirmDialog::CancelButtonClick() {
-    Accepted = false;
-    QDialog::reject();
-}
-
-void TConfirmDialog::reject() {
-    CancelButtonClick();
-}

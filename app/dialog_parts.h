@@ -69,23 +69,3 @@ protected:
 private:
     QButtonGroup* group_;
 };
-
-// TRANSITION: the old forms' base, until the main window opens the dialogs above.
-class TConfirmDialog : public QDialog {
-    Q_OBJECT
-public:
-    TConfirmDialog(const QString& caption, int w, int h);
-    bool Accepted = false;
-    QPushButton* OkButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-
-public slots:
-    void OkButtonClick();
-    void CancelButtonClick();
-    void reject() override;
-
-protected:
-    void AddButtons(const QString& okCaption, int okX, int okY, int okW, int okH, int cancelX,
-                    int cancelY, int cancelW, int cancelH);
-};
-using TRadioGroup = RadioGroup;
