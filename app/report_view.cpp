@@ -46,7 +46,8 @@ void ReportModel::SetLines(const std::vector<std::string>& lines) {
             lines_.append(Shown(lines[i]));
             longest_ = std::max(longest_, lines_.back().size());
         }
-        shown_ = lines;
+        shown_.insert(shown_.end(), lines.begin() + static_cast<std::ptrdiff_t>(shown_.size()),
+                      lines.end());
         endInsertRows();
         return;
     }
@@ -82,19 +83,13 @@ ReportView::ReportView(QWidget* parent) : QListView(parent), model_(new ReportMo
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTextElideMode(Qt::ElideNone);
     setWordWrap(false);
+    // New rows make the view lay out again and ask the delegate for the size once more,
+    // so the rows widen with the longest line.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // The row width changes with the longest line: lay out again when lines come.
-    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { FitRowWidth(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { FitRowWidth(); });
 }
 
 void ReportView::SetLines(const std::vector<std::string>& lines) {
     model_->SetLines(lines);
-}
-
-void ReportView::FitRowWidth() {
-    // The view keeps the first row's size for all rows; it must be asked again.
-    scheduleDelayedItemsLayout();
 }
 
 QString ReportView::SelectedText() const {

@@ -48,7 +48,5 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void FitRowWidth();
-
     ReportModel* model_;
 };
