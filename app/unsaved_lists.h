@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,13 @@ public:
 
     // The list's entries as now in its file (after a load or a save). Raises nothing.
     void MarkSaved(List list, const std::vector<std::string>& entries) { saved_[list] = entries; }
-    // Whether entries differ from what MarkSaved last recorded for the list.
+    // Whether entries differ from what MarkSaved last recorded for the list. A list never
+    // marked (its load failed or never ran) counts as unchanged: saving it unasked would
+    // replace a file nobody has read.
     bool Changed(List list, const std::vector<std::string>& entries) const {
-        return saved_[list] != entries;
+        return saved_[list] && *saved_[list] != entries;
     }
 
 private:
-    std::array<std::vector<std::string>, 3> saved_;
+    std::array<std::optional<std::vector<std::string>>, 3> saved_;
 };

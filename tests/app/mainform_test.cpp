@@ -1109,6 +1109,24 @@ private slots:
         QVERIFY(driver_->Boxes.isEmpty());
     }
 
+    // A list that start-up never read (an earlier load failed) is not saved unasked: its
+    // file would lose every entry it holds.
+    void closeRequestLeavesUnreadListsAlone() {
+        Program p;
+        p.Write(QStringLiteral("maillist.lst"), "keep@x.org\r\n");
+        QVERIFY(QDir(p.dir.path()).mkdir(QStringLiteral("sender.lst")));
+        MainWindow& w = p.Start();
+        QCOMPARE(driver_->Boxes.size(), 1);
+        QVERIFY2(driver_->Boxes[0].contains(QStringLiteral("sender.lst")),
+                 qPrintable(driver_->Boxes[0]));
+        w.Core().AddMailingList("new@x.org");
+        w.Core().AddSender("new@x.org");
+        QVERIFY(!w.HasUnsavedLists());
+        w.onCloseRequested();
+        QCOMPARE(p.endCalls, 1);
+        QCOMPARE(p.Read(QStringLiteral("maillist.lst")), QByteArray("keep@x.org\r\n"));
+    }
+
     // Without a notification area a hidden window could not come back: ToolTray keeps it
     // and says why.
     void toolTrayWithoutNotificationArea() {
