@@ -165,6 +165,8 @@ public slots:
     void onToolTray();
     void onRestore();
     void onTrayActivated();
+    // A second start asked for this window: shown as a tray click shows it.
+    void onShowRequested();
     // Quit, File > Exit and the tray's Exit: asks about unsaved lists, then ends the loop.
     void onQuit();
     // The close request (close box, signals, the session manager): saves changed lists,

@@ -45,6 +45,10 @@ void MainWindow::onRestore() {
     onTrayActivated();
 }
 
+void MainWindow::onShowRequested() {
+    onTrayActivated();
+}
+
 void MainWindow::onToolTray() {
     // Without a notification area a hidden window could not be brought back.
     if (!TrayAvailable()) {

@@ -2,6 +2,7 @@
 // real executable and, in this process, while a dialog's modal loop runs.
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QProcess>
 #include <QTest>
 #include <csignal>
@@ -103,6 +104,53 @@ private slots:
         QFile senders(dir.filePath(QStringLiteral("sender.lst")));
         QVERIFY(senders.open(QIODevice::ReadOnly));
         QCOMPARE(senders.readAll(), QByteArray());
+    }
+
+    // The command line as the real program takes it: a data directory of the user's choice
+    // (created when missing), the version, and a wrong option.
+    void realProgramCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("--data-dir: the files go there")
+            << QStringList{"--data-dir", "@/data"} << 0 << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "Sealgate 1.4\n";
+        QTest::newRow("unknown option refused")
+            << QStringList{"--bogus"} << 1 << "Unknown option 'bogus'.";
+    }
+
+    void realProgramCommandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        RefusedPort refused;
+        for (QString& argument : arguments)
+            argument.replace(QLatin1Char('@'), dir.path());
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", "/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("SEALGATE_POP3_PORT"), QString::number(refused.Port()));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(dir.path());
+        child.start(QStringLiteral(SEALGATE_EXECUTABLE), arguments);
+        QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
+        const QString data = dir.filePath(QStringLiteral("data"));
+        if (output.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + QStringLiteral("/stmpinfo.cfg")), 15000);
+            QCOMPARE(QFile::permissions(data) & 0x0077, QFileDevice::Permissions());
+            QVERIFY(::kill(static_cast<pid_t>(child.processId()), SIGTERM) == 0);
+        }
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), exitCode);
+        const QString printed =
+            QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+        QVERIFY2(printed.contains(output), qPrintable(printed));
     }
 
     void signalReachesCloseRequest_data() {

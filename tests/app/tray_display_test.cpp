@@ -317,6 +317,31 @@ private slots:
         QCOMPARE(Ended(10000), 0);
     }
 
+    // One program per data directory: a second start ends with 0 and the first shows its
+    // window from the tray.
+    void secondStartShowsTheFirst() {
+        StartTrayer();
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
+        QTest::qWait(500);
+        QVERIFY(!MainWindowShown());
+        QProcess second;
+        second.setProcessEnvironment(DisplayEnvironment());
+        second.setWorkingDirectory(dir_.filePath(QStringLiteral("home")));
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(dir_.filePath(QStringLiteral("sealgate")), {});
+        QVERIFY(second.waitForStarted(5000));
+        const bool ended = second.waitForFinished(10000);
+        if (!ended)
+            second.kill();
+        QVERIFY2(ended, second.readAll().constData());
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 5000);
+        QCOMPARE(program_->state(), QProcess::Running);
+        QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
+        QCOMPARE(Ended(10000), 0);
+    }
+
     void trayMenuExitEndsTheProgram() {
         StartTrayer();
         StartProgram();
