@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     SecretCredentialStore store;
     MainWindow::Options options;
     options.mailPort = MailPortFromEnvironment();
+    options.dataDirOption = command.dataDir;
     {
         MainWindow window(dataDir, store, clock, app.Reporter(), options);
         QObject::connect(&instance, &SingleInstance::ShowRequested, &window,

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "app/about_dialog.h"
+#include "app/autostart.h"
 #include "app/error_reporter.h"
 #include "app/report_view.h"
 #include "app/session_end.h"
@@ -295,6 +297,17 @@ void MainWindow::onAbout() {
     // the box is already open.
     if (aboutDialog && !aboutDialog->isVisible())
         RunDialog(aboutDialog.get());
+}
+
+void MainWindow::onStartAtLogin(bool wanted) {
+    ScopeExit show([this] {
+        const QSignalBlocker quiet(startAtLogin_);
+        startAtLogin_->setChecked(IsAutostartEnabled());
+    });
+    if (wanted)
+        EnableAutostart(Typed(QCoreApplication::applicationFilePath()), options_.dataDirOption);
+    else
+        DisableAutostart();
 }
 
 std::optional<std::string> MainWindow::AskText(TextEntryDialog* dialog) {

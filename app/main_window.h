@@ -18,6 +18,7 @@
 #include "core/credential_store.h"
 #include "core/filter_core.h"
 
+class QAction;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -87,6 +88,9 @@ public:
         std::optional<std::uint16_t> mailPort;
         // Whether the desktop has a notification area; unset: asked at the end of start-up.
         std::optional<bool> trayAvailable;
+        // The --data-dir the program was started with, for the start-at-login entry; empty:
+        // none was given.
+        std::string dataDirOption;
     };
 
     // Runs program start: the tray icon, files, settings, the auto-filter and its first
@@ -161,6 +165,9 @@ public slots:
     void onUserInformation();
     void onStampConfiguration();
     void onAbout();
+    // Tools > Start when I log in: writes or removes the autostart entry; the check shows
+    // whether the entry exists, also after a failure.
+    void onStartAtLogin(bool wanted);
 
     void onToolTray();
     void onRestore();
@@ -202,6 +209,7 @@ private:
     TrayIcon* tray_ = nullptr;
     QTimer* autoFilterTimer_ = nullptr; // [Timer1]
     QTimer* clockTimer_ = nullptr;      // [Timer2]
+    QAction* startAtLogin_ = nullptr;   // [StartAtLogin1]
     SessionEndWatcher* sessionEnd_ = nullptr;
     bool windowShown_ = false;
     bool quitRequested_ = false;

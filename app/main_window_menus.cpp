@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "app/autostart.h"
 #include "app/main_window.h"
 #include "app/tray_icon.h"
 
@@ -122,6 +123,12 @@ void MainWindow::BuildMenus() {
     tools->addSeparator();
     AddItem(this, tools, "StampConfiguration1", "Stamp Configuration",
             &MainWindow::onStampConfiguration);
+    tools->addSeparator();
+    startAtLogin_ = tools->addAction(QStringLiteral("Start when I log in"));
+    startAtLogin_->setObjectName(QStringLiteral("StartAtLogin1"));
+    startAtLogin_->setCheckable(true);
+    startAtLogin_->setChecked(IsAutostartEnabled());
+    connect(startAtLogin_, &QAction::toggled, this, &MainWindow::onStartAtLogin);
 
     QMenu* help = menu("Help1", "Help");
     AddItem(this, help, "About1", "About", &MainWindow::onAbout);

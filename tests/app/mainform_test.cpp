@@ -647,7 +647,7 @@ private slots:
               "Print Current Stamp to file", "—", "Save Stamp List"}},
             {"Senders", {"Add Sender", "Delete Sender", "—", "Save Senders List"}},
             {"Mailing List", {"Add Mailing List", "Delete Mailing List", "—", "Save Mailing List"}},
-            {"Tools", {"User Information", "—", "Stamp Configuration"}},
+            {"Tools", {"User Information", "—", "Stamp Configuration", "—", "Start when I log in"}},
             {"Help", {"About"}},
         };
         for (QAction* top : w.menuBar()->actions()) {
@@ -1203,6 +1203,38 @@ private slots:
                 ->trigger();
             QCOMPARE(p.Read(QStringLiteral("signatur.txt")), chosen.toUtf8() + "\r\n");
         }
+    }
+
+    // Tools > Start when I log in writes and removes the user's autostart entry; the check
+    // follows the entry.
+    void startAtLogin() {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        ScopeExit restore([&saved] {
+            if (saved.isEmpty())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", saved);
+        });
+        const QString entry = config.filePath(QStringLiteral("autostart/sealgate.desktop"));
+        Program p;
+        MainWindow& w = StartConfigured(p);
+        QAction* item = MenuItem(w, QStringLiteral("Tools"), QStringLiteral("Start when I log in"));
+        QVERIFY(item);
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("Exec=") + QCoreApplication::applicationFilePath()),
+                 qPrintable(text));
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QVERIFY(!QFile::exists(entry));
     }
 
     // The guard around QTimer::start, which always restarts the countdown.
