@@ -11,6 +11,7 @@
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 #include <utility>
 
@@ -92,6 +93,9 @@ MainWindow::MainWindow(std::string programDir, CredentialStore& store, Clock& cl
     if (!TrayAvailable())
         ShowMainWindow();
     CreateDialogs();
+    // From the event loop, so the window is up and the program answers while it is open.
+    if (firstStartPending_)
+        QTimer::singleShot(0, this, &MainWindow::RunFirstStart);
 }
 
 MainWindow::~MainWindow() {
@@ -110,6 +114,11 @@ void MainWindow::RunStartUp() {
     clockTimer_->start();
 
     core_.ResolvePaths();
+    // No settings file yet: a new user, who is asked for the account before any pass.
+    std::error_code ignored;
+    const bool firstStart =
+        std::filesystem::symlink_status(core_.Paths.UserInfoPath, ignored).type() ==
+        std::filesystem::file_type::not_found;
     core_.LoadStampList();
     unsaved_.MarkSaved(UnsavedLists::Stamps, core_.stampList.Entries());
     core_.LoadSenderList();
@@ -121,8 +130,19 @@ void MainWindow::RunStartUp() {
     core_.LoadStampSettings();
     ShowState(true);
 
-    onStartAutoFilter();
+    if (firstStart)
+        firstStartPending_ = true;
+    else
+        onStartAutoFilter();
     windowShown_ = false;
+}
+
+void MainWindow::RunFirstStart() {
+    ShowMainWindow();
+    if (EditUserInformation(true))
+        onStartAutoFilter();
+    else
+        onStopAutoFilter();
 }
 
 void MainWindow::onStartAutoFilter() {
@@ -249,18 +269,22 @@ void MainWindow::onSaveMailingList() {
 // --- settings dialogs and the About box ------------------------------------------------
 
 void MainWindow::onUserInformation() {
+    EditUserInformation(false);
+}
+
+bool MainWindow::EditUserInformation(bool welcome) {
     if (!userInfoDialog)
-        return;
+        return false;
     UserInfoValues shown;
     shown.userId = core_.User.UserId;
     shown.password = core_.User.Password;
     shown.mailServer = core_.User.MailServer;
     shown.timerIndex = core_.User.TimerIndex;
     shown.operationMode = core_.User.OperationMode;
-    userInfoDialog->Load(shown);
+    userInfoDialog->Load(shown, welcome);
     RunDialog(userInfoDialog.get());
     if (!userInfoDialog->WasAccepted())
-        return;
+        return false;
 
     // Also when the keyring refused the password after the file was written, the mode in
     // effect may have changed: the report must follow it before the error goes on.
@@ -278,6 +302,7 @@ void MainWindow::onUserInformation() {
     settings.TimerIndex = typed.timerIndex;
     settings.OperationMode = typed.operationMode;
     core_.SaveUserSettings(settings);
+    return true;
 }
 
 void MainWindow::onStampConfiguration() {

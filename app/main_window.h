@@ -95,9 +95,10 @@ public:
 
     // Runs program start: the tray icon, files, settings, the auto-filter and its first
     // pass; then hides the window (shows it where the desktop has no notification area)
-    // and creates the dialogs. An error of start-up goes to the reporter and skips the rest
-    // of start-up. programDir ends with '/'; store, clock and reporter must outlive the
-    // window, which sets itself as the reporter's window.
+    // and creates the dialogs. Without a settings file (a first start) there is no pass:
+    // once the event loop runs, the window shows with User Information open. An error of start-up
+    // goes to the reporter and skips the rest of start-up. programDir ends with '/'; store, clock
+    // and reporter must outlive the window, which sets itself as the reporter's window.
     MainWindow(std::string programDir, CredentialStore& store, Clock& clock,
                ErrorReporter& reporter, Options options = {});
     ~MainWindow() override;
@@ -188,6 +189,11 @@ private:
     void BuildMenus();        // main_window_menus.cpp
     void FitWindowToClient(); // main_window_layout.cpp
     void RunStartUp();
+    // The first start (no settings file): the window and User Information with its
+    // welcome; the auto-filter starts when it is confirmed, else stays off.
+    void RunFirstStart();
+    // User Information; true when it was confirmed and saved.
+    bool EditUserInformation(bool welcome);
     void CreateDialogs();
     void ShowMainWindow();
     bool TrayAvailable() const;
@@ -213,6 +219,7 @@ private:
     SessionEndWatcher* sessionEnd_ = nullptr;
     bool windowShown_ = false;
     bool quitRequested_ = false;
+    bool firstStartPending_ = false;
     std::vector<QDialog*> openDialogs_;
     UnsavedLists unsaved_;
 };

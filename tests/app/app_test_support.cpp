@@ -197,6 +197,10 @@ void Program::Configure(const std::string& user, const std::string& password, in
     store.Stored = password;
 }
 
+void Program::ConfigurePlaceholder() const {
+    Write(QStringLiteral("userinfo.cfg"), "myuserid\r\n\r\n\r\n3\r\n0\r\n");
+}
+
 RefusedPort::RefusedPort() {
     socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};

@@ -138,6 +138,10 @@ public:
     void Configure(const std::string& user, const std::string& password, int timerIndex = 3,
                    int mode = 0);
 
+    // userinfo.cfg without a server: the placeholder server, whose name cannot resolve, so
+    // each pass raises.
+    void ConfigurePlaceholder() const;
+
     // Creates the window (running its start-up) and replaces the close request's process
     // end by a recorder. Its passes, the first included, go to mailPort when given, else
     // to the refused port.

@@ -160,7 +160,8 @@ private slots:
 
     // An error that escapes a command's handler is reported with its own text.
     void passErrorReported() {
-        Program p; // the placeholder server name cannot be resolved
+        Program p;
+        p.ConfigurePlaceholder();
         MainWindow& w = p.Start();
         QCOMPARE(driver_->Boxes.size(), 1);
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);

@@ -517,10 +517,13 @@ private slots:
 
     void startsInEmptyDirectory_data() {
         QTest::addColumn<bool>("tray");
-        QTest::newRow("no notification area: window shown") << false;
-        QTest::newRow("notification area: window hidden") << true;
+        QTest::newRow("no notification area") << false;
+        QTest::newRow("notification area") << true;
     }
 
+    // A first start (no settings file) creates the files, runs no pass and, once the loop
+    // runs, shows the window with User Information and its welcome; cancelled, the
+    // auto-filter stays off.
     void startsInEmptyDirectory() {
         QFETCH(bool, tray);
         Program p;
@@ -549,8 +552,68 @@ private slots:
                  0);
         QCOMPARE(w.Ui().selectedStampField->text(), QString());
 
-        // The first pass ran against the placeholder server, whose name cannot resolve: one
-        // report with the error's own text, and the auto-filter stays on.
+        // No pass against the placeholder server: no report, no auto-filter yet.
+        QVERIFY(driver_->Boxes.isEmpty());
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Status..."));
+        QVERIFY(!w.AutoFilterTimer()->isActive());
+        QVERIFY(w.ClockTimer()->isActive());
+        QVERIFY(w.Tray().IsVisible());
+        QCOMPARE(w.Tray().ToolTip(), QStringLiteral("Sealgate User Authentication System"));
+        QVERIFY(w.senderDialog && w.mailingListDialog && w.userInfoDialog && w.aboutDialog &&
+                w.stampConfigDialog && w.ownStampDialog);
+
+        driver_->Expect<UserInfoDialog>(
+            QStringLiteral("User Information"), [&w](UserInfoDialog* f) {
+                Seen["welcome"] = f->WelcomeLine()->isVisible() ? "yes" : "no";
+                Seen["window"] = w.isVisible() ? "shown" : "hidden";
+                QTest::mouseClick(f->CancelButton(), Qt::LeftButton);
+            });
+        QTRY_COMPARE(w.Ui().statusLabel->text(), QStringLiteral("Auto-Filter Stopped..."));
+        QCOMPARE(Seen["welcome"], QStringLiteral("yes"));
+        QCOMPARE(Seen["window"], QStringLiteral("shown"));
+        QVERIFY(w.WindowShown());
+        QVERIFY(!w.AutoFilterTimer()->isActive());
+        QVERIFY(driver_->Boxes.isEmpty());
+        QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last filtered time..."));
+        QCOMPARE(p.Read(QStringLiteral("userinfo.cfg")), QByteArray());
+    }
+
+    // Confirmed, the first start saves the account and starts the auto-filter with a pass.
+    void firstStartConfirmed() {
+        Program p;
+        MainWindow& w = p.Start();
+        driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"), [](UserInfoDialog* f) {
+            f->UserIdField()->clear();
+            QTest::keyClicks(f->UserIdField(), QStringLiteral("ann"));
+            f->ServerField()->clear();
+            QTest::keyClicks(f->ServerField(), QStringLiteral("127.0.0.1"));
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+        });
+        QTRY_VERIFY(w.AutoFilterTimer()->isActive());
+        QCOMPARE(w.AutoFilterTimer()->interval(), 600000);
+        QVERIFY(p.Read(QStringLiteral("userinfo.cfg")).startsWith("ann\r\n\r\n127.0.0.1\r\n"));
+        // The pass went to the refused port: no report box, and the window stays shown.
+        QVERIFY2(driver_->Boxes.isEmpty(), qPrintable(driver_->Boxes.join(" | ")));
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Not Connected"));
+        QVERIFY(w.isVisible());
+    }
+
+    void startsWithThePlaceholderServer_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("no notification area: window shown") << false;
+        QTest::newRow("notification area: window hidden") << true;
+    }
+
+    // A later start whose settings still name the placeholder server runs its first pass
+    // there: the name cannot resolve, one report with the error's own text, and the
+    // auto-filter stays on.
+    void startsWithThePlaceholderServer() {
+        QFETCH(bool, tray);
+        Program p;
+        p.ConfigurePlaceholder();
+        p.trayAvailable = tray;
+        MainWindow& w = p.Start();
+        QCOMPARE(w.Ui().mailServerField->text(), QLatin1String(PlaceholderHostName));
         QCOMPARE(driver_->Boxes.size(), 1);
         QVERIFY(!driver_->Boxes[0].isEmpty());
         QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Auto-Filter Started..."));
@@ -562,9 +625,6 @@ private slots:
         QCOMPARE(w.isVisible(), !tray);
         QCOMPARE(w.WindowShown(), !tray);
         QVERIFY(w.Tray().IsVisible());
-        QCOMPARE(w.Tray().ToolTip(), QStringLiteral("Sealgate User Authentication System"));
-        QVERIFY(w.senderDialog && w.mailingListDialog && w.userInfoDialog && w.aboutDialog &&
-                w.stampConfigDialog && w.ownStampDialog);
         for (QDialog* dialog : std::initializer_list<QDialog*>{
                  w.senderDialog.get(), w.mailingListDialog.get(), w.userInfoDialog.get(),
                  w.aboutDialog.get(), w.stampConfigDialog.get(), w.ownStampDialog.get()})
@@ -870,7 +930,8 @@ private slots:
     // The report comes from the Manual Filter button here: one that comes from a tick is
     // kept from nesting by the timer itself.
     void passErrorsDoNotPile() {
-        Program p; // the placeholder server name cannot be resolved
+        Program p;
+        p.ConfigurePlaceholder();
         MainWindow& w = p.Start();
         QCOMPARE(driver_->Boxes.size(), 1);
         driver_->BoxHoldMs = 500;
@@ -923,6 +984,7 @@ private slots:
     void trayDuringStartUpReport() {
         QFETCH(QString, item);
         Program p;
+        p.ConfigurePlaceholder();
         p.trayAvailable = true;
         bool reached = false;
         driver_->OnBox = [&](QMessageBox*) {

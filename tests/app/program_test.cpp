@@ -40,13 +40,17 @@ private slots:
 
     void realProgramEndsOnSignal_data() {
         QTest::addColumn<int>("signalNumber");
-        QTest::addColumn<bool>("configured");
-        // Unconfigured, the first pass meets the placeholder server name and its error
-        // report is on screen when the signal comes.
-        QTest::newRow("SIGTERM during the start-up error report") << SIGTERM << false;
-        QTest::newRow("SIGTERM in the message loop") << SIGTERM << true;
-        QTest::newRow("SIGHUP") << SIGHUP << true;
-        QTest::newRow("SIGINT") << SIGINT << true;
+        QTest::addColumn<QByteArray>("settings"); // userinfo.cfg; empty: none (a first start)
+        const QByteArray account("ann\r\n\r\n127.0.0.1\r\n3\r\n0\r\n");
+        // With the placeholder server, the first pass meets a name that cannot resolve and
+        // its error report is on screen when the signal comes.
+        QTest::newRow("SIGTERM during the start-up error report")
+            << SIGTERM << QByteArray("myuserid\r\n\r\n\r\n3\r\n0\r\n");
+        QTest::newRow("SIGTERM while the first start's User Information is open")
+            << SIGTERM << QByteArray();
+        QTest::newRow("SIGTERM in the message loop") << SIGTERM << account;
+        QTest::newRow("SIGHUP") << SIGHUP << account;
+        QTest::newRow("SIGINT") << SIGINT << account;
     }
 
     // The program keeps its data files beside its executable, so a copy runs in a
@@ -54,7 +58,7 @@ private slots:
     // must not keep the program from starting.
     void realProgramEndsOnSignal() {
         QFETCH(int, signalNumber);
-        QFETCH(bool, configured);
+        QFETCH(QByteArray, settings);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         RefusedPort refused;
@@ -63,10 +67,10 @@ private slots:
         QVERIFY(
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("home")));
-        if (configured) {
-            QFile settings(dir.filePath(QStringLiteral("userinfo.cfg")));
-            QVERIFY(settings.open(QIODevice::WriteOnly));
-            settings.write("ann\r\n\r\n127.0.0.1\r\n3\r\n0\r\n");
+        if (!settings.isEmpty()) {
+            QFile file(dir.filePath(QStringLiteral("userinfo.cfg")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(settings);
         }
 
         QProcessEnvironment env;
