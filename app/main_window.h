@@ -96,9 +96,10 @@ public:
     // Runs program start: the tray icon, files, settings, the auto-filter and its first
     // pass; then hides the window (shows it where the desktop has no notification area)
     // and creates the dialogs. Without a settings file (a first start) there is no pass:
-    // once the event loop runs, the window shows with User Information open. An error of start-up
-    // goes to the reporter and skips the rest of start-up. programDir ends with '/'; store, clock
-    // and reporter must outlive the window, which sets itself as the reporter's window.
+    // once the event loop runs, the window shows with User Information open. An error of
+    // start-up goes to the reporter and skips the rest of start-up. programDir ends with
+    // '/'; store, clock and reporter must outlive the window, which sets itself as the
+    // reporter's window.
     MainWindow(std::string programDir, CredentialStore& store, Clock& clock,
                ErrorReporter& reporter, Options options = {});
     ~MainWindow() override;
@@ -143,6 +144,8 @@ public:
     void ShowState(bool settingsChanged = false);
 
 public slots:
+    // The commands. Each raises what the core raised, after showing the core's state; the
+    // application object reports it. What the core kept stays as the core says.
     void onStartAutoFilter();
     void onStopAutoFilter();
     void onManualFilter();
