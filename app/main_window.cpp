@@ -37,6 +37,13 @@ std::optional<std::uint16_t> MailPortFromEnvironment() {
     return static_cast<std::uint16_t>(port);
 }
 
+namespace {
+
+// The time panel's text until a pass has ended.
+const char* const NotFilteredYet = "Last filtered time...";
+
+} // namespace
+
 bool AutoFilterTimerMustStart(bool active, int interval, int wantedInterval) {
     return !active || interval != wantedInterval;
 }
@@ -106,7 +113,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::RunStartUp() {
     tray_->Show();
-    core_.lastfilteredtime = "Last filtered time...";
+    core_.lastfilteredtime = NotFilteredYet;
     core_.statusbar1 = "Status...";
     core_.statusbar2 = "Emails filtered...";
     ShowState();
@@ -167,6 +174,11 @@ void MainWindow::onManualFilter() {
     ScopeExit show([this, &stampsBefore] {
         if (core_.stampList.Entries() != stampsBefore)
             unsaved_.MarkSaved(UnsavedLists::Stamps, core_.stampList.Entries());
+        // The tray tells the time and counts of the last pass that ended.
+        if (core_.lastfilteredtime != NotFilteredYet)
+            tray_->SetToolTip(QStringLiteral("Sealgate User Authentication System\n") +
+                              Shown(core_.lastfilteredtime) + QLatin1Char('\n') +
+                              Shown(core_.statusbar2));
         ShowState();
     });
     try {

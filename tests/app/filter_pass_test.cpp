@@ -109,6 +109,9 @@ private slots:
         QCOMPARE(p.Read(QStringLiteral("stamp.lst")), stamp.toUtf8() + "\r\n");
 
         QStringList report = ReportLines(w);
+        QCOMPARE(w.Tray().ToolTip(), QStringLiteral("Sealgate User Authentication System\n"
+                                                    "Last Filtered at 09:30:00\n") +
+                                         w.Ui().countLabel->text());
         if (mode == 0) {
             QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("4 email(s), 1 deleted."));
             QCOMPARE(server_->MessageCount(), std::size_t{3});
@@ -154,6 +157,7 @@ private slots:
         QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Not Connected"));
         QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("Emails filtered..."));
         QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last filtered time..."));
+        QCOMPARE(w.Tray().ToolTip(), QStringLiteral("Sealgate User Authentication System"));
         QCOMPARE(server_->MessageCount(), std::size_t{1});
         QCOMPARE(w.Ui().report->Lines(), QStringList());
     }
