@@ -402,7 +402,8 @@ void MainWindow::ShowState(bool settingsChanged) {
     ShowList(ui_.mailingList, core_.mailinglist);
     ui_.selectedStampField->setText(Shown(core_.currentstamp));
 
-    {
+    // The pass's working copy is empty between passes: nothing to redo then.
+    if (ui_.pendingSummaries->count() > 0 || !core_.lbx_messages.empty()) {
         const QSignalBlocker quiet(ui_.pendingSummaries);
         ui_.pendingSummaries->clear();
         for (const std::string& line : core_.lbx_messages)
