@@ -223,6 +223,7 @@ private:
     bool windowShown_ = false;
     bool quitRequested_ = false;
     bool firstStartPending_ = false;
+    bool askingToQuit_ = false;
     std::vector<QDialog*> openDialogs_;
     UnsavedLists unsaved_;
 };

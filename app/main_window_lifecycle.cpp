@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "app/tray_icon.h"
+#include "app/ui_common.h"
 
 bool MainWindow::TrayAvailable() const {
     return options_.trayAvailable ? *options_.trayAvailable : TrayIcon::SystemTrayAvailable();
@@ -62,6 +63,11 @@ void MainWindow::onToolTray() {
 bool MainWindow::ConfirmQuit() {
     if (!HasUnsavedLists())
         return true;
+    // A second Quit while the question is open (the tray menu still answers) adds nothing.
+    if (askingToQuit_)
+        return false;
+    askingToQuit_ = true;
+    ScopeExit asked([this] { askingToQuit_ = false; });
     QMessageBox box(QMessageBox::Question, QStringLiteral("Sealgate"),
                     QStringLiteral("The trusted lists have changes that are not saved.\n"
                                    "Save them before quitting?"),

@@ -1156,6 +1156,25 @@ private slots:
             ClearQuitRequest();
     }
 
+    // The tray menu answers while the question is open; a second Exit asks nothing more.
+    void secondQuitWhileAsked() {
+        Program p;
+        MainWindow& w = StartConfigured(p);
+        w.endLoop = [] {};
+        w.Core().AddSender("new@x.org");
+        int exits = 0;
+        driver_->OnBox = [&w, &exits](QMessageBox* box) {
+            if (exits++ == 0)
+                PopupItem(w.Tray().Menu(), QStringLiteral("Exit"))->trigger();
+            box->button(QMessageBox::Cancel)->click();
+        };
+        QTest::mouseClick(w.Ui().quitButton, Qt::LeftButton);
+        QCOMPARE(driver_->Boxes, QStringList{UnsavedQuestion});
+        QCOMPARE(driver_->MostBoxesAtOnce, 1);
+        QVERIFY(!w.QuitRequested());
+        QVERIFY(w.Tray().IsVisible());
+    }
+
     // The close box is the close request: changed lists saved, icon removed, the process
     // ended at once with 0.
     void closeBoxEndsTheProcess() {
