@@ -44,7 +44,8 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     explicit PassRunner(QObject* parent = nullptr);
-    // Cancels a running job and waits for its thread.
+    // Cancels a running job and waits for its thread: a job must end once its cancel hook
+    // has run.
     ~PassRunner() override;
 
     // Starts the job on a new worker thread. cancelHook runs on the calling thread when
