@@ -1,7 +1,9 @@
 #include "app/dialog_parts.h"
 
+#include <QGuiApplication>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include "app/ui_common.h"
 
@@ -17,39 +19,55 @@ void PrepareDialogWindow(QDialog* dialog, const QString& caption, int w, int h) 
     FixClientSize(dialog, w, h);
 }
 
-TConfirmDialog::TConfirmDialog(const QString& caption, int w, int h) {
+void CentreOnScreen(QDialog* dialog) {
+    const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+}
+
+ConfirmDialog::ConfirmDialog(const QString& caption, int w, int h, QWidget* parent)
+    : QDialog(parent) {
     PrepareDialogWindow(this, caption, w, h);
 }
 
-void TConfirmDialog::AddButtons(const QString& okCaption, int okX, int okY, int okW, int okH,
-                                int cancelX, int cancelY, int cancelW, int cancelH) {
-    OkButton = new QPushButton(CheckMarkPicture(), okCaption, this);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    Place(OkButton, okX, okY, okW, okH);
-    OkButton->setDefault(true);
-    connect(OkButton, &QPushButton::clicked, this, &TConfirmDialog::OkButtonClick);
+void ConfirmDialog::AddButtons(const QString& okCaption, const QRect& okPlace,
+                               const QRect& cancelPlace) {
+    okButton_ = new QPushButton(CheckMarkPicture(), okCaption, this);
+    okButton_->setObjectName(QStringLiteral("OkButton"));
+    Place(okButton_, okPlace.x(), okPlace.y(), okPlace.width(), okPlace.height());
+    okButton_->setDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, &ConfirmDialog::accept);
 
-    CancelButton = new QPushButton(CrossPicture(), QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    Place(CancelButton, cancelX, cancelY, cancelW, cancelH);
-    connect(CancelButton, &QPushButton::clicked, this, &TConfirmDialog::CancelButtonClick);
+    cancelButton_ = new QPushButton(CrossPicture(), QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+    Place(cancelButton_, cancelPlace.x(), cancelPlace.y(), cancelPlace.width(),
+          cancelPlace.height());
+    connect(cancelButton_, &QPushButton::clicked, this, &ConfirmDialog::reject);
 }
 
-void TConfirmDialog::OkButtonClick() {
-    Accepted = true;
-    accept();
+void ConfirmDialog::accept() {
+    accepted_ = true;
+    QDialog::accept();
 }
 
-void TConfirmDialog::CancelButtonClick() {
-    Accepted = false;
+void ConfirmDialog::reject() {
+    accepted_ = false;
     QDialog::reject();
 }
 
-void TConfirmDialog::reject() {
-    CancelButtonClick();
+void ConfirmDialog::showEvent(QShowEvent* event) {
+    // A fresh opening: the answer of the last one must not leak into this one, and the
+    // focus must not stay on the button that closed it, where Enter would press it again.
+    accepted_ = false;
+    CentreOnScreen(this);
+    if (firstField_)
+        firstField_->setFocus(Qt::OtherFocusReason);
+    QDialog::showEvent(event);
 }
 
-TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
+RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
@@ -57,11 +75,11 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
     }
 }
 
-int TRadioGroup::ItemIndex() const {
+int RadioGroup::ItemIndex() const {
     return group_->checkedId();
 }
 
-void TRadioGroup::SetItemIndex(int index) {
+void RadioGroup::SetItemIndex(int index) {
     if (QAbstractButton* button = group_->button(index)) {
         button->setChecked(true);
     } else if (QAbstractButton* checked = group_->checkedButton()) {
@@ -71,7 +89,7 @@ void TRadioGroup::SetItemIndex(int index) {
     }
 }
 
-void TRadioGroup::resizeEvent(QResizeEvent* event) {
+void RadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
     // The buttons share the height below the caption evenly, as a radio group lays them.
     const int n = Count();

@@ -1,13 +1,13 @@
 #include "app/sealgate_application.h"
 
-#include <QMessageBox>
 #include <exception>
-
-std::function<void(const QString&)> SealgateApplication::ReportError;
+#include <stdexcept>
 
 SealgateApplication::SealgateApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Sealgate"));
     setApplicationVersion(QStringLiteral("1.4"));
+    // The desktop matches the windows to the installed entry sealgate.desktop.
+    setDesktopFileName(QStringLiteral("sealgate"));
     // The window is hidden most of the time; closing a dialog must not end the program.
     setQuitOnLastWindowClosed(false);
 }
@@ -16,19 +16,14 @@ bool SealgateApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        const QString text = QString::fromUtf8(error.what());
-        if (ReportError)
-            ReportError(text);
-        else
-            ShowErrorBox(text);
+        reporter_.Report(QString::fromUtf8(error.what()));
     }
     return false;
 }
 
-void SealgateApplication::ShowErrorBox(const QString& text, QWidget* parent) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Sealgate"), text, QMessageBox::Ok,
-                    parent);
-    if (parent)
-        box.setWindowModality(Qt::WindowModal);
-    box.exec();
+ErrorReporter& SealgateApplication::CurrentReporter() {
+    auto* app = qobject_cast<SealgateApplication*>(QCoreApplication::instance());
+    if (!app)
+        throw std::logic_error("the application object is not Sealgate's");
+    return app->Reporter();
 }

@@ -1,9 +1,10 @@
-// The application object: the one place where an error that escaped a handler becomes a
-// message box with the error's own text.
+// The application object: the one place where an error that escaped a handler becomes the
+// error report with the error's own text.
 #pragma once
 
 #include <QApplication>
-#include <functional>
+
+#include "app/error_reporter.h"
 
 class SealgateApplication : public QApplication {
     Q_OBJECT
@@ -11,10 +12,12 @@ public:
     SealgateApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Shows one error report. The main window puts itself in here, so that it knows when
-    // the report of a failed pass is on screen; without it a plain message box is shown.
-    static std::function<void(const QString&)> ReportError;
-    // A message box with the text. Given a parent, it is modal to that window only, so the
-    // tray icon keeps answering while it is shown.
-    static void ShowErrorBox(const QString& text, QWidget* parent = nullptr);
+    // The report shared with the main window.
+    ErrorReporter& Reporter() { return reporter_; }
+    // The running application's report; raises std::logic_error when the application
+    // object is not a SealgateApplication.
+    static ErrorReporter& CurrentReporter();
+
+private:
+    ErrorReporter reporter_;
 };

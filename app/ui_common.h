@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "app/byte_text.h"
+
 class QWidget;
 
 // Layouts are drawn for 120 pixels per inch; this scales one length to the screen.
@@ -34,13 +36,13 @@ QIcon CrossPicture();     // red cross: the Cancel buttons
 QIcon WalkingPicture();   // a walking figure: Quit
 QIcon ProgramIcon();      // a sealed envelope: window, tray and About box
 
-// The core keeps texts as bytes; the window shows them as UTF-8.
+// The core keeps texts as bytes; the window shows them as UTF-8, or as Latin-1 where they
+// are not UTF-8, and takes what the user typed as UTF-8.
 inline QString Shown(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return ShownText(text);
 }
 inline std::string Typed(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return TypedBytes(text);
 }
 
 // Runs a step when the scope ends, also when a handler's operation raised: the window

@@ -8,7 +8,13 @@
 #include <QMenuBar>
 #include <QTest>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
 
 ModalDriver::ModalDriver() {
     qApp->installEventFilter(this);
@@ -191,9 +197,35 @@ void Program::Configure(const std::string& user, const std::string& password, in
     store.Stored = password;
 }
 
-Tmainform& Program::Start() {
-    window = std::make_unique<Tmainform>(Dir(), store, clock);
-    window->EndProcess = [this](int code) {
+void Program::ConfigurePlaceholder() const {
+    Write(QStringLiteral("userinfo.cfg"), "myuserid\r\n\r\n\r\n3\r\n0\r\n");
+}
+
+RefusedPort::RefusedPort() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error(std::string("no port for refused connections: ") +
+                                 std::strerror(errno));
+    port_ = ntohs(address.sin_port);
+}
+
+RefusedPort::~RefusedPort() {
+    if (socket_ >= 0)
+        ::close(socket_);
+}
+
+MainWindow& Program::Start(std::optional<std::uint16_t> mailPort) {
+    MainWindow::Options options;
+    options.mailPort = mailPort ? *mailPort : refused.Port();
+    options.trayAvailable = trayAvailable;
+    window = std::make_unique<MainWindow>(Dir(), store, clock,
+                                          SealgateApplication::CurrentReporter(), options);
+    window->endProcess = [this](int code) {
         ++endCalls;
         endCode = code;
     };
@@ -220,7 +252,7 @@ QAction* PopupItem(QMenu* menu, const QString& item) {
     return nullptr;
 }
 
-QAction* MenuItem(Tmainform& window, const QString& menu, const QString& item) {
+QAction* MenuItem(MainWindow& window, const QString& menu, const QString& item) {
     for (QAction* top : window.menuBar()->actions()) {
         if (top->menu() && Plain(top->text()) == menu) {
             return PopupItem(top->menu(), item);

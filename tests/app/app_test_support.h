@@ -15,12 +15,21 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/clock.h"
 #include "core/credential_store.h"
-#include "app/pop_main.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app/error_reporter.h"
+#include "app/main_window.h"
+#include "app/report_view.h"
 #include "app/sealgate_application.h"
+#include "app/tray_icon.h"
 
 class QAbstractButton;
 class QListWidget;
@@ -96,6 +105,22 @@ private:
     QElapsedTimer clock_;
 };
 
+// A loopback port where nothing listens: a socket bound to it and never listening, so a
+// connection there is refused at once. The window's passes go here unless a test points
+// them at its own server, so no test ever reaches a mail server on the standard port.
+class RefusedPort {
+public:
+    RefusedPort();
+    ~RefusedPort();
+    RefusedPort(const RefusedPort&) = delete;
+    RefusedPort& operator=(const RefusedPort&) = delete;
+    std::uint16_t Port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    std::uint16_t port_ = 0;
+};
+
 // A program directory (temporary, emptied at the end) and the main window started in it.
 class Program {
 public:
@@ -109,27 +134,35 @@ public:
     bool Exists(const QString& name) const;
 
     // userinfo.cfg for the account, the password in the store: the window's passes go to
-    // 127.0.0.1 (port 110 until Point() moves them).
+    // 127.0.0.1, at the refused port until Point() moves them.
     void Configure(const std::string& user, const std::string& password, int timerIndex = 3,
                    int mode = 0);
 
+    // userinfo.cfg without a server: the placeholder server, whose name cannot resolve, so
+    // each pass raises.
+    void ConfigurePlaceholder() const;
+
     // Creates the window (running its start-up) and replaces the close request's process
-    // end by a recorder.
-    Tmainform& Start();
+    // end by a recorder. Its passes, the first included, go to mailPort when given, else
+    // to the refused port.
+    MainWindow& Start(std::optional<std::uint16_t> mailPort = std::nullopt);
     // Sends the window's POP3 sessions to this port.
     void Point(std::uint16_t port);
-    Tmainform& W() { return *window; }
+    MainWindow& W() { return *window; }
 
     QTemporaryDir dir;
+    RefusedPort refused;
+    // Whether the window sees a notification area; unset: the platform says.
+    std::optional<bool> trayAvailable;
     MemoryCredentialStore store;
     FixedClock clock;
-    std::unique_ptr<Tmainform> window;
+    std::unique_ptr<MainWindow> window;
     int endCalls = 0;
     int endCode = -1;
 };
 
 // "Stamp", "Delete Stamp" -> the action in the window's menu bar; nullptr when missing.
-QAction* MenuItem(Tmainform& window, const QString& menu, const QString& item);
+QAction* MenuItem(MainWindow& window, const QString& menu, const QString& item);
 QAction* PopupItem(QMenu* menu, const QString& item);
 // A menu's items as shown, "—" for a separator, accelerator marks removed.
 QStringList MenuTexts(QMenu* menu);

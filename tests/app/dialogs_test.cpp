@@ -1,100 +1,123 @@
-// The dialogs through their openers: how each way of ending a dialog reaches the opener
-// (Accepted), Enter and Escape, the close box, and the Browse button's save-file dialog.
+// The dialogs as a person uses them, offscreen: each way of ending one, Enter and Escape,
+// the close box, their windows and controls, the focus at each opening, the bytes of 8-bit
+// texts, the Security choice and the trusted fingerprint, the About box and Browse.
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
-#include <map>
+#include <functional>
+#include <memory>
 
-#include "app_test_support.h"
-#include "app/createstmpfrm.h"
-#include "app/helpfrm.h"
-#include "app/maillistfrm.h"
-#include "app/senderfrm.h"
-#include "app/stampconfigfrm.h"
+#include "app/about_dialog.h"
+#include "app/stamp_config_dialog.h"
+#include "app/text_entry_dialog.h"
 #include "app/ui_common.h"
-#include "app/userinfofrm.h"
+#include "app/user_info_dialog.h"
 
 namespace {
 
-std::map<std::string, QString> Seen;
+QByteArray Bytes(const std::string& text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-// One dialog as its opener uses it: how to open it, what to type (two different entries),
-// the field Enter and Escape are pressed in, and what in the program shows its effect.
-struct DialogUse {
-    const char* title;
-    std::function<void(Tmainform&)> open;
-    std::function<void(TConfirmDialog*, int variant)> fill;
-    std::function<QWidget*(TConfirmDialog*)> field;
-    std::function<QString(Program&)> effect;
-};
+// Key presses carrying their text, as a keyboard layout delivers them (QTest's own key
+// clicks know ASCII only).
+void TypeKeys(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+    }
+}
 
 void Type(QLineEdit* edit, const QString& text) {
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    TypeKeys(edit, text);
 }
+
+// A left click on a radio button's circle, where a person clicks.
+void ClickRadio(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+}
+
+UserInfoValues Account() {
+    UserInfoValues values;
+    values.userId = "ann";
+    values.password = "pw";
+    values.mailServer = "127.0.0.1";
+    values.timerIndex = 3;
+    values.operationMode = 0;
+    values.security = "none";
+    return values;
+}
+
+StampConfigValues StampSettings() {
+    return {3, 3, "kept.txt"};
+}
+
+// The five dialogs with a confirming button, made afresh for each test.
+struct Dialogs {
+    TextEntryDialog sender{TextEntryKind::Sender};
+    TextEntryDialog mailingList{TextEntryKind::MailingList};
+    TextEntryDialog ownStamp{TextEntryKind::OwnStamp};
+    UserInfoDialog userInfo;
+    StampConfigDialog stampConfig;
+    Dialogs() {
+        userInfo.Load(Account());
+        stampConfig.Load(StampSettings());
+    }
+};
+
+// One dialog as a person uses it: its field to type in (Enter and Escape are pressed
+// there), what to type, and the value the dialog hands back.
+struct DialogUse {
+    const char* title;
+    std::function<ConfirmDialog*(Dialogs&)> dialog;
+    std::function<QLineEdit*(Dialogs&)> field;
+    const char* typed;
+    std::function<QByteArray(Dialogs&)> value;
+};
 
 const std::vector<DialogUse>& Uses() {
     static const std::vector<DialogUse> uses{
-        {"Add Trusted Sender", [](Tmainform& w) { w.AddTrustedSender1Click(); },
-         [](TConfirmDialog* d, int v) {
-             Type(qobject_cast<Tsenderform*>(d)->sendertext, v ? "two@x.org" : "one@x.org");
-         },
-         [](TConfirmDialog* d) { return qobject_cast<Tsenderform*>(d)->sendertext; },
-         [](Program& p) { return ListTexts(p.W().senderlist).join(','); }},
-        {"Add Mailing List", [](Tmainform& w) { w.AddMailingList1Click(); },
-         [](TConfirmDialog* d, int v) {
-             Type(qobject_cast<Tmailinglistform*>(d)->mailinglisttext,
-                  v ? "two@lists.org" : "one@lists.org");
-         },
-         [](TConfirmDialog* d) { return qobject_cast<Tmailinglistform*>(d)->mailinglisttext; },
-         [](Program& p) { return ListTexts(p.W().mailinglist).join(','); }},
-        {"Create Own Stamp", [](Tmainform& w) { w.CreateOwnStamp1Click(); },
-         [](TConfirmDialog* d, int v) {
-             Type(qobject_cast<Tcreatestampform*>(d)->ownstamptext, v ? "TWO" : "ONE");
-         },
-         [](TConfirmDialog* d) { return qobject_cast<Tcreatestampform*>(d)->ownstamptext; },
-         [](Program& p) { return ListTexts(p.W().stampList).join(','); }},
-        {"User Information", [](Tmainform& w) { w.UserInformation1Click(); },
-         [](TConfirmDialog* d, int v) {
-             auto* f = qobject_cast<Tuserinfoform*>(d);
-             Type(f->userid, v ? "dora" : "dave");
-             ClickRadio(f->timersetting->Item(v ? 6 : 1));
-         },
-         [](TConfirmDialog* d) { return qobject_cast<Tuserinfoform*>(d)->popserver; },
-         [](Program& p) {
-             return QString::fromUtf8(p.Read(QStringLiteral("userinfo.cfg"))) + '|' +
-                    p.W().edt_username->text() + '|' + p.W().timersettingtext->text();
-         }},
-        {"Stamp Configuration", [](Tmainform& w) { w.StampConfiguration1Click(); },
-         [](TConfirmDialog* d, int v) {
-             auto* f = qobject_cast<Tstampconfigform*>(d);
-             ClickRadio(f->stampsize->Item(v ? 2 : 1));
-             Type(f->signaturefiletext, v ? "two.txt" : "one.txt");
-         },
-         [](TConfirmDialog* d) { return qobject_cast<Tstampconfigform*>(d)->signaturefiletext; },
-         [](Program& p) { return QString::fromUtf8(p.Read(QStringLiteral("stmpinfo.cfg"))); }},
+        {"Add Trusted Sender", [](Dialogs& d) { return &d.sender; },
+         [](Dialogs& d) { return d.sender.Field(); }, "two@x.org",
+         [](Dialogs& d) { return Bytes(d.sender.Text()); }},
+        {"Add Mailing List", [](Dialogs& d) { return &d.mailingList; },
+         [](Dialogs& d) { return d.mailingList.Field(); }, "two@lists.org",
+         [](Dialogs& d) { return Bytes(d.mailingList.Text()); }},
+        {"Create Own Stamp", [](Dialogs& d) { return &d.ownStamp; },
+         [](Dialogs& d) { return d.ownStamp.Field(); }, "TWO",
+         [](Dialogs& d) { return Bytes(d.ownStamp.Text()); }},
+        {"User Information", [](Dialogs& d) { return &d.userInfo; },
+         [](Dialogs& d) { return d.userInfo.ServerField(); }, "localhost:1110",
+         [](Dialogs& d) { return Bytes(d.userInfo.Values().mailServer); }},
+        {"Stamp Configuration", [](Dialogs& d) { return &d.stampConfig; },
+         [](Dialogs& d) { return d.stampConfig.SignatureField(); }, "two.txt",
+         [](Dialogs& d) { return Bytes(d.stampConfig.Values().signaturePath); }},
     };
     return uses;
 }
 
 enum class Way { OkButton, Enter, CancelButton, Escape, CloseBox };
 
-void End(TConfirmDialog* d, QWidget* field, Way way) {
+void End(ConfirmDialog* d, QWidget* field, Way way) {
     switch (way) {
     case Way::OkButton:
-        QTest::mouseClick(d->OkButton, Qt::LeftButton);
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
         break;
     case Way::Enter:
         QTest::keyClick(field, Qt::Key_Return);
         break;
     case Way::CancelButton:
-        QTest::mouseClick(d->CancelButton, Qt::LeftButton);
+        QTest::mouseClick(d->CancelButton(), Qt::LeftButton);
         break;
     case Way::Escape:
         QTest::keyClick(field, Qt::Key_Escape);
@@ -105,29 +128,15 @@ void End(TConfirmDialog* d, QWidget* field, Way way) {
     }
 }
 
-// The six dialogs: caption and client area (at 120 ppi).
-struct WindowRow {
-    const char* title;
-    std::function<QDialog*(Tmainform&)> dialog;
-    int w, h;
-};
-
-const std::vector<WindowRow>& WindowRows() {
-    static const std::vector<WindowRow> rows{
-        {"Add Trusted Sender", [](Tmainform& m) { return m.senderform.get(); }, 315, 146},
-        {"Add Mailing List", [](Tmainform& m) { return m.mailinglistform.get(); }, 316, 149},
-        {"User Information", [](Tmainform& m) { return m.userinfoform.get(); }, 553, 385},
-        {"Stamp Configuration", [](Tmainform& m) { return m.stampconfigform.get(); }, 398, 386},
-        {"Create Own Stamp", [](Tmainform& m) { return m.createstampform.get(); }, 317, 146},
-        {"About Sealgate 1.4", [](Tmainform& m) { return m.helpform.get(); }, 520, 336},
-    };
-    return rows;
+bool Open(QDialog* d) {
+    d->show();
+    return QTest::qWaitForWindowExposed(d);
 }
 
 // One control of a dialog: where it lies (relative to its frame, if in one) and its text.
 struct ControlRow {
     const char* name;
-    std::function<QWidget*(Tmainform&)> control;
+    std::function<QWidget*(Dialogs&, AboutDialog&)> control;
     int x, y, w, h;
     const char* text;
 };
@@ -141,63 +150,89 @@ QString TextOf(QWidget* widget) {
         return edit->text();
     if (auto* label = qobject_cast<QLabel*>(widget))
         return label->text();
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return combo->currentText();
     return QStringLiteral("?");
 }
 
 const std::vector<ControlRow>& ControlRows() {
-    using M = Tmainform;
+    using D = Dialogs;
+    using A = AboutDialog;
     static const std::vector<ControlRow> rows{
-        {"sender: frame", [](M& m) { return m.senderform->frame; }, 8, 8, 297, 81,
+        {"sender: frame", [](D& d, A&) { return d.sender.Frame(); }, 8, 8, 297, 81,
          "Sender's Email Address "},
-        {"sender: sendertext", [](M& m) { return m.senderform->sendertext; }, 16, 32, 265, 24, ""},
-        {"sender: Add", [](M& m) { return m.senderform->OkButton; }, 32, 104, 113, 33, "Add"},
-        {"sender: Cancel", [](M& m) { return m.senderform->CancelButton; }, 168, 104, 113, 33,
+        {"sender: sendertext", [](D& d, A&) { return d.sender.Field(); }, 16, 32, 265, 24, ""},
+        {"sender: Add", [](D& d, A&) { return d.sender.OkButton(); }, 32, 104, 113, 33, "Add"},
+        {"sender: Cancel", [](D& d, A&) { return d.sender.CancelButton(); }, 168, 104, 113, 33,
          "Cancel"},
-        {"list: frame", [](M& m) { return m.mailinglistform->frame; }, 8, 8, 297, 81,
+        {"list: frame", [](D& d, A&) { return d.mailingList.Frame(); }, 8, 8, 297, 81,
          "Mailing List Address"},
-        {"list: mailinglisttext", [](M& m) { return m.mailinglistform->mailinglisttext; }, 16, 32,
-         265, 24, ""},
-        {"list: Add", [](M& m) { return m.mailinglistform->OkButton; }, 32, 104, 113, 33, "Add"},
-        {"list: Cancel", [](M& m) { return m.mailinglistform->CancelButton; }, 168, 104, 121, 33,
+        {"list: mailinglisttext", [](D& d, A&) { return d.mailingList.Field(); }, 16, 32, 265, 24,
+         ""},
+        {"list: Add", [](D& d, A&) { return d.mailingList.OkButton(); }, 32, 104, 113, 33, "Add"},
+        {"list: Cancel", [](D& d, A&) { return d.mailingList.CancelButton(); }, 168, 104, 121, 33,
          "Cancel"},
-        {"user: frame", [](M& m) { return m.userinfoform->frame; }, 8, 8, 353, 153,
+        {"user: frame", [](D& d, A&) { return d.userInfo.Frame(); }, 8, 8, 353, 153,
          "Enter Your Information:"},
-        {"user: userid", [](M& m) { return m.userinfoform->userid; }, 112, 24, 217, 24, "ann"},
-        {"user: popserver", [](M& m) { return m.userinfoform->popserver; }, 112, 104, 217, 24,
+        {"user: userid", [](D& d, A&) { return d.userInfo.UserIdField(); }, 112, 24, 217, 24,
+         "ann"},
+        {"user: popserver", [](D& d, A&) { return d.userInfo.ServerField(); }, 112, 104, 217, 24,
          "127.0.0.1"},
-        {"user: timersetting", [](M& m) { return m.userinfoform->timersetting; }, 376, 8, 169, 225,
+        {"user: security", [](D& d, A&) { return d.userInfo.SecurityChoice(); }, 16, 24, 129, 24,
+         "None"},
+        {"user: timersetting", [](D& d, A&) { return d.userInfo.TimerGroup(); }, 376, 8, 169, 225,
          "Timer Settings:"},
-        {"user: operationsetting", [](M& m) { return m.userinfoform->operationsetting; }, 8, 240,
+        {"user: operationsetting", [](D& d, A&) { return d.userInfo.OperationGroup(); }, 8, 240,
          537, 89, "Type of Operation:"},
-        {"user: OK", [](M& m) { return m.userinfoform->OkButton; }, 312, 344, 113, 33, "OK"},
-        {"user: Cancel", [](M& m) { return m.userinfoform->CancelButton; }, 432, 344, 113, 33,
+        {"user: OK", [](D& d, A&) { return d.userInfo.OkButton(); }, 312, 344, 113, 33, "OK"},
+        {"user: Cancel", [](D& d, A&) { return d.userInfo.CancelButton(); }, 432, 344, 113, 33,
          "Cancel"},
-        {"stamp config: stampsize", [](M& m) { return m.stampconfigform->stampsize; }, 8, 8, 153,
-         249, "Stamp Size"},
-        {"stamp config: expirydate", [](M& m) { return m.stampconfigform->expirydate; }, 176, 8,
+        {"stamp config: stampsize", [](D& d, A&) { return d.stampConfig.StampSizeGroup(); }, 8, 8,
+         153, 249, "Stamp Size"},
+        {"stamp config: expirydate", [](D& d, A&) { return d.stampConfig.ExpiryGroup(); }, 176, 8,
          217, 249, "Expiry Date"},
-        {"stamp config: frame", [](M& m) { return m.stampconfigform->frame; }, 8, 272, 385, 57,
+        {"stamp config: frame", [](D& d, A&) { return d.stampConfig.Frame(); }, 8, 272, 385, 57,
          "Signature File"},
-        {"stamp config: Browse", [](M& m) { return m.stampconfigform->Browse; }, 272, 24, 105, 25,
-         "Browse..."},
-        {"stamp config: OK", [](M& m) { return m.stampconfigform->OkButton; }, 184, 344, 99, 33,
+        {"stamp config: Browse", [](D& d, A&) { return d.stampConfig.BrowseButton(); }, 272, 24,
+         105, 25, "Browse..."},
+        {"stamp config: OK", [](D& d, A&) { return d.stampConfig.OkButton(); }, 184, 344, 99, 33,
          "OK"},
-        {"stamp config: Cancel", [](M& m) { return m.stampconfigform->CancelButton; }, 296, 344, 97,
-         33, "Cancel"},
-        {"own stamp: frame", [](M& m) { return m.createstampform->frame; }, 8, 8, 297, 81, "Stamp"},
-        {"own stamp: ownstamptext", [](M& m) { return m.createstampform->ownstamptext; }, 24, 32,
-         249, 24, ""},
-        {"own stamp: Add", [](M& m) { return m.createstampform->OkButton; }, 32, 104, 113, 33,
-         "Add"},
-        {"own stamp: Cancel", [](M& m) { return m.createstampform->CancelButton; }, 168, 104, 113,
-         33, "Cancel"},
-        {"about: frame", [](M& m) { return m.helpform->frame; }, 8, 8, 505, 281, "About..."},
-        {"about: picture", [](M& m) { return m.helpform->picture; }, 8, 16, 97, 97, ""},
-        {"about: title", [](M& m) { return m.helpform->title; }, 112, 24, 385, 33,
+        {"stamp config: Cancel", [](D& d, A&) { return d.stampConfig.CancelButton(); }, 296, 344,
+         97, 33, "Cancel"},
+        {"own stamp: frame", [](D& d, A&) { return d.ownStamp.Frame(); }, 8, 8, 297, 81, "Stamp"},
+        {"own stamp: ownstamptext", [](D& d, A&) { return d.ownStamp.Field(); }, 24, 32, 249, 24,
+         ""},
+        {"own stamp: Add", [](D& d, A&) { return d.ownStamp.OkButton(); }, 32, 104, 113, 33, "Add"},
+        {"own stamp: Cancel", [](D& d, A&) { return d.ownStamp.CancelButton(); }, 168, 104, 113, 33,
+         "Cancel"},
+        {"about: frame", [](D&, A& a) { return a.Frame(); }, 8, 8, 505, 281, "About..."},
+        {"about: picture", [](D&, A& a) { return a.Picture(); }, 8, 16, 97, 97, ""},
+        {"about: title", [](D&, A& a) { return a.Title(); }, 112, 24, 385, 33,
          "SEALGATE 1.4 User Authentication System for Email"},
-        {"about: OK", [](M& m) { return m.helpform->OkButton; }, 208, 296, 105, 33, "OK"},
+        {"about: OK", [](D&, A& a) { return a.OkButton(); }, 208, 296, 105, 33, "OK"},
     };
     return rows;
+}
+
+AboutFacts Facts(const QString& url = QString()) {
+    return {QStringLiteral("1.4"), QStringLiteral("/home/ann/.config/sealgate"), url};
+}
+
+// Runs step on the first modal QFileDialog that shows up, from the event loop.
+void OnFileDialog(std::function<void(QFileDialog*)> step) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (d && d->isVisible()) {
+                poll->deleteLater();
+                poll->stop();
+                step(d);
+                return;
+            }
+        }
+    });
+    poll->start(20);
 }
 
 } // namespace
@@ -205,41 +240,7 @@ const std::vector<ControlRow>& ControlRows() {
 class DialogsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ModalDriver> driver_;
-
-    // A window whose passes find nothing on 127.0.0.1:110, so no error report interferes.
-    Tmainform& Start(Program& p) {
-        p.Configure("ann", "pw");
-        return p.Start();
-    }
-
-    // Opens the dialog through its opener and ends it by way after typing variant.
-    void Use(Program& p, const DialogUse& use, int variant, Way way) {
-        driver_->Expect<TConfirmDialog>(QLatin1String(use.title),
-                                        [&use, variant, way](TConfirmDialog* d) {
-                                            use.fill(d, variant);
-                                            End(d, use.field(d), way);
-                                            Seen["still shown"] = d->isVisible() ? "yes" : "no";
-                                            if (d->isVisible())
-                                                d->reject();
-                                        });
-        use.open(p.W());
-    }
-
 private slots:
-    void initTestCase() { driver_ = std::make_unique<ModalDriver>(); }
-
-    void init() {
-        Seen.clear();
-        driver_->Reset();
-    }
-
-    void cleanup() {
-        QVERIFY2(driver_->Problems.isEmpty(), qPrintable(driver_->Problems.join(", ")));
-        QVERIFY2(driver_->AllStepsTaken(), "a dialog the test expected never opened");
-        QVERIFY2(driver_->Boxes.isEmpty(), qPrintable(driver_->Boxes.join(" | ")));
-    }
-
     void waysToEnd_data() {
         QTest::addColumn<int>("use");
         QTest::addColumn<int>("way");
@@ -257,69 +258,76 @@ private slots:
                     << static_cast<int>(u) << static_cast<int>(way) << accepted;
     }
 
+    // The dialog closes and says whether it was confirmed; a confirmed one hands back
+    // what was typed.
     void waysToEnd() {
         QFETCH(int, use);
         QFETCH(int, way);
         QFETCH(bool, accepted);
         const DialogUse& u = Uses()[static_cast<std::size_t>(use)];
         const Way how = static_cast<Way>(way);
-        Program p;
-        Start(p);
+        Dialogs dialogs;
+        ConfirmDialog* d = u.dialog(dialogs);
+        QVERIFY(!d->WasAccepted());
         if (how == Way::CloseBox) {
             // The close box must not keep the yes of the dialog's previous closing.
-            Use(p, u, 0, Way::OkButton);
+            QVERIFY(Open(d));
+            End(d, u.field(dialogs), Way::OkButton);
+            QVERIFY(d->WasAccepted());
         }
-        const QString before = u.effect(p);
-        Use(p, u, 1, how);
-        QCOMPARE(Seen["still shown"], QStringLiteral("no"));
-        const QString after = u.effect(p);
+        QVERIFY(Open(d));
+        Type(u.field(dialogs), QLatin1String(u.typed));
+        End(d, u.field(dialogs), how);
+        QVERIFY2(!d->isVisible(), "still shown");
+        QCOMPARE(d->WasAccepted(), accepted);
         if (accepted)
-            QVERIFY2(after != before, qPrintable(after));
-        else
-            QCOMPARE(after, before);
+            QCOMPARE(u.value(dialogs), QByteArray(u.typed));
     }
 
     void dialogWindows_data() {
         QTest::addColumn<int>("row");
-        for (std::size_t i = 0; i < WindowRows().size(); ++i)
-            QTest::newRow(WindowRows()[i].title) << static_cast<int>(i);
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
+        const std::vector<std::tuple<const char*, int, int>> rows{
+            {"Add Trusted Sender", 315, 146}, {"Add Mailing List", 316, 149},
+            {"User Information", 553, 385},   {"Stamp Configuration", 398, 386},
+            {"Create Own Stamp", 317, 146},   {"About Sealgate 1.4", 520, 336},
+        };
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& [title, w, h] = rows[i];
+            QTest::newRow(title) << static_cast<int>(i) << QString::fromLatin1(title)
+                                 << QSize(w, h);
+        }
     }
 
     // Caption, fixed client area, close box only, font, and centred on the screen also when
-    // the main window was moved away.
+    // the window that opened it was moved away.
     void dialogWindows() {
         QFETCH(int, row);
-        const WindowRow& r = WindowRows()[static_cast<std::size_t>(row)];
-        Program p;
-        Tmainform& w = Start(p);
-        QDialog* d = r.dialog(w);
-        QCOMPARE(d->windowTitle(), QLatin1String(r.title));
-        QCOMPARE(d->minimumSize(), QSize(Px(r.w), Px(r.h)));
-        QCOMPARE(d->maximumSize(), QSize(Px(r.w), Px(r.h)));
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+        QWidget opener;
+        opener.setGeometry(Px(500), Px(400), Px(300), Px(200));
+        opener.show();
+        Dialogs dialogs;
+        AboutDialog about(Facts());
+        QDialog* all[] = {&dialogs.sender,      &dialogs.mailingList, &dialogs.userInfo,
+                          &dialogs.stampConfig, &dialogs.ownStamp,    &about};
+        QDialog* d = all[row];
+        d->setParent(&opener, d->windowFlags());
+        QCOMPARE(d->windowTitle(), title);
+        const QSize client(Px(size.width()), Px(size.height()));
+        QCOMPARE(d->minimumSize(), client);
+        QCOMPARE(d->maximumSize(), client);
         const Qt::WindowFlags flags = d->windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(d->font().pixelSize(), Px(13));
-
-        w.move(w.pos() + QPoint(Px(200), Px(150)));
-        driver_->Expect(QLatin1String(r.title), [](QDialog* shown) {
-            Seen["centre"] = QStringLiteral("%1,%2")
-                                 .arg(shown->geometry().center().x())
-                                 .arg(shown->geometry().center().y());
-            shown->reject();
-        });
-        if (d == w.helpform.get())
-            w.About1Click();
-        else
-            for (const DialogUse& use : Uses())
-                if (QLatin1String(use.title) == QLatin1String(r.title))
-                    use.open(w);
+        QVERIFY(Open(d));
         const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
-        const QStringList at = Seen["centre"].split(QLatin1Char(','));
-        QCOMPARE(at.size(), 2);
-        QVERIFY2(std::abs(at[0].toInt() - centre.x()) <= 2 &&
-                     std::abs(at[1].toInt() - centre.y()) <= 2,
-                 qPrintable(Seen["centre"]));
+        const QPoint at = d->geometry().center();
+        QVERIFY2(std::abs(at.x() - centre.x()) <= 2 && std::abs(at.y() - centre.y()) <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
     }
 
     void dialogControls_data() {
@@ -331,82 +339,302 @@ private slots:
     void dialogControls() {
         QFETCH(int, row);
         const ControlRow& r = ControlRows()[static_cast<std::size_t>(row)];
-        Program p;
-        Tmainform& w = Start(p);
-        // The openers fill the fields they own.
-        driver_->Expect(QStringLiteral("User Information"), [](QDialog* d) { d->reject(); });
-        w.UserInformation1Click();
-        QWidget* control = r.control(w);
+        Dialogs dialogs;
+        AboutDialog about(Facts());
+        QWidget* control = r.control(dialogs, about);
         QVERIFY(control);
         QCOMPARE(control->geometry(), QRect(Px(r.x), Px(r.y), Px(r.w), Px(r.h)));
-        QCOMPARE(Plain(TextOf(control)), QLatin1String(r.text));
+        QCOMPARE(TextOf(control).remove(QLatin1Char('&')), QLatin1String(r.text));
     }
 
-    // Buttons and items of the radio groups, in their order; Enter and Escape keys.
+    // Buttons and items of the radio groups and the Security box, in their order.
     void dialogButtons() {
-        Program p;
-        Tmainform& w = Start(p);
-        auto items = [](TRadioGroup* g) {
+        Dialogs d;
+        AboutDialog about(Facts());
+        auto items = [](RadioGroup* g) {
             QStringList texts;
             for (int i = 0; i < g->Count(); ++i)
-                texts << Plain(g->Item(i)->text());
+                texts << g->Item(i)->text().remove(QLatin1Char('&'));
             return texts;
         };
-        QCOMPARE(items(w.userinfoform->timersetting),
+        QCOMPARE(items(d.userInfo.TimerGroup()),
                  (QStringList{"1 Minute", "2 Minutes", "5 Minutes", "10 Minutes", "15 Minutes",
                               "30 Minutes", "60 Minutes"}));
-        QCOMPARE(items(w.userinfoform->operationsetting),
+        QCOMPARE(items(d.userInfo.OperationGroup()),
                  (QStringList{"Normal - Display only rejected headers, delete them from server",
                               "Read-only - Display all headers, don't delete any email"}));
-        QCOMPARE(items(w.stampconfigform->stampsize),
+        QCOMPARE(items(d.stampConfig.StampSizeGroup()),
                  (QStringList{"5 characters", "6 characters", "7 characters", "8 characters"}));
-        QCOMPARE(items(w.stampconfigform->expirydate),
+        QCOMPARE(items(d.stampConfig.ExpiryGroup()),
                  (QStringList{"Tomorrow", "1 Week from Today", "30 Days (1 Month)",
                               "90 Days (3 Months)", "180 Days (6 Months)", "364 Days (1 Year)"}));
-        QCOMPARE(w.userinfoform->password->echoMode(), QLineEdit::Password);
-        for (TConfirmDialog* d : std::initializer_list<TConfirmDialog*>{
-                 w.senderform.get(), w.mailinglistform.get(), w.userinfoform.get(),
-                 w.stampconfigform.get(), w.createstampform.get()}) {
-            QVERIFY2(d->OkButton->isDefault(), qPrintable(d->windowTitle()));
-            QVERIFY(!d->OkButton->icon().isNull() && !d->CancelButton->icon().isNull());
+        QStringList security;
+        for (int i = 0; i < d.userInfo.SecurityChoice()->count(); ++i)
+            security << d.userInfo.SecurityChoice()->itemText(i);
+        QCOMPARE(security, (QStringList{"None", "STARTTLS", "SSL/TLS"}));
+        QCOMPARE(d.userInfo.PasswordField()->echoMode(), QLineEdit::Password);
+        for (ConfirmDialog* dialog : std::initializer_list<ConfirmDialog*>{
+                 &d.sender, &d.mailingList, &d.userInfo, &d.stampConfig, &d.ownStamp}) {
+            QVERIFY2(dialog->OkButton()->isDefault(), qPrintable(dialog->windowTitle()));
+            QVERIFY(!dialog->OkButton()->icon().isNull() &&
+                    !dialog->CancelButton()->icon().isNull());
         }
-        QVERIFY(w.helpform->OkButton->isDefault());
-        QVERIFY(!w.helpform->findChild<QPushButton*>(QStringLiteral("CancelButton")));
+        QVERIFY(about.OkButton()->isDefault());
+        QVERIFY(!about.findChild<QPushButton*>(QStringLiteral("CancelButton")));
     }
 
-    void acceptedFlag() {
-        Program p;
-        Tmainform& w = Start(p);
-        QVERIFY(!w.senderform->Accepted);
-        Use(p, Uses()[0], 0, Way::Enter);
-        QVERIFY(w.senderform->Accepted);
-        Use(p, Uses()[0], 1, Way::CloseBox);
-        QVERIFY(!w.senderform->Accepted);
-        Use(p, Uses()[0], 1, Way::OkButton);
-        QVERIFY(w.senderform->Accepted);
-        Use(p, Uses()[0], 1, Way::Escape);
-        QVERIFY(!w.senderform->Accepted);
-        QCOMPARE(ListTexts(w.senderlist), (QStringList{"one@x.org", "two@x.org"}));
+    // Each opening starts on the first field, also after a button closed the last one (the
+    // button keeps the focus otherwise, and Enter would press it).
+    void focusAtEachOpening_data() {
+        QTest::addColumn<int>("use");
+        QTest::addColumn<QString>("field");
+        const char* firstFields[] = {"sendertext", "mailinglisttext", "ownstamptext", "userid",
+                                     "signaturefiletext"};
+        for (std::size_t u = 0; u < Uses().size(); ++u)
+            QTest::newRow(Uses()[u].title)
+                << static_cast<int>(u) << QString::fromLatin1(firstFields[u]);
     }
 
-    // What the user types is taken as UTF-8, and the core's bytes are shown as UTF-8.
+    void focusAtEachOpening() {
+        QFETCH(int, use);
+        QFETCH(QString, field);
+        Dialogs dialogs;
+        ConfirmDialog* d = Uses()[static_cast<std::size_t>(use)].dialog(dialogs);
+        QVERIFY(Open(d));
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QVERIFY(d->focusWidget());
+        QCOMPARE(d->focusWidget()->objectName(), field);
+        QTest::mouseClick(d->CancelButton(), Qt::LeftButton);
+        QCOMPARE(d->focusWidget(), d->CancelButton()); // the click took the focus there
+        QVERIFY(Open(d));
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QVERIFY(d->focusWidget());
+        QCOMPARE(d->focusWidget()->objectName(), field);
+    }
+
+    // What the user types is taken as UTF-8.
     void utf8Texts() {
-        Program p;
-        Tmainform& w = Start(p);
-        driver_->Expect<Tsenderform>(QStringLiteral("Add Trusted Sender"), [](Tsenderform* f) {
-            // Key presses carrying their text, as a keyboard layout delivers them.
-            for (const QChar c : QStringLiteral("J\u00f6rg@Stra\u00dfe.example")) {
-                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-                QApplication::sendEvent(f->sendertext, &press);
-            }
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
-        });
-        w.AddTrustedSender1Click();
-        QCOMPARE(ListTexts(w.senderlist),
-                 QStringList{QStringLiteral("j\u00f6rg@stra\u00dfe.example")});
-        w.SaveSendersList1Click();
-        QCOMPARE(p.Read(QStringLiteral("sender.lst")), QByteArray("j\xc3\xb6rg@stra\xc3\x9f"
-                                                                  "e.example\r\n"));
+        TextEntryDialog d(TextEntryKind::Sender);
+        QVERIFY(Open(&d));
+        TypeKeys(d.Field(), QStringLiteral("J\u00f6rg@Stra\u00dfe.example"));
+        QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+        QVERIFY(d.WasAccepted());
+        QCOMPARE(Bytes(d.Text()), QByteArray("J\xc3\xb6rg@Stra\xc3\x9f"
+                                             "e.example"));
+        d.Clear();
+        QVERIFY(d.Field()->text().isEmpty());
+    }
+
+    // Bytes that came from the files go back unchanged through a plain OK, whatever their
+    // encoding; what the user changes is stored as UTF-8.
+    void eightBitTexts_data() {
+        QTest::addColumn<QByteArray>("userId");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::addColumn<QString>("shownUserId");
+        QTest::addColumn<QString>("retypedUserId"); // empty: left alone
+        QTest::addColumn<QByteArray>("keptUserId");
+        QTest::newRow("Latin-1, untouched")
+            << QByteArray("j\xfcrgen") << QByteArray("p\xe4ss\xa7w\xf6rd")
+            << QByteArray("/home/j\xfcrgen/sig\xe9.txt") << QStringLiteral("j\u00fcrgen")
+            << QString() << QByteArray("j\xfcrgen");
+        QTest::newRow("UTF-8, untouched")
+            << QByteArray("j\xc3\xbcrgen") << QByteArray("p\xc3\xa4ss")
+            << QByteArray("/home/j\xc3\xbcrgen/sig.txt") << QStringLiteral("j\u00fcrgen")
+            << QString() << QByteArray("j\xc3\xbcrgen");
+        QTest::newRow("Latin-1 user id retyped")
+            << QByteArray("j\xfcrgen") << QByteArray("p\xe4ss") << QByteArray("sig\xe9.txt")
+            << QStringLiteral("j\u00fcrgen") << QStringLiteral("j\u00f6rg")
+            << QByteArray("j\xc3\xb6rg");
+        QTest::newRow("bytes invalid in every way but Latin-1")
+            << QByteArray("\xff\xfe\x80") << QByteArray("\xc3(") << QByteArray("\xed\xa0\x80")
+            << QStringLiteral("\u00ff\u00fe\u0080") << QString() << QByteArray("\xff\xfe\x80");
+    }
+
+    void eightBitTexts() {
+        QFETCH(QByteArray, userId);
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, signature);
+        QFETCH(QString, shownUserId);
+        QFETCH(QString, retypedUserId);
+        QFETCH(QByteArray, keptUserId);
+
+        UserInfoDialog user;
+        UserInfoValues values = Account();
+        values.userId = userId.toStdString();
+        values.password = password.toStdString();
+        user.Load(values);
+        QVERIFY(Open(&user));
+        QCOMPARE(user.UserIdField()->text(), shownUserId);
+        QVERIFY(!user.PasswordField()->text().contains(QChar(0xfffd)));
+        if (!retypedUserId.isEmpty())
+            Type(user.UserIdField(), retypedUserId);
+        QTest::mouseClick(user.OkButton(), Qt::LeftButton);
+        QVERIFY(user.WasAccepted());
+        QCOMPARE(Bytes(user.Values().userId), keptUserId);
+        QCOMPARE(Bytes(user.Values().password), password);
+
+        StampConfigDialog stamp;
+        stamp.Load({1, 2, signature.toStdString()});
+        QVERIFY(Open(&stamp));
+        QTest::mouseClick(stamp.OkButton(), Qt::LeftButton);
+        QVERIFY(stamp.WasAccepted());
+        QCOMPARE(Bytes(stamp.Values().signaturePath), signature);
+    }
+
+    // Every field is handed back as loaded or as chosen: nothing is lost on the way.
+    void valuesRoundTrip() {
+        UserInfoValues values{"ann",
+                              "secret",
+                              "[::1]:995",
+                              5,
+                              1,
+                              "tls",
+                              "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:"
+                              "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89"};
+        UserInfoDialog user;
+        user.Load(values);
+        QVERIFY(Open(&user));
+        ClickRadio(user.TimerGroup()->Item(2));
+        ClickRadio(user.OperationGroup()->Item(0));
+        user.SecurityChoice()->setCurrentIndex(1);
+        QTest::mouseClick(user.OkButton(), Qt::LeftButton);
+        const UserInfoValues back = user.Values();
+        QCOMPARE(QByteArray::fromStdString(back.userId), "ann");
+        QCOMPARE(QByteArray::fromStdString(back.password), "secret");
+        QCOMPARE(QByteArray::fromStdString(back.mailServer), "[::1]:995");
+        QCOMPARE(back.timerIndex, 2);
+        QCOMPARE(back.operationMode, 0);
+        QCOMPARE(QByteArray::fromStdString(back.security), "starttls");
+        QCOMPARE(back.tlsFingerprint, values.tlsFingerprint);
+
+        StampConfigDialog stamp;
+        stamp.Load({0, 5, "sig.txt"});
+        QVERIFY(Open(&stamp));
+        ClickRadio(stamp.StampSizeGroup()->Item(3));
+        ClickRadio(stamp.ExpiryGroup()->Item(1));
+        QTest::mouseClick(stamp.OkButton(), Qt::LeftButton);
+        QCOMPARE(stamp.Values().stampSizeIndex, 3);
+        QCOMPARE(stamp.Values().expiryIndex, 1);
+    }
+
+    // The warning shows while the password would cross the network in the clear.
+    void securityWarning_data() {
+        QTest::addColumn<QString>("security");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("none, remote name") << "none"
+                                           << "pop.example.org" << true;
+        QTest::newRow("none, remote name with port") << "none"
+                                                     << "pop.example.org:110" << true;
+        QTest::newRow("none, remote address") << "none"
+                                              << "192.0.2.7" << true;
+        QTest::newRow("none, remote IPv6") << "none"
+                                           << "2001:db8::1" << true;
+        QTest::newRow("none, empty") << "none"
+                                     << "" << true;
+        QTest::newRow("none, 127.0.0.1") << "none"
+                                         << "127.0.0.1" << false;
+        QTest::newRow("none, 127.1.2.3:1110") << "none"
+                                              << "127.1.2.3:1110" << false;
+        QTest::newRow("none, localhost") << "none"
+                                         << "LocalHost" << false;
+        QTest::newRow("none, [::1]:110") << "none"
+                                         << "[::1]:110" << false;
+        QTest::newRow("none, ::1") << "none"
+                                   << "::1" << false;
+        QTest::newRow("none, localhost.example.org") << "none"
+                                                     << "localhost.example.org" << true;
+        QTest::newRow("starttls, remote") << "starttls"
+                                          << "pop.example.org" << false;
+        QTest::newRow("tls, remote") << "tls"
+                                     << "pop.example.org:995" << false;
+    }
+
+    void securityWarning() {
+        QFETCH(QString, security);
+        QFETCH(QString, server);
+        QFETCH(bool, warned);
+        UserInfoValues values = Account();
+        values.security = security.toStdString();
+        values.mailServer = server.toStdString();
+        UserInfoDialog d;
+        d.Load(values);
+        QVERIFY(Open(&d));
+        QCOMPARE(d.WarningLine()->isVisible(), warned);
+        QCOMPARE(d.WarningLine()->text(), QStringLiteral("The password is sent unencrypted."));
+    }
+
+    // The warning follows what the user chooses and types, before OK.
+    void securityWarningFollowsTheFields() {
+        UserInfoDialog d;
+        UserInfoValues values = Account();
+        values.mailServer = "pop.example.org";
+        values.security = "tls";
+        d.Load(values);
+        QVERIFY(Open(&d));
+        QVERIFY(!d.WarningLine()->isVisible());
+        d.SecurityChoice()->setCurrentIndex(0);
+        QVERIFY(d.WarningLine()->isVisible());
+        Type(d.ServerField(), QStringLiteral("localhost:1110"));
+        QVERIFY(!d.WarningLine()->isVisible());
+        QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+        QCOMPARE(QByteArray::fromStdString(d.Values().security), "none");
+    }
+
+    // The stored fingerprint shows, and Clear forgets it from OK on; a new opening (after
+    // a Cancel the opener keeps its settings) shows it again.
+    void trustedFingerprint() {
+        const std::string fingerprint = "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:"
+                                        "10:32:54:76:98:BA:DC:FE:10:32:54:76:98:BA:DC:FE";
+        UserInfoDialog d;
+        UserInfoValues values = Account();
+        d.Load(values);
+        QVERIFY(Open(&d));
+        QVERIFY(!d.CertificateFrame()->isVisible());
+        QVERIFY(d.Values().tlsFingerprint.empty());
+        d.reject();
+
+        values.tlsFingerprint = fingerprint;
+        d.Load(values);
+        QVERIFY(Open(&d));
+        QVERIFY(d.CertificateFrame()->isVisible());
+        QCOMPARE(d.FingerprintText()->text().remove(QLatin1Char('\n')),
+                 QString::fromStdString(fingerprint).remove(47, 1));
+        // The buttons move below it, inside the window.
+        QVERIFY(d.OkButton()->geometry().top() > d.CertificateFrame()->geometry().bottom());
+        QVERIFY(d.OkButton()->geometry().bottom() < d.height());
+        QCOMPARE(d.Values().tlsFingerprint, fingerprint);
+        QTest::mouseClick(d.ClearFingerprintButton(), Qt::LeftButton);
+        QVERIFY(!d.ClearFingerprintButton()->isEnabled());
+        QVERIFY(!d.FingerprintText()->text().contains(QLatin1String("AB:CD")));
+        QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+        QVERIFY(d.WasAccepted());
+        QVERIFY(d.Values().tlsFingerprint.empty());
+
+        d.Load(values);
+        QCOMPARE(d.Values().tlsFingerprint, fingerprint);
+    }
+
+    // The first start greets at the top and says Read-only is the safe start; later
+    // openings show the dialog as always.
+    void welcomeLine() {
+        UserInfoDialog d;
+        d.Load(Account(), true);
+        QVERIFY(Open(&d));
+        QVERIFY(d.WelcomeLine()->isVisible());
+        QVERIFY2(d.WelcomeLine()->text().contains(QLatin1String("Read-only")),
+                 qPrintable(d.WelcomeLine()->text()));
+        QVERIFY(d.WelcomeLine()->geometry().bottom() < d.Frame()->geometry().top());
+        QVERIFY(d.OkButton()->geometry().bottom() < d.height());
+        QCOMPARE(d.focusWidget(), d.UserIdField());
+        d.reject();
+
+        d.Load(Account());
+        QVERIFY(Open(&d));
+        QVERIFY(!d.WelcomeLine()->isVisible());
+        QCOMPARE(d.Frame()->geometry().topLeft(), QPoint(Px(8), Px(8)));
+        QCOMPARE(d.size(), QSize(Px(553), Px(385)));
     }
 
     void aboutBox_data() {
@@ -421,48 +649,86 @@ private slots:
     void aboutBox() {
         QFETCH(QString, way);
         QFETCH(bool, closes);
-        Program p;
-        Tmainform& w = Start(p);
-        driver_->Expect<Thelpform>(QStringLiteral("About Sealgate 1.4"), [way](Thelpform* f) {
-            if (way == QLatin1String("OK"))
-                QTest::mouseClick(f->OkButton, Qt::LeftButton);
-            else if (way == QLatin1String("Enter"))
-                QTest::keyClick(f, Qt::Key_Return);
-            else if (way == QLatin1String("Escape"))
-                QTest::keyClick(f, Qt::Key_Escape);
-            else
-                f->windowHandle()->close();
-            Seen["closed"] = f->isVisible() ? "no" : "yes";
-            if (f->isVisible())
-                QTest::mouseClick(f->OkButton, Qt::LeftButton);
-        });
-        w.About1Click();
-        QCOMPARE(Seen["closed"], closes ? QStringLiteral("yes") : QStringLiteral("no"));
-        QVERIFY(!w.helpform->isVisible());
-        QVERIFY(!w.helpform->AboutShowing);
+        AboutDialog f(Facts());
+        QVERIFY(Open(&f));
+        if (way == QLatin1String("OK"))
+            QTest::mouseClick(f.OkButton(), Qt::LeftButton);
+        else if (way == QLatin1String("Enter"))
+            QTest::keyClick(&f, Qt::Key_Return);
+        else if (way == QLatin1String("Escape"))
+            QTest::keyClick(&f, Qt::Key_Escape);
+        else
+            f.windowHandle()->close();
+        QCOMPARE(!f.isVisible(), closes);
     }
 
-    // A reopened dialog shows what its opener sets, not what was typed and cancelled.
+    // The version, the data directory, and a link only to documentation that exists.
+    void aboutBoxContents() {
+        AboutDialog plain(Facts());
+        QVERIFY(Open(&plain));
+        QCOMPARE(plain.DataDirectoryText()->text(), QStringLiteral("/home/ann/.config/sealgate"));
+        QVERIFY(plain.Title()->text().contains(QLatin1String("1.4")));
+        QVERIFY(!plain.Link()->isVisible());
+
+        const QString url = QStringLiteral("file:///usr/share/doc/sealgate/README.md");
+        AboutDialog linked(Facts(url));
+        QVERIFY(Open(&linked));
+        QVERIFY(linked.Link()->isVisible());
+        QVERIFY2(linked.Link()->text().contains(QLatin1String("href=\"") + url + '"'),
+                 qPrintable(linked.Link()->text()));
+    }
+
+    void installedDocument_data() {
+        QTest::addColumn<QStringList>("files"); // below the prefix
+        QTest::addColumn<QString>("expected");  // below the prefix; empty: no link
+        QTest::newRow("README and man page")
+            << QStringList{"share/doc/sealgate/README.md", "share/man/man1/sealgate.1"}
+            << "share/doc/sealgate/README.md";
+        QTest::newRow("man page only")
+            << QStringList{"share/man/man1/sealgate.1"} << "share/man/man1/sealgate.1";
+        QTest::newRow("build tree: neither") << QStringList{"README.md"} << "";
+        QTest::newRow("a folder named like the README")
+            << QStringList{"share/doc/sealgate/README.md/"} << "";
+    }
+
+    void installedDocument() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, expected);
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+        for (const QString& name : files) {
+            const QString path = prefix.filePath(name);
+            if (name.endsWith('/')) {
+                QVERIFY(QDir().mkpath(path));
+                continue;
+            }
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString url = InstalledDocumentUrl(prefix.filePath(QStringLiteral("bin")));
+        const QString canonical = QFileInfo(prefix.path()).canonicalFilePath();
+        QCOMPARE(url, expected.isEmpty()
+                          ? QString()
+                          : QUrl::fromLocalFile(canonical + '/' + expected).toString());
+    }
+
+    // A reopened dialog shows what its opener loads, not what was typed and cancelled.
     void reopenedDialogShowsSettings() {
-        Program p;
-        Tmainform& w = Start(p);
-        Use(p, Uses()[3], 0, Way::CancelButton);
-        Use(p, Uses()[4], 0, Way::CancelButton);
-        driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"), [](Tuserinfoform* f) {
-            Seen["userid"] = f->userid->text();
-            Seen["timer"] = QString::number(f->timersetting->ItemIndex());
-            f->reject();
-        });
-        w.UserInformation1Click();
-        driver_->Expect<Tstampconfigform>(
-            QStringLiteral("Stamp Configuration"), [](Tstampconfigform* f) {
-                Seen["size"] = QString::number(f->stampsize->ItemIndex());
-                f->reject();
-            });
-        w.StampConfiguration1Click();
-        QCOMPARE(Seen["userid"], QStringLiteral("ann"));
-        QCOMPARE(Seen["timer"], QStringLiteral("3"));
-        QCOMPARE(Seen["size"], QStringLiteral("3"));
+        Dialogs d;
+        QVERIFY(Open(&d.userInfo));
+        Type(d.userInfo.UserIdField(), QStringLiteral("dora"));
+        ClickRadio(d.userInfo.TimerGroup()->Item(6));
+        QTest::mouseClick(d.userInfo.CancelButton(), Qt::LeftButton);
+        QVERIFY(Open(&d.stampConfig));
+        ClickRadio(d.stampConfig.StampSizeGroup()->Item(0));
+        QTest::mouseClick(d.stampConfig.CancelButton(), Qt::LeftButton);
+
+        d.userInfo.Load(Account());
+        d.stampConfig.Load(StampSettings());
+        QCOMPARE(d.userInfo.UserIdField()->text(), QStringLiteral("ann"));
+        QCOMPARE(d.userInfo.TimerGroup()->ItemIndex(), 3);
+        QCOMPARE(d.stampConfig.StampSizeGroup()->ItemIndex(), 3);
     }
 
     void browse_data() {
@@ -476,60 +742,54 @@ private slots:
     void browse() {
         QFETCH(bool, chooseFile);
         QFETCH(bool, confirm);
-        Program p;
-        p.Write(QStringLiteral("stmpinfo.cfg"), "3\r\n3\r\nkept.txt\r\n");
-        Tmainform& w = Start(p);
-        const QString chosen = p.Path(QStringLiteral("chosen.sig"));
-
-        driver_->Expect<Tstampconfigform>(
-            QStringLiteral("Stamp Configuration"), [confirm](Tstampconfigform* f) {
-                Seen["before"] = f->signaturefiletext->text();
-                QTest::mouseClick(f->Browse, Qt::LeftButton);
-                Seen["after"] = f->signaturefiletext->text();
-                QTest::mouseClick(confirm ? f->OkButton : f->CancelButton, Qt::LeftButton);
-            });
-        driver_->Expect<QFileDialog>(QStringLiteral("*"), [chooseFile, chosen](QFileDialog* d) {
-            if (!chooseFile) {
-                d->reject();
-                return;
-            }
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("chosen.sig"));
+        StampConfigDialog f;
+        f.Load(StampSettings());
+        QVERIFY(Open(&f));
+        QString problem;
+        OnFileDialog([chooseFile, chosen, &problem](QFileDialog* d) {
             auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!name) {
-                Seen["problem"] = "no file name field";
+            if (!chooseFile || !name) {
+                if (!name)
+                    problem = QStringLiteral("no file name field");
                 d->reject();
                 return;
             }
             name->setText(chosen);
             QMetaObject::invokeMethod(d, "accept");
         });
-        w.StampConfiguration1Click();
-        QCOMPARE(Seen["problem"], QString());
-        QCOMPARE(Seen["after"], chooseFile ? chosen : Seen["before"]);
+        QTest::mouseClick(f.BrowseButton(), Qt::LeftButton);
+        QCOMPARE(problem, QString());
+        QCOMPARE(f.SignatureField()->text(), chooseFile ? chosen : QStringLiteral("kept.txt"));
         // Browse only picks a name: no file is created.
-        QVERIFY(!p.Exists(QStringLiteral("chosen.sig")));
-        const QByteArray file = p.Read(QStringLiteral("stmpinfo.cfg"));
-        if (!confirm)
-            QCOMPARE(file, QByteArray("3\r\n3\r\nkept.txt\r\n"));
-        else
-            QCOMPARE(file, "3\r\n3\r\n" + (chooseFile ? chosen : Seen["before"]).toUtf8() + "\r\n");
+        QVERIFY(!QFile::exists(chosen));
+        QTest::mouseClick(confirm ? f.OkButton() : f.CancelButton(), Qt::LeftButton);
+        QCOMPARE(f.WasAccepted(), confirm);
+        if (confirm)
+            QCOMPARE(QString::fromStdString(f.Values().signaturePath),
+                     chooseFile ? chosen : QStringLiteral("kept.txt"));
 
         if (chooseFile) {
             // The save-file dialog offers the name chosen last time.
-            driver_->Expect<Tstampconfigform>(QStringLiteral("Stamp Configuration"),
-                                              [](Tstampconfigform* f) {
-                                                  QTest::mouseClick(f->Browse, Qt::LeftButton);
-                                                  f->reject();
-                                              });
-            driver_->Expect<QFileDialog>(QStringLiteral("*"), [](QFileDialog* d) {
+            f.Load(StampSettings());
+            QVERIFY(Open(&f));
+            QString offered;
+            OnFileDialog([&offered](QFileDialog* d) {
                 auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                Seen["offered"] = name ? d->directory().filePath(name->text()) : QString();
+                offered = name ? d->directory().filePath(name->text()) : QString();
                 d->reject();
             });
-            w.StampConfiguration1Click();
-            QCOMPARE(Seen["offered"], chosen);
+            QTest::mouseClick(f.BrowseButton(), Qt::LeftButton);
+            QCOMPARE(offered, chosen);
+            f.reject();
         }
     }
 };
 
-SEALGATE_TEST_MAIN(DialogsTest)
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    DialogsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "dialogs_test.moc"

@@ -3,16 +3,19 @@
 #include <QTest>
 #include <QWindow>
 
+#include "app/about_dialog.h"
+#include "app/report_view.h"
+#include "app/stamp_config_dialog.h"
+#include "app/text_entry_dialog.h"
+#include "app/user_info_dialog.h"
 #include "app_test_support.h"
-#include "fixtures/dovecot_server.h"
 #include "core/settings.h"
-#include "app/userinfofrm.h"
+#include "fixtures/dovecot_server.h"
 
 namespace {
 
-QStringList ReportLines(Tmainform& w) {
-    const QString text = w.MailHeadersList->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+QStringList ReportLines(MainWindow& w) {
+    return w.Ui().report->Lines();
 }
 
 int CountStarting(const QStringList& lines, const QString& start) {
@@ -77,37 +80,40 @@ private slots:
         Program p;
         p.Write(QStringLiteral("stamp.lst"), "OLD 01/01/2020\r\n");
         p.Configure(server_->User(), server_->Password(), 3, mode);
-        Tmainform& w = p.Start();
+        MainWindow& w = p.Start();
         p.Point(server_->Port());
-        QCOMPARE(ListTexts(w.stampList), QStringList{"OLD 01/01/2020"});
+        QCOMPARE(ListTexts(w.Ui().stampList), QStringList{"OLD 01/01/2020"});
         w.Core().AddSender("friend@example.com");
-        w.GenerateStampClick();
-        QStringList stamps = ListTexts(w.stampList);
+        w.onGenerateStamp();
+        QStringList stamps = ListTexts(w.Ui().stampList);
         stamps.removeAll(QStringLiteral("OLD 01/01/2020"));
         QCOMPARE(stamps.size(), 1);
         const QString stamp = stamps[0];
         w.Core().AddMailingList("team@lists.org");
         DeliverFour(stamp);
         if (!autoFilter)
-            QTest::mouseClick(w.StopAutoFilter, Qt::LeftButton);
+            QTest::mouseClick(w.Ui().stopAutoFilterButton, Qt::LeftButton);
         p.clock.timeText = "09:30:00";
 
-        QTest::mouseClick(w.ManualFilter, Qt::LeftButton);
+        QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
 
         QVERIFY2(driver_->Boxes.isEmpty(), qPrintable(driver_->Boxes.join(" | ")));
-        QCOMPARE(w.statusbar1->text(), autoFilter
-                                           ? QStringLiteral("Finished Filtering... Waiting...")
-                                           : QStringLiteral("Disconnected"));
-        QCOMPARE(w.lastfilteredtime->text(), QStringLiteral("Last Filtered at 09:30:00"));
-        QCOMPARE(w.lbx_messages->count(), 0);
-        QVERIFY(!w.lbx_messages->isVisible());
+        QCOMPARE(w.Ui().statusLabel->text(),
+                 autoFilter ? QStringLiteral("Finished Filtering... Waiting...")
+                            : QStringLiteral("Disconnected"));
+        QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last Filtered at 09:30:00"));
+        QCOMPARE(w.Ui().pendingSummaries->count(), 0);
+        QVERIFY(!w.Ui().pendingSummaries->isVisible());
         // The pass purged the expired stamp and saved the list.
-        QCOMPARE(ListTexts(w.stampList), QStringList{stamp});
+        QCOMPARE(ListTexts(w.Ui().stampList), QStringList{stamp});
         QCOMPARE(p.Read(QStringLiteral("stamp.lst")), stamp.toUtf8() + "\r\n");
 
         QStringList report = ReportLines(w);
+        QCOMPARE(w.Tray().ToolTip(), QStringLiteral("Sealgate User Authentication System\n"
+                                                    "Last Filtered at 09:30:00\n") +
+                                         w.Ui().countLabel->text());
         if (mode == 0) {
-            QCOMPARE(w.statusbar2->text(), QStringLiteral("4 email(s), 1 deleted."));
+            QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("4 email(s), 1 deleted."));
             QCOMPARE(server_->MessageCount(), std::size_t{3});
             QCOMPARE(report.size(), 1);
             QVERIFY2(report[0].startsWith(QStringLiteral("*Delete* [")) &&
@@ -115,7 +121,7 @@ private slots:
                          report[0].contains(QStringLiteral("[Buy now]")),
                      qPrintable(report[0]));
         } else {
-            QCOMPARE(w.statusbar2->text(), QStringLiteral("4 email(s), 0 deleted."));
+            QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("4 email(s), 0 deleted."));
             QCOMPARE(server_->MessageCount(), std::size_t{4});
             QCOMPARE(report.size(), 4);
             QCOMPARE(CountStarting(report, QStringLiteral("*Accept* [")), 3);
@@ -128,14 +134,14 @@ private slots:
         // A second pass: the count of deletions is the run's, the Normal report grows, the
         // Read-only report is made anew.
         p.clock.timeText = "09:31:00";
-        QTest::mouseClick(w.ManualFilter, Qt::LeftButton);
-        QCOMPARE(w.lastfilteredtime->text(), QStringLiteral("Last Filtered at 09:31:00"));
+        QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last Filtered at 09:31:00"));
         report = ReportLines(w);
         if (mode == 0) {
-            QCOMPARE(w.statusbar2->text(), QStringLiteral("3 email(s), 1 deleted."));
+            QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("3 email(s), 1 deleted."));
             QCOMPARE(report.size(), 1);
         } else {
-            QCOMPARE(w.statusbar2->text(), QStringLiteral("4 email(s), 0 deleted."));
+            QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("4 email(s), 0 deleted."));
             QCOMPARE(report.size(), 4);
         }
     }
@@ -143,30 +149,32 @@ private slots:
     void refusedLogin() {
         Program p;
         p.Configure(server_->User(), "not-the-password");
-        Tmainform& w = p.Start();
+        MainWindow& w = p.Start();
         p.Point(server_->Port());
         server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
-        QTest::mouseClick(w.ManualFilter, Qt::LeftButton);
+        QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
         QVERIFY(driver_->Boxes.isEmpty());
-        QCOMPARE(w.statusbar1->text(), QStringLiteral("Not Connected"));
-        QCOMPARE(w.statusbar2->text(), QStringLiteral("Emails filtered..."));
-        QCOMPARE(w.lastfilteredtime->text(), QStringLiteral("Last filtered time..."));
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Not Connected"));
+        QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("Emails filtered..."));
+        QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last filtered time..."));
+        QCOMPARE(w.Tray().ToolTip(), QStringLiteral("Sealgate User Authentication System"));
         QCOMPARE(server_->MessageCount(), std::size_t{1});
-        QCOMPARE(w.MailHeadersList->toPlainText(), QString());
+        QCOMPARE(w.Ui().report->Lines(), QStringList());
     }
 
     // An error that escapes a command's handler is reported with its own text.
     void passErrorReported() {
-        Program p; // the placeholder server name cannot be resolved
-        Tmainform& w = p.Start();
+        Program p;
+        p.ConfigurePlaceholder();
+        MainWindow& w = p.Start();
         QCOMPARE(driver_->Boxes.size(), 1);
-        QTest::mouseClick(w.ManualFilter, Qt::LeftButton);
+        QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
         QCOMPARE(driver_->Boxes.size(), 2);
         QCOMPARE(driver_->Boxes[1], driver_->Boxes[0]);
         QVERIFY2(driver_->Boxes[0].contains(QLatin1String(PlaceholderHostName)),
                  qPrintable(driver_->Boxes[0]));
-        QCOMPARE(w.PassErrorShowing, 0);
-        QVERIFY(w.Timer1->isActive());
+        QVERIFY(!w.Reporter().PassReportShowing());
+        QVERIFY(w.AutoFilterTimer()->isActive());
     }
 
     void modeChangeClearsReport_data() {
@@ -186,29 +194,29 @@ private slots:
         QFETCH(bool, cleared);
         Program p;
         p.Configure(server_->User(), server_->Password(), 3, 1);
-        Tmainform& w = p.Start();
+        MainWindow& w = p.Start();
         p.Point(server_->Port());
         server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
-        w.ManualFilterClick();
+        w.onManualFilter();
         QCOMPARE(ReportLines(w).size(), 1);
 
-        driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"),
-                                       [way, mode](Tuserinfoform* f) {
-                                           ClickRadio(f->operationsetting->Item(mode));
-                                           if (way == QLatin1String("OK"))
-                                               QTest::mouseClick(f->OkButton, Qt::LeftButton);
-                                           else if (way == QLatin1String("Cancel"))
-                                               QTest::mouseClick(f->CancelButton, Qt::LeftButton);
-                                           else
-                                               f->windowHandle()->close();
-                                       });
-        w.UserInformation1Click();
+        driver_->Expect<UserInfoDialog>(
+            QStringLiteral("User Information"), [way, mode](UserInfoDialog* f) {
+                ClickRadio(f->OperationGroup()->Item(mode));
+                if (way == QLatin1String("OK"))
+                    QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+                else if (way == QLatin1String("Cancel"))
+                    QTest::mouseClick(f->CancelButton(), Qt::LeftButton);
+                else
+                    f->windowHandle()->close();
+            });
+        w.onUserInformation();
         QCOMPARE(ReportLines(w).isEmpty(), cleared);
         const bool saved = way == QLatin1String("OK");
-        QCOMPARE(w.operationsettingtext->text(),
+        QCOMPARE(w.Ui().operationField->text(),
                  saved && mode == 0 ? QStringLiteral("Normal") : QStringLiteral("Read-only"));
         // The next pass works in the mode now in effect.
-        w.ManualFilterClick();
+        w.onManualFilter();
         QCOMPARE(server_->MessageCount(), saved && mode == 0 ? std::size_t{0} : std::size_t{1});
     }
 };

@@ -12,39 +12,45 @@
 #include <cstring>
 #include <map>
 
-#include "app_test_support.h"
-#include "app/createstmpfrm.h"
-#include "fixtures/dovecot_server.h"
-#include "app/helpfrm.h"
-#include "app/maillistfrm.h"
-#include "app/senderfrm.h"
-#include "core/settings.h"
-#include "app/stampconfigfrm.h"
+#include "app/about_dialog.h"
+#include "app/stamp_config_dialog.h"
+#include "app/text_entry_dialog.h"
 #include "app/ui_common.h"
-#include "app/userinfofrm.h"
+#include "app/user_info_dialog.h"
+#include "app_test_support.h"
+#include "core/settings.h"
+#include "fixtures/dovecot_server.h"
 
 namespace {
 
 // What the dialog steps saw, read by the checks once the dialog has closed.
 std::map<std::string, QString> Seen;
 
-using Trigger = std::function<void(Tmainform&)>;
+using Trigger = std::function<void(MainWindow&)>;
 
-Trigger Click(QPushButton* Tmainform::*button) {
-    return [button](Tmainform& w) { QTest::mouseClick(w.*button, Qt::LeftButton); };
+Trigger Click(QPushButton* MainWindowWidgets::*button) {
+    return [button](MainWindow& w) { QTest::mouseClick(w.Ui().*button, Qt::LeftButton); };
 }
 
 Trigger Menu(const char* menu, const char* item) {
-    return [menu, item](Tmainform& w) {
+    return [menu, item](MainWindow& w) {
         QAction* action = MenuItem(w, QLatin1String(menu), QLatin1String(item));
         QVERIFY2(action, item);
         action->trigger();
     };
 }
 
-Trigger Popup(QMenu* Tmainform::*menu, const char* item) {
-    return [menu, item](Tmainform& w) {
-        QAction* action = PopupItem(w.*menu, QLatin1String(item));
+Trigger Popup(QMenu* MainWindowMenus::*menu, const char* item) {
+    return [menu, item](MainWindow& w) {
+        QAction* action = PopupItem(w.Menus().*menu, QLatin1String(item));
+        QVERIFY2(action, item);
+        action->trigger();
+    };
+}
+
+Trigger TrayMenu(const char* item) {
+    return [item](MainWindow& w) {
+        QAction* action = PopupItem(w.Tray().Menu(), QLatin1String(item));
         QVERIFY2(action, item);
         action->trigger();
     };
@@ -54,124 +60,131 @@ struct Operation {
     std::function<void(Program&)> arrange;
     std::function<void(Program&, ModalDriver&)> dialogs;
     std::function<void(Program&)> check;
+    // The desktop has a notification area (hiding the window is then allowed).
+    bool tray = false;
 };
+
+const QString UnsavedQuestion = QStringLiteral(
+    "The trusted lists have changes that are not saved.\nSave them before quitting?");
 
 const QRegularExpression StampShape(QStringLiteral("^[A-Z1-9]{8} 03/22/2027$"));
 
-const Operation StartAuto{
-    [](Program& p) {
-        p.W().StopAutoFilterClick();
-        p.clock.timeText = "08:15:00";
-    },
-    nullptr,
-    [](Program& p) {
-        QVERIFY(p.W().Timer1->isActive());
-        QCOMPARE(p.W().Timer1->interval(), 600000);
-        QCOMPARE(p.W().statusbar1->text(), QStringLiteral("Finished Filtering... Waiting..."));
-        QCOMPARE(p.W().lastfilteredtime->text(), QStringLiteral("Last Filtered at 08:15:00"));
-    }};
+const Operation StartAuto{[](Program& p) {
+                              p.W().onStopAutoFilter();
+                              p.clock.timeText = "08:15:00";
+                          },
+                          nullptr,
+                          [](Program& p) {
+                              QVERIFY(p.W().AutoFilterTimer()->isActive());
+                              QCOMPARE(p.W().AutoFilterTimer()->interval(), 600000);
+                              QCOMPARE(p.W().Ui().statusLabel->text(),
+                                       QStringLiteral("Finished Filtering... Waiting..."));
+                              QCOMPARE(p.W().Ui().lastFilteredLabel->text(),
+                                       QStringLiteral("Last Filtered at 08:15:00"));
+                          }};
 
 const Operation StopAuto{nullptr, nullptr, [](Program& p) {
-                             QVERIFY(!p.W().Timer1->isActive());
-                             QCOMPARE(p.W().statusbar1->text(),
+                             QVERIFY(!p.W().AutoFilterTimer()->isActive());
+                             QCOMPARE(p.W().Ui().statusLabel->text(),
                                       QStringLiteral("Auto-Filter Stopped..."));
                          }};
 
 const Operation Manual{
     [](Program& p) {
-        p.W().StopAutoFilterClick();
+        p.W().onStopAutoFilter();
         p.clock.timeText = "08:16:00";
     },
     nullptr,
     [](Program& p) {
-        QVERIFY(!p.W().Timer1->isActive());
-        QCOMPARE(p.W().statusbar1->text(), QStringLiteral("Disconnected"));
-        QCOMPARE(p.W().statusbar2->text(), QStringLiteral("0 email(s), 0 deleted."));
-        QCOMPARE(p.W().lastfilteredtime->text(), QStringLiteral("Last Filtered at 08:16:00"));
+        QVERIFY(!p.W().AutoFilterTimer()->isActive());
+        QCOMPARE(p.W().Ui().statusLabel->text(), QStringLiteral("Disconnected"));
+        QCOMPARE(p.W().Ui().countLabel->text(), QStringLiteral("0 email(s), 0 deleted."));
+        QCOMPARE(p.W().Ui().lastFilteredLabel->text(), QStringLiteral("Last Filtered at 08:16:00"));
     }};
 
 const Operation Generate{nullptr, nullptr, [](Program& p) {
-                             const QStringList stamps = ListTexts(p.W().stampList);
+                             const QStringList stamps = ListTexts(p.W().Ui().stampList);
                              QCOMPARE(stamps.size(), 1);
                              QVERIFY2(StampShape.match(stamps[0]).hasMatch(),
                                       qPrintable(stamps[0]));
-                             QCOMPARE(p.W().currentstamp->text(), stamps[0]);
+                             QCOMPARE(p.W().Ui().selectedStampField->text(), stamps[0]);
                              QCOMPARE(p.Read(QStringLiteral("stamp.lst")), QByteArray());
                          }};
 
 const Operation CreateOwn{
-    [](Program& p) { p.W().createstampform->ownstamptext->setText(QStringLiteral("left over")); },
+    [](Program& p) { p.W().ownStampDialog->Field()->setText(QStringLiteral("left over")); },
     [](Program&, ModalDriver& d) {
-        d.Expect<Tcreatestampform>(QStringLiteral("Create Own Stamp"), [](Tcreatestampform* f) {
-            Seen["before"] = f->ownstamptext->text();
-            QTest::keyClicks(f->ownstamptext, QStringLiteral("  MyOwn9 "));
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        d.Expect<TextEntryDialog>(QStringLiteral("Create Own Stamp"), [](TextEntryDialog* f) {
+            Seen["before"] = f->Field()->text();
+            QTest::keyClicks(f->Field(), QStringLiteral("  MyOwn9 "));
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
         });
     },
     [](Program& p) {
         QCOMPARE(Seen["before"], QString());
-        const QStringList stamps = ListTexts(p.W().stampList);
+        const QStringList stamps = ListTexts(p.W().Ui().stampList);
         QCOMPARE(stamps.size(), 1);
         QCOMPARE(stamps[0], QStringLiteral("MyOwn9"));
-        QCOMPARE(p.W().currentstamp->text(), stamps[0]);
+        QCOMPARE(p.W().Ui().selectedStampField->text(), stamps[0]);
     }};
 
 const Operation DeleteStamp{[](Program& p) {
-                                p.W().GenerateStampClick();
-                                p.W().GenerateStampClick();
-                                ClickRow(p.W().stampList, 0);
-                                Seen["picked"] = p.W().stampList->item(0)->text();
-                                Seen["shown"] = p.W().currentstamp->text();
+                                p.W().onGenerateStamp();
+                                p.W().onGenerateStamp();
+                                ClickRow(p.W().Ui().stampList, 0);
+                                Seen["picked"] = p.W().Ui().stampList->item(0)->text();
+                                Seen["shown"] = p.W().Ui().selectedStampField->text();
                             },
                             nullptr,
                             [](Program& p) {
                                 QCOMPARE(Seen["shown"], Seen["picked"]);
-                                const QStringList stamps = ListTexts(p.W().stampList);
+                                const QStringList stamps = ListTexts(p.W().Ui().stampList);
                                 QCOMPARE(stamps.size(), 1);
                                 QVERIFY(!stamps.contains(Seen["picked"]));
                             }};
 
-const Operation PrintStamp{[](Program& p) { p.W().GenerateStampClick(); }, nullptr,
+const Operation PrintStamp{[](Program& p) { p.W().onGenerateStamp(); }, nullptr,
                            [](Program& p) {
-                               const QByteArray stamp = p.W().currentstamp->text().toUtf8();
+                               const QByteArray stamp =
+                                   p.W().Ui().selectedStampField->text().toUtf8();
                                QCOMPARE(p.Read(QStringLiteral("signatur.txt")), stamp + "\r\n");
                                QVERIFY(p.Exists(QStringLiteral("sig1.txt")));
                                QVERIFY(p.Exists(QStringLiteral("sig2.txt")));
                            }};
 
-const Operation SaveStamps{[](Program& p) { p.W().GenerateStampClick(); }, nullptr,
+const Operation SaveStamps{[](Program& p) { p.W().onGenerateStamp(); }, nullptr,
                            [](Program& p) {
                                QCOMPARE(p.Read(QStringLiteral("stamp.lst")),
-                                        p.W().stampList->item(0)->text().toUtf8() + "\r\n");
+                                        p.W().Ui().stampList->item(0)->text().toUtf8() + "\r\n");
                            }};
 
 // Add, Delete and Save for one of the two address lists.
 struct AddressList {
-    QListWidget* Tmainform::*widget;
+    QListWidget* MainWindowWidgets::*widget;
     const char* file;
     const char* title;
-    std::function<void(Tmainform&, const QString&)> leaveText; // into the Add dialog's field
+    std::function<void(MainWindow&, const QString&)> leaveText; // into the Add dialog's field
     std::function<QLineEdit*(QDialog*)> field;
     std::function<QPushButton*(QDialog*)> ok;
     std::function<void(FilterCore&, const char*)> add;
 };
 
 const AddressList Senders{
-    &Tmainform::senderlist,
+    &MainWindowWidgets::senderList,
     "sender.lst",
     "Add Trusted Sender",
-    [](Tmainform& w, const QString& t) { w.senderform->sendertext->setText(t); },
-    [](QDialog* d) { return qobject_cast<Tsenderform*>(d)->sendertext; },
-    [](QDialog* d) { return qobject_cast<Tsenderform*>(d)->OkButton; },
+    [](MainWindow& w, const QString& t) { w.senderDialog->Field()->setText(t); },
+    [](QDialog* d) { return qobject_cast<TextEntryDialog*>(d)->Field(); },
+    [](QDialog* d) { return qobject_cast<TextEntryDialog*>(d)->OkButton(); },
     [](FilterCore& c, const char* t) { c.AddSender(t); }};
 
 const AddressList Lists{
-    &Tmainform::mailinglist,
+    &MainWindowWidgets::mailingList,
     "maillist.lst",
     "Add Mailing List",
-    [](Tmainform& w, const QString& t) { w.mailinglistform->mailinglisttext->setText(t); },
-    [](QDialog* d) { return qobject_cast<Tmailinglistform*>(d)->mailinglisttext; },
-    [](QDialog* d) { return qobject_cast<Tmailinglistform*>(d)->OkButton; },
+    [](MainWindow& w, const QString& t) { w.mailingListDialog->Field()->setText(t); },
+    [](QDialog* d) { return qobject_cast<TextEntryDialog*>(d)->Field(); },
+    [](QDialog* d) { return qobject_cast<TextEntryDialog*>(d)->OkButton(); },
     [](FilterCore& c, const char* t) { c.AddMailingList(t); }};
 
 Operation AddTo(const AddressList& l) {
@@ -185,21 +198,22 @@ Operation AddTo(const AddressList& l) {
             },
             [&l](Program& p) {
                 QCOMPARE(Seen["before"], QString());
-                QCOMPARE(ListTexts(p.W().*l.widget), QStringList{"bob@example.com"});
+                QCOMPARE(ListTexts(p.W().Ui().*l.widget), QStringList{"bob@example.com"});
                 // Adding is not saving.
                 QCOMPARE(p.Read(QLatin1String(l.file)), QByteArray());
             }};
 }
 
 Operation DeleteFrom(const AddressList& l) {
-    return {[&l](Program& p) {
-                l.add(p.W().Core(), "ann@x.org");
-                l.add(p.W().Core(), "zed@x.org");
-                p.W().ShowState();
-                ClickRow(p.W().*l.widget, 1);
-            },
-            nullptr,
-            [&l](Program& p) { QCOMPARE(ListTexts(p.W().*l.widget), QStringList{"ann@x.org"}); }};
+    return {
+        [&l](Program& p) {
+            l.add(p.W().Core(), "ann@x.org");
+            l.add(p.W().Core(), "zed@x.org");
+            p.W().ShowState();
+            ClickRow(p.W().Ui().*l.widget, 1);
+        },
+        nullptr,
+        [&l](Program& p) { QCOMPARE(ListTexts(p.W().Ui().*l.widget), QStringList{"ann@x.org"}); }};
 }
 
 Operation SaveOf(const AddressList& l) {
@@ -221,16 +235,16 @@ const Operation AddSender = AddTo(Senders), DeleteSender = DeleteFrom(Senders),
 const Operation UserInfo{
     nullptr,
     [](Program&, ModalDriver& d) {
-        d.Expect<Tuserinfoform>(QStringLiteral("User Information"), [](Tuserinfoform* f) {
-            Seen["userid"] = f->userid->text();
-            Seen["password"] = f->password->text();
-            Seen["popserver"] = f->popserver->text();
-            Seen["timer"] = QString::number(f->timersetting->ItemIndex());
-            Seen["mode"] = QString::number(f->operationsetting->ItemIndex());
-            f->userid->clear();
-            QTest::keyClicks(f->userid, QStringLiteral("carol"));
-            ClickRadio(f->timersetting->Item(5));
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        d.Expect<UserInfoDialog>(QStringLiteral("User Information"), [](UserInfoDialog* f) {
+            Seen["userid"] = f->UserIdField()->text();
+            Seen["password"] = f->PasswordField()->text();
+            Seen["popserver"] = f->ServerField()->text();
+            Seen["timer"] = QString::number(f->TimerGroup()->ItemIndex());
+            Seen["mode"] = QString::number(f->OperationGroup()->ItemIndex());
+            f->UserIdField()->clear();
+            QTest::keyClicks(f->UserIdField(), QStringLiteral("carol"));
+            ClickRadio(f->TimerGroup()->Item(5));
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
         });
     },
     [](Program& p) {
@@ -239,8 +253,8 @@ const Operation UserInfo{
         QCOMPARE(Seen["popserver"], QStringLiteral("127.0.0.1"));
         QCOMPARE(Seen["timer"], QStringLiteral("3"));
         QCOMPARE(Seen["mode"], QStringLiteral("0"));
-        QCOMPARE(p.W().edt_username->text(), QStringLiteral("carol"));
-        QCOMPARE(p.W().timersettingtext->text(), QStringLiteral("30 minute(s)"));
+        QCOMPARE(p.W().Ui().userIdField->text(), QStringLiteral("carol"));
+        QCOMPARE(p.W().Ui().timerSettingField->text(), QStringLiteral("30 minute(s)"));
         QCOMPARE(p.Read(QStringLiteral("userinfo.cfg")),
                  QByteArray("carol\r\n\r\n127.0.0.1\r\n5\r\n0\r\n"));
         QCOMPARE(p.store.Stored, std::optional<std::string>("secret-pw"));
@@ -249,16 +263,17 @@ const Operation UserInfo{
 const Operation StampConfig{
     nullptr,
     [](Program&, ModalDriver& d) {
-        d.Expect<Tstampconfigform>(QStringLiteral("Stamp Configuration"), [](Tstampconfigform* f) {
-            Seen["size"] = QString::number(f->stampsize->ItemIndex());
-            Seen["expiry"] = QString::number(f->expirydate->ItemIndex());
-            Seen["signature"] = f->signaturefiletext->text();
-            ClickRadio(f->stampsize->Item(0));
-            ClickRadio(f->expirydate->Item(1));
-            f->signaturefiletext->clear();
-            QTest::keyClicks(f->signaturefiletext, QStringLiteral("mysig.txt"));
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
-        });
+        d.Expect<StampConfigDialog>(
+            QStringLiteral("Stamp Configuration"), [](StampConfigDialog* f) {
+                Seen["size"] = QString::number(f->StampSizeGroup()->ItemIndex());
+                Seen["expiry"] = QString::number(f->ExpiryGroup()->ItemIndex());
+                Seen["signature"] = f->SignatureField()->text();
+                ClickRadio(f->StampSizeGroup()->Item(0));
+                ClickRadio(f->ExpiryGroup()->Item(1));
+                f->SignatureField()->clear();
+                QTest::keyClicks(f->SignatureField(), QStringLiteral("mysig.txt"));
+                QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+            });
     },
     [](Program& p) {
         QCOMPARE(Seen["size"], QStringLiteral("3"));
@@ -267,66 +282,68 @@ const Operation StampConfig{
         QCOMPARE(Seen["signature"], p.Path(QStringLiteral("signatur.txt")));
         QCOMPARE(p.Read(QStringLiteral("stmpinfo.cfg")), QByteArray("0\r\n1\r\nmysig.txt\r\n"));
         // The next stamp follows the new settings: 5 characters, a week from today.
-        p.W().GenerateStampClick();
-        const QString stamp = p.W().currentstamp->text();
+        p.W().onGenerateStamp();
+        const QString stamp = p.W().Ui().selectedStampField->text();
         QVERIFY2(
             QRegularExpression(QStringLiteral("^[A-Z1-9]{5} 12/29/2026$")).match(stamp).hasMatch(),
             qPrintable(stamp));
-        p.W().PrintCurrentStamptofile1Click();
+        p.W().onPrintStampToFile();
         QCOMPARE(p.Read(QStringLiteral("mysig.txt")), stamp.toUtf8() + "\r\n");
     }};
 
 const Operation About{nullptr,
                       [](Program&, ModalDriver& d) {
-                          d.Expect<Thelpform>(QStringLiteral("About Sealgate 1.4"),
-                                              [](Thelpform* f) {
-                                                  Seen["showing"] = f->AboutShowing ? "yes" : "no";
-                                                  QTest::mouseClick(f->OkButton, Qt::LeftButton);
-                                              });
+                          d.Expect<AboutDialog>(
+                              QStringLiteral("About Sealgate 1.4"), [](AboutDialog* f) {
+                                  Seen["showing"] = f->isVisible() ? "yes" : "no";
+                                  QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+                              });
                       },
                       [](Program& p) {
                           QCOMPARE(Seen["showing"], QStringLiteral("yes"));
-                          QVERIFY(!p.W().helpform->AboutShowing);
-                          QVERIFY(!p.W().helpform->isVisible());
+                          QVERIFY(!p.W().aboutDialog->isVisible());
                       }};
 
-const Operation ToTray{nullptr, nullptr, [](Program& p) {
+const Operation ToTray{nullptr, nullptr,
+                       [](Program& p) {
                            QVERIFY(!p.W().isVisible());
-                           QVERIFY(!p.W().WindowShown);
-                           QVERIFY(p.W().TrayIcon->isVisible());
-                       }};
+                           QVERIFY(!p.W().WindowShown());
+                           QVERIFY(p.W().Tray().IsVisible());
+                       },
+                       true};
 
-const Operation Restore{[](Program& p) { p.W().tooltraybtnClick(); }, nullptr,
+const Operation Restore{[](Program& p) { p.W().onToolTray(); }, nullptr,
                         [](Program& p) {
                             QVERIFY(p.W().isVisible());
-                            QVERIFY(p.W().WindowShown);
-                        }};
+                            QVERIFY(p.W().WindowShown());
+                        },
+                        true};
 
 const Operation PickStamp{
     [](Program& p) {
-        p.W().GenerateStampClick();
-        p.W().GenerateStampClick();
+        p.W().onGenerateStamp();
+        p.W().onGenerateStamp();
     },
     nullptr,
     [](Program& p) {
-        QCOMPARE(p.W().currentstamp->text(), p.W().stampList->item(0)->text());
-        QVERIFY(p.W().currentstamp->text() != p.W().stampList->item(1)->text());
+        QCOMPARE(p.W().Ui().selectedStampField->text(), p.W().Ui().stampList->item(0)->text());
+        QVERIFY(p.W().Ui().selectedStampField->text() != p.W().Ui().stampList->item(1)->text());
     }};
 
 // One control of the main window: where it lies (at 120 ppi) and its hint.
 struct PlaceRow {
     const char* name;
-    std::function<QWidget*(Tmainform&)> control;
+    std::function<QWidget*(MainWindow&)> control;
     int x, y, w, h;
     const char* hint;
 };
 
-template <class C> std::function<QWidget*(Tmainform&)> Member(C* Tmainform::*member) {
-    return [member](Tmainform& w) { return w.*member; };
+template <class C> std::function<QWidget*(MainWindow&)> Member(C* MainWindowWidgets::*member) {
+    return [member](MainWindow& w) { return w.Ui().*member; };
 }
 
-std::function<QWidget*(Tmainform&)> Frame(const char* caption) {
-    return [caption](Tmainform& w) -> QWidget* {
+std::function<QWidget*(MainWindow&)> Frame(const char* caption) {
+    return [caption](MainWindow& w) -> QWidget* {
         for (QGroupBox* box : w.findChildren<QGroupBox*>())
             if (box->title() == QLatin1String(caption))
                 return box;
@@ -336,49 +353,53 @@ std::function<QWidget*(Tmainform&)> Frame(const char* caption) {
 
 const std::vector<PlaceRow>& PlaceRows() {
     static const std::vector<PlaceRow> rows{
-        {"settings frame", Member(&Tmainform::settingsPanel), 8, 2, 241, 132, ""},
-        {"edt_username", Member(&Tmainform::edt_username), 104, 7, 137, 22, "Your UserID"},
-        {"edt_password", Member(&Tmainform::edt_password), 104, 31, 137, 22, "Your Password"},
-        {"edt_hostname", Member(&Tmainform::edt_hostname), 104, 55, 137, 22, "Your Mail Server"},
-        {"timersettingtext", Member(&Tmainform::timersettingtext), 104, 80, 137, 22,
+        {"settings frame", Member(&MainWindowWidgets::settingsPanel), 8, 2, 241, 132, ""},
+        {"edt_username", Member(&MainWindowWidgets::userIdField), 104, 7, 137, 22, "Your UserID"},
+        {"edt_password", Member(&MainWindowWidgets::passwordField), 104, 31, 137, 22,
+         "Your Password"},
+        {"edt_hostname", Member(&MainWindowWidgets::mailServerField), 104, 55, 137, 22,
+         "Your Mail Server"},
+        {"timersettingtext", Member(&MainWindowWidgets::timerSettingField), 104, 80, 137, 22,
          "Interval between Auto-Filters"},
-        {"operationsettingtext", Member(&Tmainform::operationsettingtext), 104, 106, 137, 22,
+        {"operationsettingtext", Member(&MainWindowWidgets::operationField), 104, 106, 137, 22,
          "Mode of Operation"},
-        {"currenttime", Member(&Tmainform::currenttime), 264, 24, 257, 33, "Current time"},
-        {"lastfilteredtime", Member(&Tmainform::lastfilteredtime), 528, 24, 249, 33,
+        {"currenttime", Member(&MainWindowWidgets::clockLabel), 264, 24, 257, 33, "Current time"},
+        {"lastfilteredtime", Member(&MainWindowWidgets::lastFilteredLabel), 528, 24, 249, 33,
          "Time last filtered"},
-        {"statusbar1", Member(&Tmainform::statusbar1), 264, 88, 257, 33, "Status of the program"},
-        {"statusbar2", Member(&Tmainform::statusbar2), 528, 88, 249, 33,
+        {"statusbar1", Member(&MainWindowWidgets::statusLabel), 264, 88, 257, 33,
+         "Status of the program"},
+        {"statusbar2", Member(&MainWindowWidgets::countLabel), 528, 88, 249, 33,
          "Number of emails processed"},
-        {"button frame", Member(&Tmainform::buttonPanel), 56, 144, 681, 41, ""},
-        {"StartAutofilter", Member(&Tmainform::StartAutofilter), 64, 152, 113, 25,
+        {"button frame", Member(&MainWindowWidgets::buttonPanel), 56, 144, 681, 41, ""},
+        {"StartAutofilter", Member(&MainWindowWidgets::startAutoFilterButton), 64, 152, 113, 25,
          "Starts the auto-filter with your timer settings"},
-        {"ManualFilter", Member(&Tmainform::ManualFilter), 184, 152, 89, 25,
+        {"ManualFilter", Member(&MainWindowWidgets::manualFilterButton), 184, 152, 89, 25,
          "Perform a manual filter"},
-        {"GenerateStamp", Member(&Tmainform::GenerateStamp), 280, 152, 105, 25,
+        {"GenerateStamp", Member(&MainWindowWidgets::generateStampButton), 280, 152, 105, 25,
          "Generate an authorized stamp"},
-        {"StopAutoFilter", Member(&Tmainform::StopAutoFilter), 392, 152, 113, 25,
+        {"StopAutoFilter", Member(&MainWindowWidgets::stopAutoFilterButton), 392, 152, 113, 25,
          "Stop the auto-filter"},
-        {"tooltraybtn", Member(&Tmainform::tooltraybtn), 512, 152, 105, 25,
+        {"tooltraybtn", Member(&MainWindowWidgets::toolTrayButton), 512, 152, 105, 25,
          "Minimize the application to the tooltray"},
-        {"Quitbtn", Member(&Tmainform::Quitbtn), 624, 152, 105, 25, "Terminate this program"},
-        {"lbx_messages", Member(&Tmainform::lbx_messages), 744, 136, 41, 49,
+        {"Quitbtn", Member(&MainWindowWidgets::quitButton), 624, 152, 105, 25,
+         "Terminate this program"},
+        {"lbx_messages", Member(&MainWindowWidgets::pendingSummaries), 744, 136, 41, 49,
          "List of headers on your mail server"},
         {"Processed Email frame", Frame("Processed Email:"), 8, 192, 777, 169, ""},
-        {"MailHeadersList", Member(&Tmainform::MailHeadersList), 16, 208, 761, 145,
+        {"MailHeadersList", Member(&MainWindowWidgets::report), 16, 208, 761, 145,
          "List of messages in the mail server"},
         {"Authorized Stamps frame", Frame("Authorized Stamps:"), 8, 368, 241, 105, ""},
-        {"stampList", Member(&Tmainform::stampList), 16, 384, 225, 81,
+        {"stampList", Member(&MainWindowWidgets::stampList), 16, 384, 225, 81,
          "List of authorized stamps that are generated.  Right-click for options"},
         {"Trusted Senders frame", Frame("Trusted Senders:"), 256, 368, 273, 161, ""},
-        {"senderlist", Member(&Tmainform::senderlist), 264, 384, 257, 137,
+        {"senderlist", Member(&MainWindowWidgets::senderList), 264, 384, 257, 137,
          "List of trusted senders (from the FROM: & REPLY-TO: fields).  Right-click for options"},
         {"Trusted Mailing Lists frame", Frame("Trusted Mailing Lists:"), 536, 368, 249, 161, ""},
-        {"mailinglist", Member(&Tmainform::mailinglist), 544, 384, 233, 137,
+        {"mailinglist", Member(&MainWindowWidgets::mailingList), 544, 384, 233, 137,
          "List of trusted mailing lists (from the TO: , CC: & SENDER: fields).  Right-click for "
          "options"},
         {"Selected Stamp frame", Frame("Selected Stamp:"), 8, 480, 241, 49, ""},
-        {"currentstamp", Member(&Tmainform::currentstamp), 16, 496, 225, 22,
+        {"currentstamp", Member(&MainWindowWidgets::selectedStampField), 16, 496, 225, 22,
          "User-selected stamp from list of authorized stamps"},
     };
     return rows;
@@ -392,59 +413,60 @@ struct CommandRow {
 
 const std::vector<CommandRow>& CommandRows() {
     static const std::vector<CommandRow> rows{
-        {"button Start Auto-Filter", Click(&Tmainform::StartAutofilter), &StartAuto},
+        {"button Start Auto-Filter", Click(&MainWindowWidgets::startAutoFilterButton), &StartAuto},
         {"Filter > Start Auto-Filter", Menu("Filter", "Start Auto-Filter"), &StartAuto},
-        {"button Stop Auto-Filter", Click(&Tmainform::StopAutoFilter), &StopAuto},
+        {"button Stop Auto-Filter", Click(&MainWindowWidgets::stopAutoFilterButton), &StopAuto},
         {"Filter > Stop Auto-Filter", Menu("Filter", "Stop Auto-Filter"), &StopAuto},
-        {"button Manual Filter", Click(&Tmainform::ManualFilter), &Manual},
+        {"button Manual Filter", Click(&MainWindowWidgets::manualFilterButton), &Manual},
         {"Filter > Manual Filter", Menu("Filter", "Manual Filter"), &Manual},
-        {"tray > Manual Filter", Popup(&Tmainform::PopupMenu1, "Manual Filter"), &Manual},
-        {"button GenerateStamp", Click(&Tmainform::GenerateStamp), &Generate},
+        {"tray > Manual Filter", TrayMenu("Manual Filter"), &Manual},
+        {"button GenerateStamp", Click(&MainWindowWidgets::generateStampButton), &Generate},
         {"Stamp > Generate Stamp", Menu("Stamp", "Generate Stamp"), &Generate},
-        {"stamps pop-up > Generate Stamp", Popup(&Tmainform::PopupMenu2, "Generate Stamp"),
+        {"stamps pop-up > Generate Stamp", Popup(&MainWindowMenus::stampMenu, "Generate Stamp"),
          &Generate},
         {"Stamp > Create Own Stamp", Menu("Stamp", "Create Own Stamp"), &CreateOwn},
-        {"stamps pop-up > Create Own Stamp", Popup(&Tmainform::PopupMenu2, "Create Own Stamp"),
+        {"stamps pop-up > Create Own Stamp", Popup(&MainWindowMenus::stampMenu, "Create Own Stamp"),
          &CreateOwn},
         {"Stamp > Delete Stamp", Menu("Stamp", "Delete Stamp"), &DeleteStamp},
-        {"stamps pop-up > Delete Stamp", Popup(&Tmainform::PopupMenu2, "Delete Stamp"),
+        {"stamps pop-up > Delete Stamp", Popup(&MainWindowMenus::stampMenu, "Delete Stamp"),
          &DeleteStamp},
         {"Stamp > Print Current Stamp to file", Menu("Stamp", "Print Current Stamp to file"),
          &PrintStamp},
         {"stamps pop-up > Print Current Stamp to file",
-         Popup(&Tmainform::PopupMenu2, "Print Current Stamp to file"), &PrintStamp},
+         Popup(&MainWindowMenus::stampMenu, "Print Current Stamp to file"), &PrintStamp},
         {"Stamp > Save Stamp List", Menu("Stamp", "Save Stamp List"), &SaveStamps},
-        {"stamps pop-up > Save Stamp List", Popup(&Tmainform::PopupMenu2, "Save Stamp List"),
+        {"stamps pop-up > Save Stamp List", Popup(&MainWindowMenus::stampMenu, "Save Stamp List"),
          &SaveStamps},
-        {"click on a stamp", [](Tmainform& w) { ClickRow(w.stampList, 0); }, &PickStamp},
+        {"click on a stamp", [](MainWindow& w) { ClickRow(w.Ui().stampList, 0); }, &PickStamp},
         {"Senders > Add Sender", Menu("Senders", "Add Sender"), &AddSender},
-        {"senders pop-up > Add Sender", Popup(&Tmainform::PopupMenu3, "Add Sender"), &AddSender},
+        {"senders pop-up > Add Sender", Popup(&MainWindowMenus::senderMenu, "Add Sender"),
+         &AddSender},
         {"Senders > Delete Sender", Menu("Senders", "Delete Sender"), &DeleteSender},
-        {"senders pop-up > Delete Sender", Popup(&Tmainform::PopupMenu3, "Delete Sender"),
+        {"senders pop-up > Delete Sender", Popup(&MainWindowMenus::senderMenu, "Delete Sender"),
          &DeleteSender},
         {"Senders > Save Senders List", Menu("Senders", "Save Senders List"), &SaveSenders},
-        {"senders pop-up > Save Senders List", Popup(&Tmainform::PopupMenu3, "Save Senders List"),
-         &SaveSenders},
+        {"senders pop-up > Save Senders List",
+         Popup(&MainWindowMenus::senderMenu, "Save Senders List"), &SaveSenders},
         {"Mailing List > Add Mailing List", Menu("Mailing List", "Add Mailing List"), &AddList},
-        {"lists pop-up > Add Mailing List", Popup(&Tmainform::PopupMenu4, "Add Mailing List"),
-         &AddList},
+        {"lists pop-up > Add Mailing List",
+         Popup(&MainWindowMenus::mailingListMenu, "Add Mailing List"), &AddList},
         {"Mailing List > Delete Mailing List", Menu("Mailing List", "Delete Mailing List"),
          &DeleteList},
-        {"lists pop-up > Delete Mailing List", Popup(&Tmainform::PopupMenu4, "Delete Mailing List"),
-         &DeleteList},
+        {"lists pop-up > Delete Mailing List",
+         Popup(&MainWindowMenus::mailingListMenu, "Delete Mailing List"), &DeleteList},
         {"Mailing List > Save Mailing List", Menu("Mailing List", "Save Mailing List"), &SaveLists},
-        {"lists pop-up > Save Mailing List", Popup(&Tmainform::PopupMenu4, "Save Mailing List"),
-         &SaveLists},
+        {"lists pop-up > Save Mailing List",
+         Popup(&MainWindowMenus::mailingListMenu, "Save Mailing List"), &SaveLists},
         {"Tools > User Information", Menu("Tools", "User Information"), &UserInfo},
-        {"settings pop-up > User Information", Popup(&Tmainform::PopupMenu5, "User Information"),
-         &UserInfo},
+        {"settings pop-up > User Information",
+         Popup(&MainWindowMenus::settingsMenu, "User Information"), &UserInfo},
         {"Tools > Stamp Configuration", Menu("Tools", "Stamp Configuration"), &StampConfig},
         {"buttons pop-up > Stamp Configuration",
-         Popup(&Tmainform::PopupMenu6, "Stamp Configuration"), &StampConfig},
+         Popup(&MainWindowMenus::buttonMenu, "Stamp Configuration"), &StampConfig},
         {"Help > About", Menu("Help", "About"), &About},
-        {"tray > About", Popup(&Tmainform::PopupMenu1, "About"), &About},
-        {"button ToolTray", Click(&Tmainform::tooltraybtn), &ToTray},
-        {"tray > Restore", Popup(&Tmainform::PopupMenu1, "Restore"), &Restore},
+        {"tray > About", TrayMenu("About"), &About},
+        {"button ToolTray", Click(&MainWindowWidgets::toolTrayButton), &ToTray},
+        {"tray > Restore", TrayMenu("Restore"), &Restore},
     };
     return rows;
 }
@@ -465,9 +487,9 @@ class MainformTest : public QObject {
     std::unique_ptr<ModalDriver> driver_;
 
     // A window whose account is the Dovecot user; its first pass finds nothing on port 110.
-    Tmainform& StartConfigured(Program& p, int mode = 0) {
+    MainWindow& StartConfigured(Program& p, int mode = 0) {
         p.Configure(server_->User(), server_->Password(), 3, mode);
-        Tmainform& w = p.Start();
+        MainWindow& w = p.Start();
         p.Point(server_->Port());
         return w;
     }
@@ -486,27 +508,27 @@ private slots:
         Seen.clear();
         driver_->Reset();
         server_->ClearMailbox();
-        Tmainform::TrayAvailable = nullptr;
-        Tmainform::ErrorBox = nullptr;
     }
 
     void cleanup() {
-        Tmainform::TrayAvailable = nullptr;
         QVERIFY2(driver_->Problems.isEmpty(), qPrintable(driver_->Problems.join(", ")));
         QVERIFY2(driver_->AllStepsTaken(), "a dialog the test expected never opened");
     }
 
     void startsInEmptyDirectory_data() {
         QTest::addColumn<bool>("tray");
-        QTest::newRow("no notification area: window shown") << false;
-        QTest::newRow("notification area: window hidden") << true;
+        QTest::newRow("no notification area") << false;
+        QTest::newRow("notification area") << true;
     }
 
+    // A first start (no settings file) creates the files, runs no pass and, once the loop
+    // runs, shows the window with User Information and its welcome; cancelled, the
+    // auto-filter stays off.
     void startsInEmptyDirectory() {
         QFETCH(bool, tray);
-        Tmainform::TrayAvailable = [tray] { return tray; };
         Program p;
-        Tmainform& w = p.Start();
+        p.trayAvailable = tray;
+        MainWindow& w = p.Start();
 
         for (const char* name :
              {"stamp.lst", "sender.lst", "maillist.lst", "userinfo.cfg", "stmpinfo.cfg"}) {
@@ -515,38 +537,97 @@ private slots:
         }
         QVERIFY(!p.Exists(QStringLiteral("signatur.txt")));
 
-        QCOMPARE(w.edt_username->text(), QStringLiteral("myuserid"));
-        QCOMPARE(w.edt_hostname->text(), QLatin1String(PlaceholderHostName));
-        QCOMPARE(w.edt_password->text(),
+        QCOMPARE(w.Ui().userIdField->text(), QStringLiteral("myuserid"));
+        QCOMPARE(w.Ui().mailServerField->text(), QLatin1String(PlaceholderHostName));
+        QCOMPARE(w.Ui().passwordField->text(),
                  QString(static_cast<int>(std::strlen(PlaceholderPassword)), QLatin1Char('*')));
-        QVERIFY(w.edt_password->text() != QLatin1String(PlaceholderPassword));
-        QCOMPARE(w.timersettingtext->text(), QStringLiteral("10 minute(s)"));
-        QCOMPARE(w.operationsettingtext->text(), QStringLiteral("Normal"));
-        QCOMPARE(w.lastfilteredtime->text(), QStringLiteral("Last filtered time..."));
-        QCOMPARE(w.statusbar2->text(), QStringLiteral("Emails filtered..."));
-        QCOMPARE(w.currenttime->text(), QString());
-        QCOMPARE(w.stampList->count() + w.senderlist->count() + w.mailinglist->count(), 0);
-        QCOMPARE(w.currentstamp->text(), QString());
+        QVERIFY(w.Ui().passwordField->text() != QLatin1String(PlaceholderPassword));
+        QCOMPARE(w.Ui().timerSettingField->text(), QStringLiteral("10 minute(s)"));
+        QCOMPARE(w.Ui().operationField->text(), QStringLiteral("Normal"));
+        QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last filtered time..."));
+        QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("Emails filtered..."));
+        QCOMPARE(w.Ui().clockLabel->text(), QString());
+        QCOMPARE(w.Ui().stampList->count() + w.Ui().senderList->count() +
+                     w.Ui().mailingList->count(),
+                 0);
+        QCOMPARE(w.Ui().selectedStampField->text(), QString());
 
-        // The first pass ran against the placeholder server, whose name cannot resolve: one
-        // report with the error's own text, and the auto-filter stays on.
+        // No pass against the placeholder server: no report, no auto-filter yet.
+        QVERIFY(driver_->Boxes.isEmpty());
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Status..."));
+        QVERIFY(!w.AutoFilterTimer()->isActive());
+        QVERIFY(w.ClockTimer()->isActive());
+        QVERIFY(w.Tray().IsVisible());
+        QCOMPARE(w.Tray().ToolTip(), QStringLiteral("Sealgate User Authentication System"));
+        QVERIFY(w.senderDialog && w.mailingListDialog && w.userInfoDialog && w.aboutDialog &&
+                w.stampConfigDialog && w.ownStampDialog);
+
+        driver_->Expect<UserInfoDialog>(
+            QStringLiteral("User Information"), [&w](UserInfoDialog* f) {
+                Seen["welcome"] = f->WelcomeLine()->isVisible() ? "yes" : "no";
+                Seen["window"] = w.isVisible() ? "shown" : "hidden";
+                QTest::mouseClick(f->CancelButton(), Qt::LeftButton);
+            });
+        QTRY_COMPARE(w.Ui().statusLabel->text(), QStringLiteral("Auto-Filter Stopped..."));
+        QCOMPARE(Seen["welcome"], QStringLiteral("yes"));
+        QCOMPARE(Seen["window"], QStringLiteral("shown"));
+        QVERIFY(w.WindowShown());
+        QVERIFY(!w.AutoFilterTimer()->isActive());
+        QVERIFY(driver_->Boxes.isEmpty());
+        QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last filtered time..."));
+        QCOMPARE(p.Read(QStringLiteral("userinfo.cfg")), QByteArray());
+    }
+
+    // Confirmed, the first start saves the account and starts the auto-filter with a pass.
+    void firstStartConfirmed() {
+        Program p;
+        MainWindow& w = p.Start();
+        driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"), [](UserInfoDialog* f) {
+            f->UserIdField()->clear();
+            QTest::keyClicks(f->UserIdField(), QStringLiteral("ann"));
+            f->ServerField()->clear();
+            QTest::keyClicks(f->ServerField(), QStringLiteral("127.0.0.1"));
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+        });
+        QTRY_VERIFY(w.AutoFilterTimer()->isActive());
+        QCOMPARE(w.AutoFilterTimer()->interval(), 600000);
+        QVERIFY(p.Read(QStringLiteral("userinfo.cfg")).startsWith("ann\r\n\r\n127.0.0.1\r\n"));
+        // The pass went to the refused port: no report box, and the window stays shown.
+        QVERIFY2(driver_->Boxes.isEmpty(), qPrintable(driver_->Boxes.join(" | ")));
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Not Connected"));
+        QVERIFY(w.isVisible());
+    }
+
+    void startsWithThePlaceholderServer_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("no notification area: window shown") << false;
+        QTest::newRow("notification area: window hidden") << true;
+    }
+
+    // A later start whose settings still name the placeholder server runs its first pass
+    // there: the name cannot resolve, one report with the error's own text, and the
+    // auto-filter stays on.
+    void startsWithThePlaceholderServer() {
+        QFETCH(bool, tray);
+        Program p;
+        p.ConfigurePlaceholder();
+        p.trayAvailable = tray;
+        MainWindow& w = p.Start();
+        QCOMPARE(w.Ui().mailServerField->text(), QLatin1String(PlaceholderHostName));
         QCOMPARE(driver_->Boxes.size(), 1);
         QVERIFY(!driver_->Boxes[0].isEmpty());
-        QCOMPARE(w.statusbar1->text(), QStringLiteral("Auto-Filter Started..."));
-        QVERIFY(w.Timer1->isActive());
-        QCOMPARE(w.Timer1->interval(), 600000);
-        QVERIFY(w.Timer2->isActive());
-        QCOMPARE(w.PassErrorShowing, 0);
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Auto-Filter Started..."));
+        QVERIFY(w.AutoFilterTimer()->isActive());
+        QCOMPARE(w.AutoFilterTimer()->interval(), 600000);
+        QVERIFY(w.ClockTimer()->isActive());
+        QVERIFY(!w.Reporter().PassReportShowing());
 
         QCOMPARE(w.isVisible(), !tray);
-        QCOMPARE(w.WindowShown, !tray);
-        QVERIFY(w.TrayIcon->isVisible());
-        QCOMPARE(w.TrayIcon->toolTip(), QStringLiteral("Sealgate User Authentication System"));
-        QVERIFY(w.senderform && w.mailinglistform && w.userinfoform && w.helpform &&
-                w.stampconfigform && w.createstampform);
+        QCOMPARE(w.WindowShown(), !tray);
+        QVERIFY(w.Tray().IsVisible());
         for (QDialog* dialog : std::initializer_list<QDialog*>{
-                 w.senderform.get(), w.mailinglistform.get(), w.userinfoform.get(),
-                 w.helpform.get(), w.stampconfigform.get(), w.createstampform.get()})
+                 w.senderDialog.get(), w.mailingListDialog.get(), w.userInfoDialog.get(),
+                 w.aboutDialog.get(), w.stampConfigDialog.get(), w.ownStampDialog.get()})
             QVERIFY(!dialog->isVisible());
     }
 
@@ -554,23 +635,23 @@ private slots:
         Program p;
         p.Write(QStringLiteral("stamp.lst"), "0PRE 12/31/2099\r\n");
         QVERIFY(QDir(p.dir.path()).mkdir(QStringLiteral("userinfo.cfg")));
-        Tmainform& w = p.Start();
+        MainWindow& w = p.Start();
 
         QCOMPARE(driver_->Boxes.size(), 1);
         QVERIFY2(driver_->Boxes[0].contains(QStringLiteral("userinfo.cfg")),
                  qPrintable(driver_->Boxes[0]));
         // What loaded before the failure stays; the rest of the start-up did not run.
-        QCOMPARE(ListTexts(w.stampList), QStringList{"0PRE 12/31/2099"});
-        QCOMPARE(w.edt_username->text(), QString());
-        QCOMPARE(w.statusbar1->text(), QStringLiteral("Status..."));
-        QVERIFY(!w.Timer1->isActive());
+        QCOMPARE(ListTexts(w.Ui().stampList), QStringList{"0PRE 12/31/2099"});
+        QCOMPARE(w.Ui().userIdField->text(), QString());
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Status..."));
+        QVERIFY(!w.AutoFilterTimer()->isActive());
         QVERIFY(!p.Exists(QStringLiteral("stmpinfo.cfg")));
         // The program still runs, with its dialogs; stamp settings at index 0: 5 characters,
         // expiring tomorrow.
-        QVERIFY(w.senderform && w.helpform && w.createstampform);
-        QVERIFY(w.TrayIcon->isVisible());
-        w.GenerateStampClick();
-        const QString stamp = w.currentstamp->text();
+        QVERIFY(w.senderDialog && w.aboutDialog && w.ownStampDialog);
+        QVERIFY(w.Tray().IsVisible());
+        w.onGenerateStamp();
+        const QString stamp = w.Ui().selectedStampField->text();
         QVERIFY2(
             QRegularExpression(QStringLiteral("^[A-Z1-9]{5} 12/23/2026$")).match(stamp).hasMatch(),
             qPrintable(stamp));
@@ -578,10 +659,10 @@ private slots:
 
     void clockPanel() {
         Program p;
-        Tmainform& w = StartConfigured(p);
+        MainWindow& w = StartConfigured(p);
         p.clock.timeText = "11:12:13 CET";
-        QCOMPARE(w.currenttime->text(), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(w.currenttime->text(),
+        QCOMPARE(w.Ui().clockLabel->text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(w.Ui().clockLabel->text(),
                                   QStringLiteral("Current Time is 11:12:13 CET"), 2500);
     }
 
@@ -589,28 +670,28 @@ private slots:
     // the settings replaces it.
     void typedSettingsTexts() {
         Program p;
-        Tmainform& w = StartConfigured(p);
-        w.timersettingtext->selectAll();
-        QTest::keyClicks(w.timersettingtext, QStringLiteral("99 minute(s)"));
-        w.operationsettingtext->selectAll();
-        QTest::keyClicks(w.operationsettingtext, QStringLiteral("Sloppy"));
-        w.ManualFilterClick();
-        w.GenerateStampClick();
-        QCOMPARE(w.timersettingtext->text(), QStringLiteral("99 minute(s)"));
-        QCOMPARE(w.operationsettingtext->text(), QStringLiteral("Sloppy"));
-        w.StartAutofilterClick();
-        QCOMPARE(w.Timer1->interval(), 600000);
-        driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"), [](Tuserinfoform* f) {
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        MainWindow& w = StartConfigured(p);
+        w.Ui().timerSettingField->selectAll();
+        QTest::keyClicks(w.Ui().timerSettingField, QStringLiteral("99 minute(s)"));
+        w.Ui().operationField->selectAll();
+        QTest::keyClicks(w.Ui().operationField, QStringLiteral("Sloppy"));
+        w.onManualFilter();
+        w.onGenerateStamp();
+        QCOMPARE(w.Ui().timerSettingField->text(), QStringLiteral("99 minute(s)"));
+        QCOMPARE(w.Ui().operationField->text(), QStringLiteral("Sloppy"));
+        w.onStartAutoFilter();
+        QCOMPARE(w.AutoFilterTimer()->interval(), 600000);
+        driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"), [](UserInfoDialog* f) {
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
         });
-        w.UserInformation1Click();
-        QCOMPARE(w.timersettingtext->text(), QStringLiteral("10 minute(s)"));
-        QCOMPARE(w.operationsettingtext->text(), QStringLiteral("Normal"));
+        w.onUserInformation();
+        QCOMPARE(w.Ui().timerSettingField->text(), QStringLiteral("10 minute(s)"));
+        QCOMPARE(w.Ui().operationField->text(), QStringLiteral("Normal"));
     }
 
     void menusAndPopups() {
         Program p;
-        Tmainform& w = StartConfigured(p);
+        MainWindow& w = StartConfigured(p);
 
         QStringList bar;
         for (QAction* top : w.menuBar()->actions())
@@ -626,7 +707,7 @@ private slots:
               "Print Current Stamp to file", "—", "Save Stamp List"}},
             {"Senders", {"Add Sender", "Delete Sender", "—", "Save Senders List"}},
             {"Mailing List", {"Add Mailing List", "Delete Mailing List", "—", "Save Mailing List"}},
-            {"Tools", {"User Information", "—", "Stamp Configuration"}},
+            {"Tools", {"User Information", "—", "Stamp Configuration", "—", "Start when I log in"}},
             {"Help", {"About"}},
         };
         for (QAction* top : w.menuBar()->actions()) {
@@ -635,18 +716,19 @@ private slots:
                     QCOMPARE(MenuTexts(top->menu()), items);
         }
 
-        QCOMPARE(MenuTexts(w.PopupMenu1),
+        QCOMPARE(MenuTexts(w.Tray().Menu()),
                  (QStringList{"Restore", "—", "Manual Filter", "—", "About", "—", "Exit"}));
-        QCOMPARE(MenuTexts(w.PopupMenu2),
+        QCOMPARE(MenuTexts(w.Menus().stampMenu),
                  (QStringList{"Generate Stamp", "Create Own Stamp", "—", "Delete Stamp", "—",
                               "Print Current Stamp to file", "—", "Save Stamp List"}));
-        QCOMPARE(MenuTexts(w.PopupMenu3),
+        QCOMPARE(MenuTexts(w.Menus().senderMenu),
                  (QStringList{"Add Sender", "Delete Sender", "—", "Save Senders List"}));
-        QCOMPARE(MenuTexts(w.PopupMenu4), (QStringList{"Add Mailing List", "Delete Mailing List",
-                                                       "—", "Save Mailing List"}));
-        QCOMPARE(MenuTexts(w.PopupMenu5), QStringList{"User Information"});
-        QCOMPARE(MenuTexts(w.PopupMenu6), QStringList{"Stamp Configuration"});
-        QCOMPARE(w.TrayIcon->contextMenu(), w.PopupMenu1);
+        QCOMPARE(
+            MenuTexts(w.Menus().mailingListMenu),
+            (QStringList{"Add Mailing List", "Delete Mailing List", "—", "Save Mailing List"}));
+        QCOMPARE(MenuTexts(w.Menus().settingsMenu), QStringList{"User Information"});
+        QCOMPARE(MenuTexts(w.Menus().buttonMenu), QStringList{"Stamp Configuration"});
+        QCOMPARE(w.Tray().Icon()->contextMenu(), w.Tray().Menu());
 
         // No command is ever disabled.
         for (QAction* action : w.findChildren<QAction*>())
@@ -656,18 +738,18 @@ private slots:
 
         // A right click on a control opens its pop-up menu there.
         const std::vector<std::pair<QWidget*, QMenu*>> owners{
-            {w.settingsPanel, w.PopupMenu5},
-            {w.edt_username, w.PopupMenu5},
-            {w.edt_password, w.PopupMenu5},
-            {w.edt_hostname, w.PopupMenu5},
-            {w.buttonPanel, w.PopupMenu6},
-            {w.StartAutofilter, w.PopupMenu6},
-            {w.ManualFilter, w.PopupMenu6},
-            {w.GenerateStamp, w.PopupMenu6},
-            {w.StopAutoFilter, w.PopupMenu6},
-            {w.stampList->viewport(), w.PopupMenu2},
-            {w.senderlist->viewport(), w.PopupMenu3},
-            {w.mailinglist->viewport(), w.PopupMenu4},
+            {w.Ui().settingsPanel, w.Menus().settingsMenu},
+            {w.Ui().userIdField, w.Menus().settingsMenu},
+            {w.Ui().passwordField, w.Menus().settingsMenu},
+            {w.Ui().mailServerField, w.Menus().settingsMenu},
+            {w.Ui().buttonPanel, w.Menus().buttonMenu},
+            {w.Ui().startAutoFilterButton, w.Menus().buttonMenu},
+            {w.Ui().manualFilterButton, w.Menus().buttonMenu},
+            {w.Ui().generateStampButton, w.Menus().buttonMenu},
+            {w.Ui().stopAutoFilterButton, w.Menus().buttonMenu},
+            {w.Ui().stampList->viewport(), w.Menus().stampMenu},
+            {w.Ui().senderList->viewport(), w.Menus().senderMenu},
+            {w.Ui().mailingList->viewport(), w.Menus().mailingListMenu},
         };
         for (const auto& [control, menu] : owners) {
             const QPoint at(3, 3);
@@ -675,7 +757,8 @@ private slots:
             QApplication::sendEvent(control, &event);
             QVERIFY2(menu->isVisible(), qPrintable(control->objectName()));
             for (QMenu* other :
-                 {w.PopupMenu2, w.PopupMenu3, w.PopupMenu4, w.PopupMenu5, w.PopupMenu6})
+                 {w.Menus().stampMenu, w.Menus().senderMenu, w.Menus().mailingListMenu,
+                  w.Menus().settingsMenu, w.Menus().buttonMenu})
                 if (other != menu)
                     QVERIFY(!other->isVisible());
             menu->hide();
@@ -692,7 +775,7 @@ private slots:
         QFETCH(int, row);
         const PlaceRow& r = PlaceRows()[static_cast<std::size_t>(row)];
         Program p;
-        Tmainform& w = StartConfigured(p);
+        MainWindow& w = StartConfigured(p);
         QWidget* control = r.control(w);
         QVERIFY(control);
         QCOMPARE(control->parentWidget(), w.centralWidget());
@@ -703,7 +786,7 @@ private slots:
     // What the layout says of the window and its controls beyond their places.
     void windowAndControlLooks() {
         Program p;
-        Tmainform& w = StartConfigured(p);
+        MainWindow& w = StartConfigured(p);
         QCOMPARE(w.windowTitle(), QStringLiteral("Sealgate 1.4 User Authentication System"));
         QCOMPARE(w.centralWidget()->size(), QSize(Px(793), Px(538)));
         QCOMPARE(w.minimumSize(), w.maximumSize());
@@ -711,28 +794,32 @@ private slots:
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(w.centralWidget()->font().pixelSize(), Px(14));
-        QCOMPARE(w.MailHeadersList->font().pixelSize(), Px(13));
-        QVERIFY(QFontInfo(w.MailHeadersList->font()).fixedPitch());
-        QVERIFY(!w.lbx_messages->isVisible() && w.lbx_messages->isHidden());
+        QCOMPARE(w.Ui().report->font().pixelSize(), Px(13));
+        QVERIFY(QFontInfo(w.Ui().report->font()).fixedPitch());
+        QVERIFY(!w.Ui().pendingSummaries->isVisible() && w.Ui().pendingSummaries->isHidden());
 
-        for (QLineEdit* edit : {w.edt_username, w.edt_password, w.edt_hostname, w.currentstamp})
+        for (QLineEdit* edit : {w.Ui().userIdField, w.Ui().passwordField, w.Ui().mailServerField,
+                                w.Ui().selectedStampField})
             QVERIFY2(edit->isReadOnly(), qPrintable(edit->objectName()));
-        for (QLineEdit* edit : {w.timersettingtext, w.operationsettingtext})
+        for (QLineEdit* edit : {w.Ui().timerSettingField, w.Ui().operationField})
             QVERIFY2(!edit->isReadOnly(), qPrintable(edit->objectName()));
-        QVERIFY(w.MailHeadersList->isReadOnly());
-        for (QLineEdit* edit : {w.edt_username, w.edt_password, w.edt_hostname, w.timersettingtext,
-                                w.operationsettingtext})
+        QCOMPARE(w.Ui().report->editTriggers(), QAbstractItemView::NoEditTriggers);
+        for (QLineEdit* edit : {w.Ui().userIdField, w.Ui().passwordField, w.Ui().mailServerField,
+                                w.Ui().timerSettingField, w.Ui().operationField})
             QCOMPARE(edit->cursor().shape(), Qt::ArrowCursor);
-        for (QPushButton* button : {w.StartAutofilter, w.ManualFilter, w.GenerateStamp,
-                                    w.StopAutoFilter, w.tooltraybtn, w.Quitbtn})
+        for (QPushButton* button :
+             {w.Ui().startAutoFilterButton, w.Ui().manualFilterButton, w.Ui().generateStampButton,
+              w.Ui().stopAutoFilterButton, w.Ui().toolTrayButton, w.Ui().quitButton})
             QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(w.MailHeadersList->viewport()->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(w.MailHeadersList->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QVERIFY(!w.Quitbtn->icon().isNull());
+        QCOMPARE(w.Ui().report->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        // The report costs the same whatever its length: one row height for every line.
+        QVERIFY(w.Ui().report->uniformItemSizes());
+        QVERIFY(!w.Ui().quitButton->icon().isNull());
 
         QStringList captions;
-        for (QPushButton* button : {w.StartAutofilter, w.ManualFilter, w.GenerateStamp,
-                                    w.StopAutoFilter, w.tooltraybtn, w.Quitbtn})
+        for (QPushButton* button :
+             {w.Ui().startAutoFilterButton, w.Ui().manualFilterButton, w.Ui().generateStampButton,
+              w.Ui().stopAutoFilterButton, w.Ui().toolTrayButton, w.Ui().quitButton})
             captions << Plain(button->text());
         QCOMPARE(captions, (QStringList{"Start Auto-Filter", "Manual Filter", "GenerateStamp",
                                         "Stop Auto-Filter", "ToolTray", "Quit"}));
@@ -749,18 +836,18 @@ private slots:
     // (which Delete Stamp removes) must stay marked.
     void stampMarkStays() {
         Program p;
-        Tmainform& w = StartConfigured(p);
-        w.GenerateStampClick();
-        w.GenerateStampClick();
-        ClickRow(w.stampList, 0);
-        const QString picked = w.stampList->item(0)->text();
-        QTest::mouseClick(w.stampList->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          w.stampList->visualItemRect(w.stampList->item(0)).center());
-        QCOMPARE(w.stampList->selectedItems().size(), 1);
-        QCOMPARE(w.stampList->selectedItems().first()->text(), picked);
-        QCOMPARE(w.currentstamp->text(), picked);
-        w.DeleteStamp1Click();
-        QVERIFY(!ListTexts(w.stampList).contains(picked));
+        MainWindow& w = StartConfigured(p);
+        w.onGenerateStamp();
+        w.onGenerateStamp();
+        ClickRow(w.Ui().stampList, 0);
+        const QString picked = w.Ui().stampList->item(0)->text();
+        QTest::mouseClick(w.Ui().stampList->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          w.Ui().stampList->visualItemRect(w.Ui().stampList->item(0)).center());
+        QCOMPARE(w.Ui().stampList->selectedItems().size(), 1);
+        QCOMPARE(w.Ui().stampList->selectedItems().first()->text(), picked);
+        QCOMPARE(w.Ui().selectedStampField->text(), picked);
+        w.onDeleteStamp();
+        QVERIFY(!ListTexts(w.Ui().stampList).contains(picked));
     }
 
     void commands_data() {
@@ -773,7 +860,8 @@ private slots:
         QFETCH(int, row);
         const CommandRow& command = CommandRows()[static_cast<std::size_t>(row)];
         Program p;
-        Tmainform& w = StartConfigured(p);
+        p.trayAvailable = command.operation->tray;
+        MainWindow& w = StartConfigured(p);
         QVERIFY(driver_->Boxes.isEmpty());
 
         const Operation& op = *command.operation;
@@ -805,29 +893,30 @@ private slots:
         QFETCH(int, interval);
         QFETCH(bool, restarts);
         Program p;
-        Tmainform& w = StartConfigured(p);
-        QVERIFY(w.Timer1->isActive());
+        MainWindow& w = StartConfigured(p);
+        QVERIFY(w.AutoFilterTimer()->isActive());
         if (arrange == QLatin1String("stop")) {
-            QTest::mouseClick(w.StopAutoFilter, Qt::LeftButton);
+            QTest::mouseClick(w.Ui().stopAutoFilterButton, Qt::LeftButton);
         } else if (arrange == QLatin1String("1 minute")) {
-            driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"),
-                                           [](Tuserinfoform* f) {
-                                               ClickRadio(f->timersetting->Item(0));
-                                               QTest::mouseClick(f->OkButton, Qt::LeftButton);
-                                           });
-            w.UserInformation1Click();
+            driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"),
+                                            [](UserInfoDialog* f) {
+                                                ClickRadio(f->TimerGroup()->Item(0));
+                                                QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+                                            });
+            w.onUserInformation();
             // The new setting shows at once but does not reach the running timer.
-            QCOMPARE(w.timersettingtext->text(), QStringLiteral("1 minute(s)"));
-            QCOMPARE(w.Timer1->interval(), 600000);
-            QVERIFY(w.Timer1->isActive());
+            QCOMPARE(w.Ui().timerSettingField->text(), QStringLiteral("1 minute(s)"));
+            QCOMPARE(w.AutoFilterTimer()->interval(), 600000);
+            QVERIFY(w.AutoFilterTimer()->isActive());
         }
         // Long intervals run on a timer rounded to whole seconds: wait well beyond that.
         QTest::qWait(2500);
-        const int before = w.Timer1->isActive() ? w.Timer1->remainingTime() : -1;
-        QTest::mouseClick(w.StartAutofilter, Qt::LeftButton);
-        const int after = w.Timer1->remainingTime();
-        QVERIFY(w.Timer1->isActive());
-        QCOMPARE(w.Timer1->interval(), interval);
+        const int before =
+            w.AutoFilterTimer()->isActive() ? w.AutoFilterTimer()->remainingTime() : -1;
+        QTest::mouseClick(w.Ui().startAutoFilterButton, Qt::LeftButton);
+        const int after = w.AutoFilterTimer()->remainingTime();
+        QVERIFY(w.AutoFilterTimer()->isActive());
+        QCOMPARE(w.AutoFilterTimer()->interval(), interval);
         if (restarts) {
             QVERIFY2(after > interval - 700, qPrintable(QString::number(after)));
         } else {
@@ -841,43 +930,45 @@ private slots:
     // The report comes from the Manual Filter button here: one that comes from a tick is
     // kept from nesting by the timer itself.
     void passErrorsDoNotPile() {
-        Program p; // the placeholder server name cannot be resolved
-        Tmainform& w = p.Start();
+        Program p;
+        p.ConfigurePlaceholder();
+        MainWindow& w = p.Start();
         QCOMPARE(driver_->Boxes.size(), 1);
         driver_->BoxHoldMs = 500;
         driver_->MostBoxesAtOnce = 0;
-        w.Timer1->start(20);
-        QTest::mouseClick(w.ManualFilter, Qt::LeftButton);
+        w.AutoFilterTimer()->start(20);
+        QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
         QCOMPARE(driver_->MostBoxesAtOnce, 1);
         QTRY_VERIFY_WITH_TIMEOUT(driver_->Boxes.size() >= 4, 8000);
-        w.Timer1->stop();
+        w.AutoFilterTimer()->stop();
         QCOMPARE(driver_->MostBoxesAtOnce, 1);
         for (const QString& text : driver_->Boxes)
             QCOMPARE(text, driver_->Boxes[0]);
-        QCOMPARE(w.PassErrorShowing, 0);
+        QVERIFY(!w.Reporter().PassReportShowing());
     }
 
     void aboutGuard() {
         Program p;
-        Tmainform& w = StartConfigured(p);
-        driver_->Expect<Thelpform>(QStringLiteral("About Sealgate 1.4"), [&w](Thelpform* f) {
-            Seen["showing"] = f->AboutShowing ? "yes" : "no";
-            PopupItem(w.PopupMenu1, QStringLiteral("About"))->trigger();
-            Seen["after second"] = f->AboutShowing ? "yes" : "no";
-            Seen["visible"] = f->isVisible() ? "yes" : "no";
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        MainWindow& w = StartConfigured(p);
+        driver_->Expect<AboutDialog>(QStringLiteral("About Sealgate 1.4"), [&w](AboutDialog* f) {
+            Seen["showing"] = f->isVisible() ? "yes" : "no";
+            PopupItem(w.Tray().Menu(), QStringLiteral("About"))->trigger();
+            Seen["after second"] = f->isVisible() ? "yes" : "no";
+            // Still the one opening, which Quit would close.
+            Seen["open dialogs"] = QString::number(w.OpenDialogs().size());
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
         });
         MenuItem(w, QStringLiteral("Help"), QStringLiteral("About"))->trigger();
         QCOMPARE(Seen["showing"], QStringLiteral("yes"));
         QCOMPARE(Seen["after second"], QStringLiteral("yes"));
-        QCOMPARE(Seen["visible"], QStringLiteral("yes"));
+        QCOMPARE(Seen["open dialogs"], QStringLiteral("1"));
         QCOMPARE(driver_->Titles.size(), 1);
-        QVERIFY(!w.helpform->AboutShowing);
+        QVERIFY(!w.aboutDialog->isVisible());
         // And it opens again afterwards.
-        driver_->Expect<Thelpform>(QStringLiteral("About Sealgate 1.4"), [](Thelpform* f) {
-            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        driver_->Expect<AboutDialog>(QStringLiteral("About Sealgate 1.4"), [](AboutDialog* f) {
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
         });
-        PopupItem(w.PopupMenu1, QStringLiteral("About"))->trigger();
+        PopupItem(w.Tray().Menu(), QStringLiteral("About"))->trigger();
         QCOMPARE(driver_->Titles.size(), 2);
     }
 
@@ -892,32 +983,33 @@ private slots:
 
     void trayDuringStartUpReport() {
         QFETCH(QString, item);
-        Tmainform::TrayAvailable = [] { return true; };
         Program p;
+        p.ConfigurePlaceholder();
+        p.trayAvailable = true;
         bool reached = false;
         driver_->OnBox = [&](QMessageBox*) {
             for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* m = qobject_cast<Tmainform*>(top)) {
+                if (auto* m = qobject_cast<MainWindow*>(top)) {
                     reached = true;
-                    PopupItem(m->PopupMenu1, item)->trigger();
+                    PopupItem(m->Tray().Menu(), item)->trigger();
                 }
             }
         };
-        Tmainform& w = p.Start();
+        MainWindow& w = p.Start();
         QVERIFY(reached);
         QCOMPARE(driver_->Boxes.size(), 1);
         QVERIFY(driver_->Titles.isEmpty());
-        QVERIFY(w.helpform);
-        QVERIFY(!w.helpform->AboutShowing);
+        QVERIFY(w.aboutDialog);
+        QVERIFY(!w.aboutDialog->isVisible());
         if (item == QLatin1String("Restore")) {
             // The window stays reachable even though start-up hides it afterwards: the tray
             // icon shows it again.
-            w.TrayIcon->activated(QSystemTrayIcon::Trigger);
+            w.Tray().Icon()->activated(QSystemTrayIcon::Trigger);
             QVERIFY(w.isVisible());
         }
         if (item == QLatin1String("Exit")) {
-            QVERIFY(w.QuitRequested);
-            QVERIFY(!w.TrayIcon->isVisible());
+            QVERIFY(w.QuitRequested());
+            QVERIFY(!w.Tray().IsVisible());
             QCOMPARE(p.endCalls, 0);
             ClearQuitRequest();
         }
@@ -936,17 +1028,18 @@ private slots:
         QFETCH(int, reason);
         QFETCH(bool, shows);
         Program p;
-        Tmainform& w = StartConfigured(p);
-        QTest::mouseClick(w.tooltraybtn, Qt::LeftButton);
+        p.trayAvailable = true;
+        MainWindow& w = StartConfigured(p);
+        QTest::mouseClick(w.Ui().toolTrayButton, Qt::LeftButton);
         QVERIFY(!w.isVisible());
-        emit w.TrayIcon->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+        emit w.Tray().Icon()->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
         QCOMPARE(w.isVisible(), shows);
-        QCOMPARE(w.WindowShown, shows);
+        QCOMPARE(w.WindowShown(), shows);
         // Once shown, the icon changes nothing.
-        w.Restore1Click();
-        emit w.TrayIcon->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+        w.onRestore();
+        emit w.Tray().Icon()->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
         QVERIFY(w.isVisible());
-        QVERIFY(w.WindowShown);
+        QVERIFY(w.WindowShown());
     }
 
     void quitRoads_data() {
@@ -957,29 +1050,31 @@ private slots:
         QTest::newRow("tray > Exit while User Information is open") << "dialog";
     }
 
-    // Quit ends the message loop (not the process at once), removes the icon and saves
-    // nothing; an open dialog closes as through its frame.
+    // Quit ends the message loop (not the process at once) and removes the icon; answered
+    // Discard, the unsaved-lists question saves nothing; an open dialog closes as through
+    // its frame.
     void quitRoads() {
         QFETCH(QString, road);
         Program p;
-        Tmainform& w = StartConfigured(p);
+        MainWindow& w = StartConfigured(p);
         w.Core().AddSender("unsaved@x.org");
         w.ShowState();
         const QByteArray settings = p.Read(QStringLiteral("userinfo.cfg"));
+        driver_->OnBox = [](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); };
 
         Trigger trigger;
         if (road == QLatin1String("Quit"))
-            trigger = Click(&Tmainform::Quitbtn);
+            trigger = Click(&MainWindowWidgets::quitButton);
         else if (road == QLatin1String("File Exit"))
             trigger = Menu("File", "Exit");
         else if (road == QLatin1String("tray Exit"))
-            trigger = Popup(&Tmainform::PopupMenu1, "Exit");
+            trigger = TrayMenu("Exit");
         else {
             trigger = Menu("Tools", "User Information");
-            driver_->Expect<Tuserinfoform>(
-                QStringLiteral("User Information"), [&w](Tuserinfoform* f) {
-                    f->userid->setText(QStringLiteral("zed"));
-                    PopupItem(w.PopupMenu1, QStringLiteral("Exit"))->trigger();
+            driver_->Expect<UserInfoDialog>(
+                QStringLiteral("User Information"), [&w](UserInfoDialog* f) {
+                    f->UserIdField()->setText(QStringLiteral("zed"));
+                    PopupItem(w.Tray().Menu(), QStringLiteral("Exit"))->trigger();
                 });
         }
         QTimer guard;
@@ -991,27 +1086,256 @@ private slots:
         guard.stop();
 
         QCOMPARE(code, 0);
-        QVERIFY(w.QuitRequested);
-        QVERIFY(!w.TrayIcon->isVisible());
+        QCOMPARE(driver_->Boxes, QStringList{UnsavedQuestion});
+        QVERIFY(w.QuitRequested());
+        QVERIFY(!w.Tray().IsVisible());
         QCOMPARE(p.endCalls, 0);
         QCOMPARE(p.Read(QStringLiteral("sender.lst")), QByteArray());
         QCOMPARE(p.Read(QStringLiteral("userinfo.cfg")), settings);
-        QVERIFY(!w.userinfoform->isVisible());
-        QVERIFY(!w.userinfoform->Accepted);
+        QVERIFY(!w.userInfoDialog->isVisible());
+        QVERIFY(!w.userInfoDialog->WasAccepted());
         QVERIFY(w.OpenDialogs().empty());
     }
 
-    // The close box is the close request: icon removed, the process ended at once with 0.
+    void unsavedListsOnQuit_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<QByteArray>("senders");
+        QTest::addColumn<QByteArray>("stamps");
+        QTest::newRow("sender added, Save: both changed lists saved")
+            << "sender and stamp"
+            << "Save" << true << true << QByteArray("new@x.org\r\n") << QByteArray("OWN1\r\n");
+        QTest::newRow("sender added, Discard: nothing saved")
+            << "sender"
+            << "Discard" << true << true << QByteArray() << QByteArray();
+        QTest::newRow("sender added, Cancel: the program goes on")
+            << "sender"
+            << "Cancel" << true << false << QByteArray() << QByteArray();
+        QTest::newRow("added and saved: no question")
+            << "sender saved"
+            << "" << false << true << QByteArray("new@x.org\r\n") << QByteArray();
+        QTest::newRow("nothing changed: no question")
+            << ""
+            << "" << false << true << QByteArray() << QByteArray();
+    }
+
+    void unsavedListsOnQuit() {
+        QFETCH(QString, change);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, ends);
+        QFETCH(QByteArray, senders);
+        QFETCH(QByteArray, stamps);
+        Program p;
+        MainWindow& w = StartConfigured(p);
+        w.endLoop = [] {};
+        if (change.contains(QLatin1String("sender")))
+            w.Core().AddSender("new@x.org");
+        if (change.contains(QLatin1String("stamp")))
+            w.Core().AddOwnStamp("OWN1");
+        if (change.contains(QLatin1String("saved")))
+            w.onSaveSenderList();
+        w.ShowState();
+        QCOMPARE(w.HasUnsavedLists(), asked);
+        if (!answer.isEmpty()) {
+            const QMessageBox::StandardButton button =
+                answer == QLatin1String("Save")      ? QMessageBox::Save
+                : answer == QLatin1String("Discard") ? QMessageBox::Discard
+                                                     : QMessageBox::Cancel;
+            driver_->OnBox = [button](QMessageBox* box) { box->button(button)->click(); };
+        }
+        QTest::mouseClick(w.Ui().quitButton, Qt::LeftButton);
+        QCOMPARE(driver_->Boxes, asked ? QStringList{UnsavedQuestion} : QStringList());
+        QCOMPARE(w.QuitRequested(), ends);
+        QCOMPARE(w.Tray().IsVisible(), !ends);
+        QCOMPARE(p.Read(QStringLiteral("sender.lst")), senders);
+        QCOMPARE(p.Read(QStringLiteral("stamp.lst")), stamps);
+        if (ends)
+            ClearQuitRequest();
+    }
+
+    // The tray menu answers while the question is open; a second Exit asks nothing more.
+    void secondQuitWhileAsked() {
+        Program p;
+        MainWindow& w = StartConfigured(p);
+        w.endLoop = [] {};
+        w.Core().AddSender("new@x.org");
+        int exits = 0;
+        driver_->OnBox = [&w, &exits](QMessageBox* box) {
+            if (exits++ == 0)
+                PopupItem(w.Tray().Menu(), QStringLiteral("Exit"))->trigger();
+            box->button(QMessageBox::Cancel)->click();
+        };
+        QTest::mouseClick(w.Ui().quitButton, Qt::LeftButton);
+        QCOMPARE(driver_->Boxes, QStringList{UnsavedQuestion});
+        QCOMPARE(driver_->MostBoxesAtOnce, 1);
+        QVERIFY(!w.QuitRequested());
+        QVERIFY(w.Tray().IsVisible());
+    }
+
+    // The close box is the close request: changed lists saved, icon removed, the process
+    // ended at once with 0.
     void closeBoxEndsTheProcess() {
         Program p;
-        Tmainform& w = StartConfigured(p);
+        MainWindow& w = StartConfigured(p);
         w.Core().AddSender("unsaved@x.org");
         QVERIFY(w.windowHandle());
         w.windowHandle()->close();
         QCOMPARE(p.endCalls, 1);
         QCOMPARE(p.endCode, 0);
-        QVERIFY(!w.TrayIcon->isVisible());
-        QCOMPARE(p.Read(QStringLiteral("sender.lst")), QByteArray());
+        QVERIFY(!w.Tray().IsVisible());
+        QCOMPARE(p.Read(QStringLiteral("sender.lst")), QByteArray("unsaved@x.org\r\n"));
+        QVERIFY(driver_->Boxes.isEmpty());
+    }
+
+    // A list that start-up never read (an earlier load failed) is not saved unasked: its
+    // file would lose every entry it holds.
+    void closeRequestLeavesUnreadListsAlone() {
+        Program p;
+        p.Write(QStringLiteral("maillist.lst"), "keep@x.org\r\n");
+        QVERIFY(QDir(p.dir.path()).mkdir(QStringLiteral("sender.lst")));
+        MainWindow& w = p.Start();
+        QCOMPARE(driver_->Boxes.size(), 1);
+        QVERIFY2(driver_->Boxes[0].contains(QStringLiteral("sender.lst")),
+                 qPrintable(driver_->Boxes[0]));
+        w.Core().AddMailingList("new@x.org");
+        w.Core().AddSender("new@x.org");
+        QVERIFY(!w.HasUnsavedLists());
+        w.onCloseRequested();
+        QCOMPARE(p.endCalls, 1);
+        QCOMPARE(p.Read(QStringLiteral("maillist.lst")), QByteArray("keep@x.org\r\n"));
+    }
+
+    // Without a notification area a hidden window could not come back: ToolTray keeps it
+    // and says why.
+    void toolTrayWithoutNotificationArea() {
+        Program p;
+        p.trayAvailable = false;
+        MainWindow& w = StartConfigured(p);
+        QVERIFY(w.isVisible());
+        QTest::mouseClick(w.Ui().toolTrayButton, Qt::LeftButton);
+        QVERIFY(w.isVisible());
+        QVERIFY(w.WindowShown());
+        QCOMPARE(w.Ui().statusLabel->text(),
+                 QStringLiteral("No notification area: the window stays open"));
+    }
+
+    void minimizedWindowComesBack_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("tray icon left click") << "click";
+        QTest::newRow("tray > Restore") << "Restore";
+    }
+
+    void minimizedWindowComesBack() {
+        QFETCH(QString, way);
+        Program p;
+        p.trayAvailable = true;
+        MainWindow& w = StartConfigured(p);
+        w.onRestore();
+        w.showMinimized();
+        QVERIFY(w.isMinimized());
+        if (way == QLatin1String("click"))
+            emit w.Tray().Icon()->activated(QSystemTrayIcon::Trigger);
+        else
+            PopupItem(w.Tray().Menu(), QStringLiteral("Restore"))->trigger();
+        QVERIFY(!w.isMinimized());
+        QVERIFY(w.isVisible());
+        QVERIFY(w.WindowShown());
+    }
+
+    // The pop-up acts on the chosen entry: a right click must not choose another.
+    void rightClickKeepsTheChosenEntry_data() {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("stamps") << "stamps";
+        QTest::newRow("senders") << "senders";
+        QTest::newRow("mailing lists") << "lists";
+    }
+
+    void rightClickKeepsTheChosenEntry() {
+        QFETCH(QString, list);
+        Program p;
+        MainWindow& w = StartConfigured(p);
+        QListWidget* box = w.Ui().stampList;
+        if (list == QLatin1String("stamps")) {
+            w.onGenerateStamp();
+            w.onGenerateStamp();
+        } else {
+            box = list == QLatin1String("senders") ? w.Ui().senderList : w.Ui().mailingList;
+            for (const char* entry : {"ann@x.org", "bob@x.org"}) {
+                if (list == QLatin1String("senders"))
+                    w.Core().AddSender(entry);
+                else
+                    w.Core().AddMailingList(entry);
+            }
+            w.ShowState();
+        }
+        ClickRow(box, 0);
+        const QString chosen = box->item(0)->text();
+        const QPoint other = box->visualItemRect(box->item(1)).center();
+        QTest::mousePress(box->viewport(), Qt::RightButton, Qt::NoModifier, other);
+        QTest::mouseRelease(box->viewport(), Qt::RightButton, Qt::NoModifier, other);
+        QCOMPARE(box->selectedItems().size(), 1);
+        QCOMPARE(box->selectedItems().first()->text(), chosen);
+        if (list == QLatin1String("stamps")) {
+            QCOMPARE(w.Ui().selectedStampField->text(), chosen);
+            PopupItem(w.Menus().stampMenu, QStringLiteral("Print Current Stamp to file"))
+                ->trigger();
+            QCOMPARE(p.Read(QStringLiteral("signatur.txt")), chosen.toUtf8() + "\r\n");
+        }
+    }
+
+    // Tools > Start when I log in writes and removes the user's autostart entry; the check
+    // follows the entry.
+    void startAtLogin() {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        ScopeExit restore([&saved] {
+            if (saved.isEmpty())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", saved);
+        });
+        const QString entry = config.filePath(QStringLiteral("autostart/sealgate.desktop"));
+        Program p;
+        MainWindow& w = StartConfigured(p);
+        QAction* item = MenuItem(w, QStringLiteral("Tools"), QStringLiteral("Start when I log in"));
+        QVERIFY(item);
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("Exec=") + QCoreApplication::applicationFilePath()),
+                 qPrintable(text));
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QVERIFY(!QFile::exists(entry));
+    }
+
+    // The guard around QTimer::start, which always restarts the countdown.
+    void autoFilterTimerRule_data() {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("running, same interval: kept") << true << 600000 << 600000 << false;
+        QTest::newRow("running, other interval: restarted") << true << 600000 << 60000 << true;
+        QTest::newRow("stopped, same interval: started") << false << 600000 << 600000 << true;
+        QTest::newRow("stopped, other interval: started") << false << 1000 << 60000 << true;
+    }
+
+    void autoFilterTimerRule() {
+        QFETCH(bool, active);
+        QFETCH(int, interval);
+        QFETCH(int, wanted);
+        QFETCH(bool, starts);
+        QCOMPARE(AutoFilterTimerMustStart(active, interval, wanted), starts);
     }
 };
 

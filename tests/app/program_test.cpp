@@ -2,14 +2,18 @@
 // real executable and, in this process, while a dialog's modal loop runs.
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QProcess>
 #include <QTest>
 #include <csignal>
 #include <map>
 
-#include "app_test_support.h"
+#include "app/about_dialog.h"
 #include "app/session_end.h"
-#include "app/userinfofrm.h"
+#include "app/stamp_config_dialog.h"
+#include "app/text_entry_dialog.h"
+#include "app/user_info_dialog.h"
+#include "app_test_support.h"
 
 #ifndef SEALGATE_EXECUTABLE
 #error "SEALGATE_EXECUTABLE names the built program"
@@ -36,13 +40,17 @@ private slots:
 
     void realProgramEndsOnSignal_data() {
         QTest::addColumn<int>("signalNumber");
-        QTest::addColumn<bool>("configured");
-        // Unconfigured, the first pass meets the placeholder server name and its error
-        // report is on screen when the signal comes.
-        QTest::newRow("SIGTERM during the start-up error report") << SIGTERM << false;
-        QTest::newRow("SIGTERM in the message loop") << SIGTERM << true;
-        QTest::newRow("SIGHUP") << SIGHUP << true;
-        QTest::newRow("SIGINT") << SIGINT << true;
+        QTest::addColumn<QByteArray>("settings"); // userinfo.cfg; empty: none (a first start)
+        const QByteArray account("ann\r\n\r\n127.0.0.1\r\n3\r\n0\r\n");
+        // With the placeholder server, the first pass meets a name that cannot resolve and
+        // its error report is on screen when the signal comes.
+        QTest::newRow("SIGTERM during the start-up error report")
+            << SIGTERM << QByteArray("myuserid\r\n\r\n\r\n3\r\n0\r\n");
+        QTest::newRow("SIGTERM while the first start's User Information is open")
+            << SIGTERM << QByteArray();
+        QTest::newRow("SIGTERM in the message loop") << SIGTERM << account;
+        QTest::newRow("SIGHUP") << SIGHUP << account;
+        QTest::newRow("SIGINT") << SIGINT << account;
     }
 
     // The program keeps its data files beside its executable, so a copy runs in a
@@ -50,18 +58,19 @@ private slots:
     // must not keep the program from starting.
     void realProgramEndsOnSignal() {
         QFETCH(int, signalNumber);
-        QFETCH(bool, configured);
+        QFETCH(QByteArray, settings);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        RefusedPort refused;
         const QString program = dir.filePath(QStringLiteral("sealgate"));
         QVERIFY(QFile::copy(QStringLiteral(SEALGATE_EXECUTABLE), program));
         QVERIFY(
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("home")));
-        if (configured) {
-            QFile settings(dir.filePath(QStringLiteral("userinfo.cfg")));
-            QVERIFY(settings.open(QIODevice::WriteOnly));
-            settings.write("ann\r\n\r\n127.0.0.1\r\n3\r\n0\r\n");
+        if (!settings.isEmpty()) {
+            QFile file(dir.filePath(QStringLiteral("userinfo.cfg")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(settings);
         }
 
         QProcessEnvironment env;
@@ -69,6 +78,8 @@ private slots:
         env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        // The account's passes go to a port that refuses them, never to a real server.
+        env.insert(QStringLiteral("SEALGATE_POP3_PORT"), QString::number(refused.Port()));
         QProcess child;
         child.setProcessEnvironment(env);
         child.setWorkingDirectory(dir.filePath(QStringLiteral("home")));
@@ -99,6 +110,53 @@ private slots:
         QCOMPARE(senders.readAll(), QByteArray());
     }
 
+    // The command line as the real program takes it: a data directory of the user's choice
+    // (created when missing), the version, and a wrong option.
+    void realProgramCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("--data-dir: the files go there")
+            << QStringList{"--data-dir", "@/data"} << 0 << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "Sealgate 1.4\n";
+        QTest::newRow("unknown option refused")
+            << QStringList{"--bogus"} << 1 << "Unknown option 'bogus'.";
+    }
+
+    void realProgramCommandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        RefusedPort refused;
+        for (QString& argument : arguments)
+            argument.replace(QLatin1Char('@'), dir.path());
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", "/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("SEALGATE_POP3_PORT"), QString::number(refused.Port()));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(dir.path());
+        child.start(QStringLiteral(SEALGATE_EXECUTABLE), arguments);
+        QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
+        const QString data = dir.filePath(QStringLiteral("data"));
+        if (output.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + QStringLiteral("/stmpinfo.cfg")), 15000);
+            QCOMPARE(QFile::permissions(data) & 0x0077, QFileDevice::Permissions());
+            QVERIFY(::kill(static_cast<pid_t>(child.processId()), SIGTERM) == 0);
+        }
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), exitCode);
+        const QString printed =
+            QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+        QVERIFY2(printed.contains(output), qPrintable(printed));
+    }
+
     void signalReachesCloseRequest_data() {
         QTest::addColumn<int>("signalNumber");
         QTest::addColumn<bool>("inDialog");
@@ -114,23 +172,23 @@ private slots:
         QFETCH(bool, inDialog);
         Program p;
         p.Configure("ann", "pw");
-        Tmainform& w = p.Start();
-        QVERIFY(w.TrayIcon->isVisible());
+        MainWindow& w = p.Start();
+        QVERIFY(w.Tray().IsVisible());
         if (inDialog) {
-            driver_->Expect<Tuserinfoform>(QStringLiteral("User Information"),
-                                           [&p, signalNumber](Tuserinfoform* f) {
-                                               ::raise(signalNumber);
-                                               QTRY_COMPARE_WITH_TIMEOUT(p.endCalls, 1, 3000);
-                                               f->reject();
-                                           });
-            w.UserInformation1Click();
+            driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"),
+                                            [&p, signalNumber](UserInfoDialog* f) {
+                                                ::raise(signalNumber);
+                                                QTRY_COMPARE_WITH_TIMEOUT(p.endCalls, 1, 3000);
+                                                f->reject();
+                                            });
+            w.onUserInformation();
         } else {
             ::raise(signalNumber);
             QTRY_COMPARE_WITH_TIMEOUT(p.endCalls, 1, 3000);
         }
         QCOMPARE(p.endCalls, 1);
         QCOMPARE(p.endCode, 0);
-        QVERIFY(!w.TrayIcon->isVisible());
+        QVERIFY(!w.Tray().IsVisible());
     }
 };
 

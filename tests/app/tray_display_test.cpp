@@ -10,6 +10,8 @@
 #include <csignal>
 #include <memory>
 
+#include "app_test_support.h"
+
 #ifndef SEALGATE_EXECUTABLE
 #error "SEALGATE_EXECUTABLE names the built program"
 #endif
@@ -26,7 +28,9 @@ class TrayDisplayTest : public QObject {
     QString display_;
     QProcess xvfb_;
     std::unique_ptr<QProcess> trayer_;
+    std::unique_ptr<QProcess> wm_;
     QTemporaryDir dir_;
+    RefusedPort refused_;
     std::unique_ptr<QProcess> program_;
 
     QProcessEnvironment DisplayEnvironment() const {
@@ -35,6 +39,8 @@ class TrayDisplayTest : public QObject {
         env.insert(QStringLiteral("DISPLAY"), display_);
         env.insert(QStringLiteral("HOME"), dir_.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        // The account's passes go to a port that refuses them, never to a real server.
+        env.insert(QStringLiteral("SEALGATE_POP3_PORT"), QString::number(refused_.Port()));
         // A sanitizer build keeps its settings (the leak suppressions) in the child.
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
             if (qEnvironmentVariableIsSet(name))
@@ -84,6 +90,64 @@ class TrayDisplayTest : public QObject {
             !Search({QStringLiteral("--class"), QStringLiteral("trayer")}).isEmpty(), 5000);
     }
 
+    // A light window manager, for the cases that need one (stacking, minimizing).
+    bool StartWindowManager() {
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+            return false;
+        wm_ = std::make_unique<QProcess>();
+        wm_->setProcessEnvironment(DisplayEnvironment());
+        wm_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!wm_->waitForStarted(5000))
+            return false;
+        // Openbox announces itself on the root window once it manages the screen.
+        for (int i = 0; i < 100; ++i) {
+            if (RootProperty(QStringLiteral("_NET_SUPPORTING_WM_CHECK")).contains('#'))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    QString RootProperty(const QString& name) {
+        QProcess xprop;
+        xprop.setProcessEnvironment(DisplayEnvironment());
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), name});
+        xprop.waitForFinished(5000);
+        return QString::fromUtf8(xprop.readAllStandardOutput());
+    }
+
+    // The managed windows from bottom to top, as decimal ids.
+    QStringList Stacking() {
+        const QString text = RootProperty(QStringLiteral("_NET_CLIENT_LIST_STACKING"));
+        QStringList ids;
+        const qsizetype hash = text.indexOf(QLatin1Char('#'));
+        if (hash < 0)
+            return ids;
+        for (const QString& part : text.mid(hash + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qulonglong id = part.trimmed().toULongLong(&ok, 16);
+            if (ok)
+                ids << QString::number(id);
+        }
+        return ids;
+    }
+
+    QString WindowNamed(const QString& title) {
+        const QStringList found =
+            Search({QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
+        return found.isEmpty() ? QString() : found.first();
+    }
+
+    void ClickIcon(int button) {
+        const QStringList icon =
+            Search({QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                    QStringLiteral("sealgate")});
+        QVERIFY(!icon.isEmpty());
+        QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), icon.last(),
+                     QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
+                     QString::number(button)}));
+    }
+
     void StopTrayer() {
         if (!trayer_)
             return;
@@ -93,8 +157,8 @@ class TrayDisplayTest : public QObject {
         trayer_.reset();
     }
 
-    // The program from a copy in its own directory, its account on a port where nothing
-    // answers, so no error report comes up.
+    // The program from a copy in its own directory, its account on a port that refuses the
+    // connection, so no error report comes up.
     void StartProgram() {
         const QString program = dir_.filePath(QStringLiteral("sealgate"));
         if (!QFile::exists(program)) {
@@ -150,6 +214,12 @@ private slots:
         }
         program_.reset();
         StopTrayer();
+        if (wm_) {
+            wm_->terminate();
+            if (!wm_->waitForFinished(5000))
+                wm_->kill();
+            wm_.reset();
+        }
     }
 
     void cleanupTestCase() {
@@ -184,6 +254,89 @@ private slots:
                      QStringLiteral("1")}));
         QTest::qWait(300);
         QVERIFY(MainWindowShown());
+        QCOMPARE(program_->state(), QProcess::Running);
+        QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
+        QCOMPARE(Ended(10000), 0);
+    }
+
+    // Under a window manager: a box opened from the tray while the window is hidden stays
+    // above the window when a tray click shows it, or the window would look frozen.
+    void shownWindowKeepsItsBoxOnTop() {
+        if (!StartWindowManager())
+            QSKIP("openbox is not installed or did not start");
+        StartTrayer();
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
+        QTest::qWait(500);
+        ClickIcon(3);
+        QTRY_COMPARE_WITH_TIMEOUT(ProgramWindows().size(), 2, 5000);
+        // Up from the bottom: Exit, then About.
+        QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"),
+                     QStringLiteral("Return")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowNamed(QStringLiteral("About Sealgate 1.4")).isEmpty(),
+                                 5000);
+        QVERIFY(!MainWindowShown());
+        ClickIcon(1);
+        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 5000);
+        const QString box = WindowNamed(QStringLiteral("About Sealgate 1.4"));
+        const QString window = WindowNamed(QLatin1String(MainTitle));
+        QTRY_VERIFY_WITH_TIMEOUT(Stacking().contains(window) && Stacking().contains(box), 5000);
+        QTest::qWait(300);
+        const QStringList order = Stacking();
+        QVERIFY2(order.indexOf(box) > order.indexOf(window), qPrintable(order.join(' ')));
+        QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
+        QCOMPARE(Ended(10000), 0);
+    }
+
+    // Under a window manager the window can be minimized; a tray click and Restore bring it
+    // back.
+    void minimizedWindowComesBack() {
+        if (!StartWindowManager())
+            QSKIP("openbox is not installed or did not start");
+        StartTrayer();
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
+        QTest::qWait(500);
+        for (const char* way : {"click", "Restore"}) {
+            ClickIcon(1);
+            QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 5000);
+            QVERIFY(Xdo({QStringLiteral("windowminimize"), WindowNamed(QLatin1String(MainTitle))}));
+            QTRY_VERIFY_WITH_TIMEOUT(!MainWindowShown(), 5000);
+            if (QLatin1String(way) == QLatin1String("click")) {
+                ClickIcon(1);
+            } else {
+                ClickIcon(3);
+                QTRY_COMPARE_WITH_TIMEOUT(ProgramWindows().size(), 2, 5000);
+                // Down from the top: Restore is the first item.
+                QVERIFY(
+                    Xdo({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+            }
+            QTRY_VERIFY2_WITH_TIMEOUT(MainWindowShown(), way, 5000);
+        }
+        QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
+        QCOMPARE(Ended(10000), 0);
+    }
+
+    // One program per data directory: a second start ends with 0 and the first shows its
+    // window from the tray.
+    void secondStartShowsTheFirst() {
+        StartTrayer();
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
+        QTest::qWait(500);
+        QVERIFY(!MainWindowShown());
+        QProcess second;
+        second.setProcessEnvironment(DisplayEnvironment());
+        second.setWorkingDirectory(dir_.filePath(QStringLiteral("home")));
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(dir_.filePath(QStringLiteral("sealgate")), {});
+        QVERIFY(second.waitForStarted(5000));
+        const bool ended = second.waitForFinished(10000);
+        if (!ended)
+            second.kill();
+        QVERIFY2(ended, second.readAll().constData());
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 5000);
         QCOMPARE(program_->state(), QProcess::Running);
         QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
         QCOMPARE(Ended(10000), 0);

@@ -1,0 +1,121 @@
+#include "app/about_dialog.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QUrl>
+
+#include "app/dialog_parts.h"
+#include "app/ui_common.h"
+
+namespace {
+
+QLabel* LoweredPanel(const QString& text, QWidget* parent) {
+    auto* panel = new QLabel(text, parent);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAlignment(Qt::AlignCenter);
+    return panel;
+}
+
+QLabel* BoldCaption(const QString& text, QWidget* parent, int x, int y, int w) {
+    auto* caption = new QLabel(text, parent);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    Place(caption, x, y, w, 17);
+    return caption;
+}
+
+} // namespace
+
+QString InstalledDocumentUrl(const QString& executableDirectory) {
+    const QDir prefix(executableDirectory + QStringLiteral("/.."));
+    for (const char* candidate : {"share/doc/sealgate/README.md", "share/man/man1/sealgate.1"}) {
+        const QFileInfo file(prefix.filePath(QLatin1String(candidate)));
+        if (file.isFile())
+            return QUrl::fromLocalFile(file.canonicalFilePath()).toString();
+    }
+    return {};
+}
+
+AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent) : QDialog(parent) {
+    PrepareDialogWindow(this, QStringLiteral("About Sealgate ") + facts.version, 520, 336);
+
+    frame_ = new QGroupBox(QStringLiteral("About..."), this);
+    Place(frame_, 8, 8, 505, 281);
+
+    picture_ = new QLabel(frame_);
+    Place(picture_, 8, 16, 97, 97);
+    picture_->setPixmap(ProgramIcon().pixmap(Px(97), Px(97)));
+    picture_->setAlignment(Qt::AlignCenter);
+
+    title_ = LoweredPanel(
+        QStringLiteral("SEALGATE %1 User Authentication System for Email").arg(facts.version),
+        frame_);
+    QFont bold = font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    Place(title_, 112, 24, 385, 33);
+
+    auto* lineText = new QLabel(QStringLiteral("Only expected mail gets through."), frame_);
+    Place(lineText, 192, 62, 197, 17);
+    lineText->resize(std::max(lineText->width(), lineText->sizeHint().width()), lineText->height());
+
+    BoldCaption(QStringLiteral("Files:"), frame_, 112, 82, 41);
+    dataDirectory_ = new QLabel(frame_);
+    dataDirectory_->setObjectName(QStringLiteral("datadirectory"));
+    dataDirectory_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dataDirectory_->setToolTip(facts.dataDirectory);
+    Place(dataDirectory_, 160, 82, 337, 17);
+    // A long path keeps its end, where the folder's own name is.
+    dataDirectory_->setText(dataDirectory_->fontMetrics().elidedText(
+        facts.dataDirectory, Qt::ElideMiddle, dataDirectory_->width()));
+
+    auto* linkCaption = BoldCaption(QStringLiteral("Help:"), frame_, 112, 100, 41);
+    link_ = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff;\">%2</a>")
+                           .arg(facts.documentUrl.toHtmlEscaped(), QStringLiteral("Read me")),
+                       frame_);
+    link_->setObjectName(QStringLiteral("url"));
+    link_->setTextFormat(Qt::RichText);
+    link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    link_->setOpenExternalLinks(false);
+    link_->setCursor(Qt::PointingHandCursor);
+    link_->setToolTip(facts.documentUrl);
+    Place(link_, 160, 100, 157, 17);
+    connect(link_, &QLabel::linkActivated, this,
+            [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); });
+    // No link is better than one to a file this machine does not have.
+    linkCaption->setVisible(!facts.documentUrl.isEmpty());
+    link_->setVisible(!facts.documentUrl.isEmpty());
+
+    auto* description = LoweredPanel(
+        QStringLiteral("Sealgate looks at your POP3 mailbox at the interval you choose.\n"
+                       "A message passes when its subject holds one of your stamps,\n"
+                       "when it comes from a trusted sender, or when it was sent to\n"
+                       "one of your trusted mailing lists. Normal mode deletes every\n"
+                       "other message on the server; Read-only mode only reports.\n"
+                       "Put a stamp in your signature so that new correspondents get through."),
+        frame_);
+    Place(description, 8, 124, 489, 149);
+
+    okButton_ = new QPushButton(CheckMarkPicture(), QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("OkButton"));
+    okButton_->setDefault(true);
+    Place(okButton_, 208, 296, 105, 33);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void AboutDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AboutDialog::showEvent(QShowEvent* event) {
+    CentreOnScreen(this);
+    okButton_->setFocus(Qt::OtherFocusReason);
+    QDialog::showEvent(event);
+}

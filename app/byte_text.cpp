@@ -1,0 +1,24 @@
+#include "app/byte_text.h"
+
+#include <QByteArray>
+#include <QStringDecoder>
+
+QString ShownText(const std::string& bytes) {
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(view);
+}
+
+std::string KeptBytes(const QString& text, const std::string& original) {
+    if (text == ShownText(original))
+        return original;
+    return TypedBytes(text);
+}
+
+std::string TypedBytes(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}

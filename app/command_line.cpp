@@ -1,0 +1,53 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+
+#include <QFile>
+
+CommandLineOptions ParseCommandLine(const QStringList& arguments, const QString& version) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Deletes unauthorized mail from a POP3 mailbox at an interval."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Keep the lists and settings in <directory> instead of the usual place."),
+        QStringLiteral("directory"));
+    parser.addOption(dataDir);
+
+    CommandLineOptions options;
+    auto refuse = [&options, &arguments](const QString& why) {
+        const QString program =
+            arguments.isEmpty() ? QStringLiteral("sealgate") : arguments.first().section('/', -1);
+        options.action = CommandLineOptions::Action::Refuse;
+        options.message =
+            QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, why);
+        return options;
+    };
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText());
+    if (parser.isSet(help)) {
+        options.action = CommandLineOptions::Action::ShowHelp;
+        options.message = parser.helpText();
+        return options;
+    }
+    if (parser.isSet(versionOption)) {
+        options.action = CommandLineOptions::Action::ShowVersion;
+        options.message = QStringLiteral("Sealgate %1\n").arg(version);
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(
+            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+    if (parser.isSet(dataDir)) {
+        const QString dir = parser.value(dataDir);
+        if (dir.isEmpty())
+            return refuse(QStringLiteral("The option --data-dir needs a directory name."));
+        // Absolute, because the autostart entry and a second start must find the same one.
+        options.dataDir =
+            QFile::encodeName(QDir::cleanPath(QDir::current().absoluteFilePath(dir))).toStdString();
+    }
+    return options;
+}

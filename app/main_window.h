@@ -1,0 +1,229 @@
+// The main window: a thin binding over FilterCore. Each handler calls the core and then
+// shows the core's state; the widgets never feed their text back. The controls and dialogs
+// are built in main_window_layout.cpp, the menus in main_window_menus.cpp; showing, hiding
+// and ending are in main_window_lifecycle.cpp.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/unsaved_lists.h"
+#include "core/clock.h"
+#include "core/credential_store.h"
+#include "core/filter_core.h"
+
+class QAction;
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class ErrorReporter;
+class ReportView;
+class SessionEndWatcher;
+class TrayIcon;
+class AboutDialog;
+class StampConfigDialog;
+class TextEntryDialog;
+class UserInfoDialog;
+
+// The controls of the window, each with the objectName the layout gives it (in brackets).
+struct MainWindowWidgets {
+    QFrame* settingsPanel = nullptr;              // [settingsPanel]
+    QLineEdit* userIdField = nullptr;             // [edt_username]
+    QLineEdit* passwordField = nullptr;           // [edt_password], one '*' per character
+    QLineEdit* mailServerField = nullptr;         // [edt_hostname]
+    QLineEdit* timerSettingField = nullptr;       // [timersettingtext], accepts typing
+    QLineEdit* operationField = nullptr;          // [operationsettingtext], accepts typing
+    std::vector<QLabel*> settingsCaptions;        // the captions on the settings block
+    QLabel* clockLabel = nullptr;                 // [currenttime]
+    QLabel* lastFilteredLabel = nullptr;          // [lastfilteredtime]
+    QLabel* statusLabel = nullptr;                // [statusbar1]
+    QLabel* countLabel = nullptr;                 // [statusbar2]
+    QFrame* buttonPanel = nullptr;                // [buttonPanel]
+    QPushButton* startAutoFilterButton = nullptr; // [StartAutofilter]
+    QPushButton* manualFilterButton = nullptr;    // [ManualFilter]
+    QPushButton* generateStampButton = nullptr;   // [GenerateStamp]
+    QPushButton* stopAutoFilterButton = nullptr;  // [StopAutoFilter]
+    QPushButton* toolTrayButton = nullptr;        // [tooltraybtn]
+    QPushButton* quitButton = nullptr;            // [Quitbtn]
+    QListWidget* pendingSummaries = nullptr;      // [lbx_messages], hidden: the pass's working copy
+    ReportView* report = nullptr;                 // [MailHeadersList]
+    QListWidget* stampList = nullptr;             // [stampList]
+    QListWidget* senderList = nullptr;            // [senderlist]
+    QListWidget* mailingList = nullptr;           // [mailinglist]
+    QLineEdit* selectedStampField = nullptr;      // [currentstamp]
+};
+
+// The pop-up menus of the controls (the tray menu belongs to TrayIcon).
+struct MainWindowMenus {
+    QMenu* stampMenu = nullptr;       // [PopupMenu2] on the stamp list
+    QMenu* senderMenu = nullptr;      // [PopupMenu3] on the sender list
+    QMenu* mailingListMenu = nullptr; // [PopupMenu4] on the mailing list
+    QMenu* settingsMenu = nullptr;    // [PopupMenu5] on the settings block
+    QMenu* buttonMenu = nullptr;      // [PopupMenu6] on the button row
+};
+
+// Whether the auto-filter timer must be (re)started for the wanted interval. QTimer::start
+// always restarts the countdown; a running timer with the same interval keeps it.
+bool AutoFilterTimerMustStart(bool active, int interval, int wantedInterval);
+
+// The POP3 port named by SEALGATE_POP3_PORT (1 to 65535), for a private server; unset or
+// not a port number: none.
+std::optional<std::uint16_t> MailPortFromEnvironment();
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Options {
+        // The POP3 port of every pass, from the first one on; unset: the core's default.
+        std::optional<std::uint16_t> mailPort;
+        // Whether the desktop has a notification area; unset: asked at the end of start-up.
+        std::optional<bool> trayAvailable;
+        // The --data-dir the program was started with, for the start-at-login entry; empty:
+        // none was given.
+        std::string dataDirOption;
+    };
+
+    // Runs program start: the tray icon, files, settings, the auto-filter and its first
+    // pass; then hides the window (shows it where the desktop has no notification area)
+    // and creates the dialogs. Without a settings file (a first start) there is no pass:
+    // once the event loop runs, the window shows with User Information open. An error of
+    // start-up goes to the reporter and skips the rest of start-up. programDir ends with
+    // '/'; store, clock and reporter must outlive the window, which sets itself as the
+    // reporter's window.
+    MainWindow(std::string programDir, CredentialStore& store, Clock& clock,
+               ErrorReporter& reporter, Options options = {});
+    ~MainWindow() override;
+
+    FilterCore& Core() { return core_; }
+    const MainWindowWidgets& Ui() const { return ui_; }
+    const MainWindowMenus& Menus() const { return menus_; }
+    TrayIcon& Tray() { return *tray_; }
+    QTimer* AutoFilterTimer() const { return autoFilterTimer_; }
+    QTimer* ClockTimer() const { return clockTimer_; }
+    ErrorReporter& Reporter() { return reporter_; }
+
+    // Whether the window is shown (not in the tray).
+    bool WindowShown() const { return windowShown_; }
+    // Set by Quit; program start skips the message loop when Quit came before it ran.
+    bool QuitRequested() const { return quitRequested_; }
+    // The dialogs now shown modally, innermost last.
+    const std::vector<QDialog*>& OpenDialogs() const { return openDialogs_; }
+
+    // How the close request ends the process: by default _exit with the code, at once.
+    std::function<void(int)> endProcess;
+    // How Quit ends the message loop: by default QCoreApplication::exit(0).
+    std::function<void()> endLoop;
+
+    // The dialogs, created after start-up and kept for the whole run.
+    std::unique_ptr<TextEntryDialog> senderDialog;
+    std::unique_ptr<TextEntryDialog> mailingListDialog;
+    std::unique_ptr<TextEntryDialog> ownStampDialog;
+    std::unique_ptr<UserInfoDialog> userInfoDialog;
+    std::unique_ptr<StampConfigDialog> stampConfigDialog;
+    std::unique_ptr<AboutDialog> aboutDialog;
+
+    // Trusted lists changed since they were loaded or saved, and saving them: the core
+    // decides this once it tracks changes; until then the window compares with what it
+    // last saw loaded or saved.
+    bool HasUnsavedLists() const;
+    // Saves each changed list atomically; raises the first save error after trying all.
+    void SaveChangedLists();
+
+    // Shows the core's state in the widgets. The two settings texts that accept typing are
+    // rewritten only when the settings were loaded or saved.
+    void ShowState(bool settingsChanged = false);
+
+public slots:
+    // The commands. Each raises what the core raised, after showing the core's state; the
+    // application object reports it. What the core kept stays as the core says.
+    void onStartAutoFilter();
+    void onStopAutoFilter();
+    void onManualFilter();
+    void onAutoFilterTick();
+    void onClockTick();
+
+    void onGenerateStamp();
+    void onCreateOwnStamp();
+    void onDeleteStamp();
+    void onPrintStampToFile();
+    void onSaveStampList();
+    void onStampChosen();
+
+    void onAddSender();
+    void onDeleteSender();
+    void onSaveSenderList();
+    void onAddMailingList();
+    void onDeleteMailingList();
+    void onSaveMailingList();
+
+    void onUserInformation();
+    void onStampConfiguration();
+    void onAbout();
+    // Tools > Start when I log in: writes or removes the autostart entry; the check shows
+    // whether the entry exists, also after a failure.
+    void onStartAtLogin(bool wanted);
+
+    void onToolTray();
+    void onRestore();
+    void onTrayActivated();
+    // A second start asked for this window: shown as a tray click shows it.
+    void onShowRequested();
+    // Quit, File > Exit and the tray's Exit: asks about unsaved lists, then ends the loop.
+    void onQuit();
+    // The close request (close box, signals, the session manager): saves changed lists,
+    // removes the icon and ends the process at once with exit code 0.
+    void onCloseRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildLayout();       // main_window_layout.cpp
+    void BuildMenus();        // main_window_menus.cpp
+    void FitWindowToClient(); // main_window_layout.cpp
+    void RunStartUp();
+    // The first start (no settings file): the window and User Information with its
+    // welcome; the auto-filter starts when it is confirmed, else stays off.
+    void RunFirstStart();
+    // User Information; true when it was confirmed and saved.
+    bool EditUserInformation(bool welcome);
+    void CreateDialogs();
+    void ShowMainWindow();
+    bool TrayAvailable() const;
+    void ShowList(QListWidget* widget, const TrustedList& list);
+    // Opens a dialog modally; Quit closes it as through its frame.
+    void RunDialog(QDialog* dialog);
+    // Opens a one-field dialog afresh; the typed text, or nothing after Cancel.
+    std::optional<std::string> AskText(TextEntryDialog* dialog);
+    // Asks about unsaved lists before Quit; false: the user cancelled.
+    bool ConfirmQuit();
+
+    SecureRandom random_;
+    FilterCore core_;
+    Clock& clock_;
+    ErrorReporter& reporter_;
+    Options options_;
+    MainWindowWidgets ui_;
+    MainWindowMenus menus_;
+    TrayIcon* tray_ = nullptr;
+    QTimer* autoFilterTimer_ = nullptr; // [Timer1]
+    QTimer* clockTimer_ = nullptr;      // [Timer2]
+    QAction* startAtLogin_ = nullptr;   // [StartAtLogin1]
+    SessionEndWatcher* sessionEnd_ = nullptr;
+    bool windowShown_ = false;
+    bool quitRequested_ = false;
+    bool firstStartPending_ = false;
+    bool askingToQuit_ = false;
+    std::vector<QDialog*> openDialogs_;
+    UnsavedLists unsaved_;
+};

@@ -1,0 +1,258 @@
+// What the main window is built of: its controls, where they lie and how they look
+// (positions in pixels at 120 ppi, scaled to the screen, as the window was drawn), and the
+// dialogs it opens.
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "app/about_dialog.h"
+#include "app/main_window.h"
+#include "app/report_view.h"
+#include "app/stamp_config_dialog.h"
+#include "app/text_entry_dialog.h"
+#include "app/ui_common.h"
+#include "app/user_info_dialog.h"
+
+namespace {
+
+// List boxes with items of one fixed height, as the layout gives them.
+class FixedRowDelegate : public QStyledItemDelegate {
+public:
+    FixedRowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(height_);
+        return size;
+    }
+
+private:
+    int height_;
+};
+
+// A right click on a list entry must not select it: the pop-up menu acts on the chosen
+// entry (Print writes the selected stamp). The context menu still comes.
+class RightClickKeepsSelection : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        default:
+            return false;
+        }
+    }
+};
+
+QFrame* RaisedPanel(QWidget* parent, int x, int y, int w, int h) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    Place(panel, x, y, w, h);
+    return panel;
+}
+
+QLabel* StatusPanel(QWidget* parent, const char* name, int x, int y, int w, int h,
+                    const char* hint) {
+    auto* panel = new QLabel(parent);
+    panel->setObjectName(QLatin1String(name));
+    // Lowered inside its raised frame, so it reads as a display and not as a button.
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setToolTip(QLatin1String(hint));
+    Place(panel, x, y, w, h);
+    return panel;
+}
+
+// A caption label sizes itself to its text: the layout's width is that of the face it was
+// drawn with, and a wider face must not cut the caption.
+QLabel* Caption(QWidget* parent, const char* text, int x, int y, int w, int h) {
+    auto* label = new QLabel(QLatin1String(text), parent);
+    Place(label, x, y, w, h);
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    return label;
+}
+
+// The flat one-line border of the settings fields and the Selected Stamp box.
+const char* const FlatEdit = "QLineEdit { border: 1px solid palette(shadow); }";
+
+QLineEdit* SettingsField(QWidget* parent, const char* name, int x, int y, const char* hint,
+                         bool readOnly) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setToolTip(QLatin1String(hint));
+    edit->setReadOnly(readOnly);
+    edit->setStyleSheet(QLatin1String(FlatEdit));
+    edit->setCursor(Qt::ArrowCursor);
+    Place(edit, x, y, 137, 22);
+    return edit;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, int x, int w,
+                    const char* hint) {
+    auto* button = new QPushButton(QLatin1String(caption), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(QLatin1String(hint));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    Place(button, x, 152, w, 25);
+    return button;
+}
+
+QListWidget* TrustedListBox(QWidget* parent, const char* name, int x, int y, int w, int h,
+                            const char* hint) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setToolTip(QLatin1String(hint));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSortingEnabled(false); // the core keeps the order
+    list->setUniformItemSizes(true);
+    list->setItemDelegate(new FixedRowDelegate(Px(16), list));
+    // A right click opens the pop-up menu on the entry the user chose before.
+    list->viewport()->installEventFilter(new RightClickKeepsSelection(list));
+    Place(list, x, y, w, h);
+    return list;
+}
+
+} // namespace
+
+void MainWindow::BuildLayout() {
+    setObjectName(QStringLiteral("mainform"));
+    setWindowTitle(QStringLiteral("Sealgate 1.4 User Authentication System"));
+    setWindowIcon(ProgramIcon());
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFont(SansFont(14));
+    client->setFixedSize(Px(793), Px(538));
+    client->setStyleSheet(GroupBoxLook(14));
+    setCentralWidget(client);
+
+    // Frames first, so the controls drawn on them lie above them.
+    ui_.settingsPanel = RaisedPanel(client, 8, 2, 241, 132);
+    ui_.settingsPanel->setObjectName(QStringLiteral("settingsPanel"));
+    RaisedPanel(client, 256, 16, 529, 49);
+    RaisedPanel(client, 256, 80, 529, 49);
+    ui_.buttonPanel = RaisedPanel(client, 56, 144, 681, 41);
+    ui_.buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    auto group = [client](const char* caption, int x, int y, int w, int h) {
+        auto* box = new QGroupBox(QLatin1String(caption), client);
+        Place(box, x, y, w, h);
+    };
+    group("Processed Email:", 8, 192, 777, 169);
+    group("Authorized Stamps:", 8, 368, 241, 105);
+    group("Trusted Senders:", 256, 368, 273, 161);
+    group("Trusted Mailing Lists:", 536, 368, 249, 161);
+    group("Selected Stamp:", 8, 480, 241, 49);
+
+    ui_.settingsCaptions.push_back(Caption(client, "UserID:", 16, 12, 45, 16));
+    ui_.userIdField = SettingsField(client, "edt_username", 104, 7, "Your UserID", true);
+    ui_.settingsCaptions.push_back(Caption(client, "Password:", 16, 36, 63, 16));
+    ui_.passwordField = SettingsField(client, "edt_password", 104, 31, "Your Password", true);
+    ui_.settingsCaptions.push_back(Caption(client, "Mail Server:", 16, 60, 71, 16));
+    ui_.mailServerField = SettingsField(client, "edt_hostname", 104, 55, "Your Mail Server", true);
+    ui_.settingsCaptions.push_back(Caption(client, "Timer Setting:", 16, 85, 82, 16));
+    ui_.timerSettingField =
+        SettingsField(client, "timersettingtext", 104, 80, "Interval between Auto-Filters", false);
+    ui_.settingsCaptions.push_back(Caption(client, "Operation:", 16, 109, 62, 16));
+    ui_.operationField =
+        SettingsField(client, "operationsettingtext", 104, 106, "Mode of Operation", false);
+
+    ui_.clockLabel = StatusPanel(client, "currenttime", 264, 24, 257, 33, "Current time");
+    ui_.lastFilteredLabel =
+        StatusPanel(client, "lastfilteredtime", 528, 24, 249, 33, "Time last filtered");
+    ui_.statusLabel = StatusPanel(client, "statusbar1", 264, 88, 257, 33, "Status of the program");
+    ui_.countLabel =
+        StatusPanel(client, "statusbar2", 528, 88, 249, 33, "Number of emails processed");
+
+    ui_.startAutoFilterButton = Button(client, "StartAutofilter", "Start Auto-Filter", 64, 113,
+                                       "Starts the auto-filter with your timer settings");
+    ui_.manualFilterButton =
+        Button(client, "ManualFilter", "Manual Filter", 184, 89, "Perform a manual filter");
+    ui_.generateStampButton =
+        Button(client, "GenerateStamp", "GenerateStamp", 280, 105, "Generate an authorized stamp");
+    ui_.stopAutoFilterButton =
+        Button(client, "StopAutoFilter", "Stop Auto-Filter", 392, 113, "Stop the auto-filter");
+    ui_.toolTrayButton = Button(client, "tooltraybtn", "ToolTray", 512, 105,
+                                "Minimize the application to the tooltray");
+    ui_.quitButton = Button(client, "Quitbtn", "Quit", 624, 105, "Terminate this program");
+    ui_.quitButton->setIcon(WalkingPicture());
+
+    ui_.pendingSummaries = new QListWidget(client);
+    ui_.pendingSummaries->setObjectName(QStringLiteral("lbx_messages"));
+    ui_.pendingSummaries->setToolTip(QStringLiteral("List of headers on your mail server"));
+    Place(ui_.pendingSummaries, 744, 136, 41, 49);
+    ui_.pendingSummaries->hide();
+
+    ui_.report = new ReportView(client);
+    ui_.report->setObjectName(QStringLiteral("MailHeadersList"));
+    ui_.report->setToolTip(QStringLiteral("List of messages in the mail server"));
+    ui_.report->setFont(FixedFont(13));
+    ui_.report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui_.report->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui_.report->setFrameStyle(QFrame::Box | QFrame::Plain);
+    ui_.report->viewport()->setCursor(Qt::PointingHandCursor);
+    Place(ui_.report, 16, 208, 761, 145);
+
+    ui_.stampList =
+        TrustedListBox(client, "stampList", 16, 384, 225, 81,
+                       "List of authorized stamps that are generated.  Right-click for options");
+    ui_.senderList = TrustedListBox(client, "senderlist", 264, 384, 257, 137,
+                                    "List of trusted senders (from the FROM: & REPLY-TO: fields).  "
+                                    "Right-click for options");
+    ui_.mailingList = TrustedListBox(client, "mailinglist", 544, 384, 233, 137,
+                                     "List of trusted mailing lists (from the TO: , CC: & SENDER: "
+                                     "fields).  Right-click for options");
+    ui_.selectedStampField = new QLineEdit(client);
+    ui_.selectedStampField->setObjectName(QStringLiteral("currentstamp"));
+    ui_.selectedStampField->setToolTip(
+        QStringLiteral("User-selected stamp from list of authorized stamps"));
+    ui_.selectedStampField->setReadOnly(true);
+    ui_.selectedStampField->setStyleSheet(QLatin1String(FlatEdit));
+    Place(ui_.selectedStampField, 16, 496, 225, 22);
+}
+
+void MainWindow::FitWindowToClient() {
+    // The client area keeps its size below the menu bar; the window cannot be resized.
+    setFixedSize(centralWidget()->width(),
+                 centralWidget()->height() + menuBar()->sizeHint().height());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void MainWindow::CreateDialogs() {
+    senderDialog = std::make_unique<TextEntryDialog>(TextEntryKind::Sender);
+    mailingListDialog = std::make_unique<TextEntryDialog>(TextEntryKind::MailingList);
+    ownStampDialog = std::make_unique<TextEntryDialog>(TextEntryKind::OwnStamp);
+    userInfoDialog = std::make_unique<UserInfoDialog>();
+    stampConfigDialog = std::make_unique<StampConfigDialog>();
+    AboutFacts facts;
+    facts.version = QCoreApplication::applicationVersion();
+    facts.dataDirectory = Shown(core_.ProgramDir());
+    facts.documentUrl = InstalledDocumentUrl(QCoreApplication::applicationDirPath());
+    aboutDialog = std::make_unique<AboutDialog>(facts);
+    // Modal to the main window only: the tray icon and its menu keep answering.
+    for (QDialog* dialog : std::initializer_list<QDialog*>{
+             senderDialog.get(), mailingListDialog.get(), userInfoDialog.get(), aboutDialog.get(),
+             stampConfigDialog.get(), ownStampDialog.get()}) {
+        dialog->setParent(this, dialog->windowFlags());
+        dialog->setWindowModality(Qt::WindowModal);
+    }
+}

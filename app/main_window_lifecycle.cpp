@@ -1,0 +1,140 @@
+// The window's comings and goings: into the tray and back (also from minimized, bringing
+// an open dialog up with it), Quit with its question about unsaved lists, and the close
+// request, which saves them and ends the process at once.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+
+#include "app/main_window.h"
+#include "app/tray_icon.h"
+#include "app/ui_common.h"
+
+bool MainWindow::TrayAvailable() const {
+    return options_.trayAvailable ? *options_.trayAvailable : TrayIcon::SystemTrayAvailable();
+}
+
+void MainWindow::ShowMainWindow() {
+    // A minimized window comes back too.
+    showNormal();
+    raise();
+    activateWindow();
+    windowShown_ = true;
+    // An open modal dialog or box must stay above the window it holds, or the window looks
+    // frozen: bring them up after it, innermost last.
+    QWidget* innermost = nullptr;
+    for (QDialog* dialog : openDialogs_) {
+        dialog->raise();
+        innermost = dialog;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget())
+        innermost = modal;
+    if (innermost) {
+        innermost->raise();
+        innermost->activateWindow();
+    }
+}
+
+void MainWindow::onTrayActivated() {
+    if (!windowShown_ || isMinimized() || !isVisible())
+        ShowMainWindow();
+}
+
+void MainWindow::onRestore() {
+    onTrayActivated();
+}
+
+void MainWindow::onShowRequested() {
+    onTrayActivated();
+}
+
+void MainWindow::onToolTray() {
+    // Without a notification area a hidden window could not be brought back.
+    if (!TrayAvailable()) {
+        ui_.statusLabel->setText(QStringLiteral("No notification area: the window stays open"));
+        return;
+    }
+    hide();
+    windowShown_ = false;
+}
+
+bool MainWindow::ConfirmQuit() {
+    if (!HasUnsavedLists())
+        return true;
+    // A second Quit while the question is open (the tray menu still answers) adds nothing.
+    if (askingToQuit_)
+        return false;
+    askingToQuit_ = true;
+    ScopeExit asked([this] { askingToQuit_ = false; });
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Sealgate"),
+                    QStringLiteral("The trusted lists have changes that are not saved.\n"
+                                   "Save them before quitting?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("unsavedListsBox"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setWindowModality(Qt::WindowModal);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Save) {
+        SaveChangedLists();
+        return true;
+    }
+    return answer == QMessageBox::Discard;
+}
+
+void MainWindow::onQuit() {
+    if (!ConfirmQuit())
+        return;
+    tray_->Hide();
+    quitRequested_ = true;
+    // An open dialog closes as through its frame; its opener finishes after this handler.
+    for (auto it = openDialogs_.rbegin(); it != openDialogs_.rend(); ++it)
+        (*it)->reject();
+    QCoreApplication::processEvents();
+    endLoop();
+}
+
+void MainWindow::onCloseRequested() {
+    // The session is ending: keep what the user added, then go at once. A list that cannot
+    // be saved must not keep the program from ending.
+    try {
+        SaveChangedLists();
+    } catch (const std::exception&) {
+    }
+    tray_->Hide();
+    endProcess(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    onCloseRequested();
+    event->accept();
+}
+
+bool MainWindow::HasUnsavedLists() const {
+    return unsaved_.Changed(UnsavedLists::Stamps, core_.stampList.Entries()) ||
+           unsaved_.Changed(UnsavedLists::Senders, core_.senderlist.Entries()) ||
+           unsaved_.Changed(UnsavedLists::MailingLists, core_.mailinglist.Entries());
+}
+
+void MainWindow::SaveChangedLists() {
+    std::exception_ptr first;
+    auto attempt = [&first](bool changed, auto save) {
+        if (!changed)
+            return;
+        try {
+            save();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    };
+    attempt(unsaved_.Changed(UnsavedLists::Stamps, core_.stampList.Entries()),
+            [this] { onSaveStampList(); });
+    attempt(unsaved_.Changed(UnsavedLists::Senders, core_.senderlist.Entries()),
+            [this] { onSaveSenderList(); });
+    attempt(unsaved_.Changed(UnsavedLists::MailingLists, core_.mailinglist.Entries()),
+            [this] { onSaveMailingList(); });
+    if (first)
+        std::rethrow_exception(first);
+}

@@ -1,0 +1,52 @@
+// The report of the filter passes: one line per entry, shown by a list view whose cost
+// does not grow with the number of lines (one row height for all, rows drawn on demand).
+// Lines are selected as rows; Copy puts the selected lines on the clipboard, one per line.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+class ReportModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit ReportModel(QObject* parent = nullptr);
+
+    // Shows these lines: appends when they continue the lines shown (the view keeps its
+    // place and selection), else replaces them all. Raises nothing.
+    void SetLines(const std::vector<std::string>& lines);
+    const QStringList& Lines() const { return lines_; }
+    // Length of the longest line, in characters: the width every row is given.
+    qsizetype LongestLine() const { return longest_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<std::string> shown_; // the core's lines now shown, to see what is new
+    QStringList lines_;
+    qsizetype longest_ = 0;
+};
+
+class ReportView : public QListView {
+    Q_OBJECT
+public:
+    explicit ReportView(QWidget* parent = nullptr);
+
+    void SetLines(const std::vector<std::string>& lines);
+    // The lines shown, in order.
+    QStringList Lines() const { return model_->Lines(); }
+    // The selected lines in report order, joined by line ends: what Copy puts on the
+    // clipboard.
+    QString SelectedText() const;
+    void CopySelection() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    ReportModel* model_;
+};

@@ -1,0 +1,70 @@
+#include "app/stamp_config_dialog.h"
+
+#include <QFileDialog>
+
+#include "app/byte_text.h"
+#include "app/ui_common.h"
+
+StampConfigDialog::StampConfigDialog(QWidget* parent)
+    : ConfirmDialog(QStringLiteral("Stamp Configuration"), 398, 386, parent) {
+    stampSize_ = new RadioGroup(QStringLiteral("Stamp Size"),
+                                {QStringLiteral("5 characters"), QStringLiteral("6 characters"),
+                                 QStringLiteral("7 characters"), QStringLiteral("8 characters")},
+                                this);
+    stampSize_->setObjectName(QStringLiteral("stampsize"));
+    Place(stampSize_, 8, 8, 153, 249);
+
+    expiry_ =
+        new RadioGroup(QStringLiteral("Expiry Date"),
+                       {QStringLiteral("Tomorrow"), QStringLiteral("1 Week from Today"),
+                        QStringLiteral("30 Days (1 Month)"), QStringLiteral("90 Days (3 Months)"),
+                        QStringLiteral("180 Days (6 Months)"), QStringLiteral("364 Days (1 Year)")},
+                       this);
+    expiry_->setObjectName(QStringLiteral("expirydate"));
+    Place(expiry_, 176, 8, 217, 249);
+
+    frame_ = new QGroupBox(QStringLiteral("Signature File"), this);
+    Place(frame_, 8, 272, 385, 57);
+    signature_ = new QLineEdit(frame_);
+    signature_->setObjectName(QStringLiteral("signaturefiletext"));
+    Place(signature_, 8, 24, 257, 24);
+    browse_ = new QPushButton(QStringLiteral("Browse..."), frame_);
+    browse_->setObjectName(QStringLiteral("Browse"));
+    Place(browse_, 272, 24, 105, 25);
+    connect(browse_, &QPushButton::clicked, this, &StampConfigDialog::onBrowse);
+
+    AddButtons(QStringLiteral("OK"), QRect(184, 344, 99, 33), QRect(296, 344, 97, 33));
+    // The only text to type; the radio groups are one click each.
+    SetFirstField(signature_);
+}
+
+void StampConfigDialog::Load(const StampConfigValues& values) {
+    loadedPath_ = values.signaturePath;
+    stampSize_->SetItemIndex(values.stampSizeIndex);
+    expiry_->SetItemIndex(values.expiryIndex);
+    signature_->setText(ShownText(values.signaturePath));
+}
+
+StampConfigValues StampConfigDialog::Values() const {
+    return {stampSize_->ItemIndex(), expiry_->ItemIndex(),
+            KeptBytes(signature_->text(), loadedPath_)};
+}
+
+void StampConfigDialog::onBrowse() {
+    // An instance rather than the static call, so that it is modal to this dialog only and
+    // the tray icon keeps answering.
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (!lastChosen_.isEmpty())
+        dialog.selectFile(lastChosen_);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return;
+    lastChosen_ = chosen.first();
+    signature_->setText(lastChosen_);
+}

@@ -1,0 +1,73 @@
+#include "app/tray_icon.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "app/ui_common.h"
+
+TrayIcon::TrayIcon(QObject* parent) : QObject(parent), menu_(std::make_unique<QMenu>()) {
+    menu_->setObjectName(QStringLiteral("PopupMenu1"));
+    auto add = [this](const char* name, const char* caption, void (TrayIcon::*signal)()) {
+        QAction* item = menu_->addAction(QLatin1String(caption));
+        item->setObjectName(QLatin1String(name));
+        connect(item, &QAction::triggered, this, signal);
+    };
+    add("Restore1", "Restore", &TrayIcon::RestoreRequested);
+    menu_->addSeparator();
+    add("ManualFilter2", "Manual Filter", &TrayIcon::ManualFilterRequested);
+    menu_->addSeparator();
+    add("About2", "About", &TrayIcon::AboutRequested);
+    menu_->addSeparator();
+    add("Exit1", "Exit", &TrayIcon::ExitRequested);
+
+    icon_ = new QSystemTrayIcon(ProgramIcon(), this);
+    icon_->setObjectName(QStringLiteral("TrayIcon"));
+    icon_->setToolTip(QStringLiteral("Sealgate User Authentication System"));
+    icon_->setContextMenu(menu_.get());
+    connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
+}
+
+TrayIcon::~TrayIcon() {
+    icon_->hide();
+    icon_->setContextMenu(nullptr);
+}
+
+void TrayIcon::Show() {
+    icon_->show();
+}
+
+void TrayIcon::Hide() {
+    icon_->hide();
+}
+
+bool TrayIcon::IsVisible() const {
+    return icon_->isVisible();
+}
+
+void TrayIcon::SetToolTip(const QString& text) {
+    icon_->setToolTip(text);
+}
+
+QString TrayIcon::ToolTip() const {
+    return icon_->toolTip();
+}
+
+void TrayIcon::ShowMessage(const QString& title, const QString& text) {
+    if (messageSink) {
+        messageSink(title, text);
+        return;
+    }
+    if (SystemTrayAvailable() && icon_->isVisible())
+        icon_->showMessage(title, text, QSystemTrayIcon::Information);
+}
+
+bool TrayIcon::SystemTrayAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason) {
+    // A double click starts with a press, which already shows the window; the right
+    // button's menu is the icon's context menu.
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        emit ShowWindowRequested();
+}

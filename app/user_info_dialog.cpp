@@ -1,0 +1,185 @@
+#include "app/user_info_dialog.h"
+
+#include <QHostAddress>
+#include <algorithm>
+
+#include "app/byte_text.h"
+#include "app/ui_common.h"
+
+namespace {
+
+// The choices in the order the box lists them, with the values the settings file holds.
+const char* const SecurityValues[] = {"none", "starttls", "tls"};
+
+QLineEdit* Field(QWidget* frame, const char* name, int y) {
+    auto* edit = new QLineEdit(frame);
+    edit->setObjectName(QLatin1String(name));
+    Place(edit, 112, y, 217, 24);
+    return edit;
+}
+
+void Caption(QWidget* frame, const char* text, int y, int w) {
+    auto* label = new QLabel(QLatin1String(text), frame);
+    Place(label, 16, y, w, 16);
+    // Sized to its text, as a caption label is, whatever the face.
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+}
+
+// Two rows of sixteen pairs: the whole fingerprint is too wide for the dialog.
+QString FingerprintRows(const std::string& fingerprint) {
+    QString text =
+        QString::fromLatin1(fingerprint.data(), static_cast<qsizetype>(fingerprint.size()));
+    constexpr int rowLength = 16 * 3;
+    if (text.size() > rowLength && text[rowLength - 1] == QLatin1Char(':'))
+        text.replace(rowLength - 1, 1, QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+bool IsLoopbackServer(const QString& server) {
+    QString host = server.trimmed();
+    if (host.startsWith(QLatin1Char('['))) {
+        const qsizetype end = host.indexOf(QLatin1Char(']'));
+        if (end < 0)
+            return false;
+        host = host.mid(1, end - 1);
+    } else if (host.count(QLatin1Char(':')) == 1) {
+        host = host.section(QLatin1Char(':'), 0, 0);
+    }
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+UserInfoDialog::UserInfoDialog(QWidget* parent)
+    : ConfirmDialog(QStringLiteral("User Information"), 553, 385, parent) {
+    welcome_ = new QLabel(
+        QStringLiteral("Welcome to Sealgate. Enter the user id, password and server of your "
+                       "POP3 mailbox, and how often to look at it. Begin with Read-only: it "
+                       "only reports what Normal would delete, so you can check the lists first."),
+        this);
+    welcome_->setObjectName(QStringLiteral("welcome"));
+    welcome_->setWordWrap(true);
+
+    frame_ = new QGroupBox(QStringLiteral("Enter Your Information:"), this);
+    Caption(frame_, "UserID:", 32, 45);
+    userId_ = Field(frame_, "userid", 24);
+    Caption(frame_, "Password:", 72, 63);
+    password_ = Field(frame_, "password", 64);
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    Caption(frame_, "POP Server:", 112, 74);
+    server_ = Field(frame_, "popserver", 104);
+
+    securityFrame_ = new QGroupBox(QStringLiteral("Security:"), this);
+    security_ = new QComboBox(securityFrame_);
+    security_->setObjectName(QStringLiteral("security"));
+    security_->addItems(
+        {QStringLiteral("None"), QStringLiteral("STARTTLS"), QStringLiteral("SSL/TLS")});
+    Place(security_, 16, 24, 129, 24);
+    warning_ = new QLabel(QStringLiteral("The password is sent unencrypted."), securityFrame_);
+    warning_->setObjectName(QStringLiteral("securitywarning"));
+    warning_->setWordWrap(true);
+    warning_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    Place(warning_, 160, 18, 185, 40);
+
+    timer_ = new RadioGroup(QStringLiteral("Timer Settings:"),
+                            {QStringLiteral("1 Minute"), QStringLiteral("2 Minutes"),
+                             QStringLiteral("5 Minutes"), QStringLiteral("10 Minutes"),
+                             QStringLiteral("15 Minutes"), QStringLiteral("30 Minutes"),
+                             QStringLiteral("60 Minutes")},
+                            this);
+    timer_->setObjectName(QStringLiteral("timersetting"));
+
+    operation_ = new RadioGroup(
+        QStringLiteral("Type of Operation:"),
+        {QStringLiteral("Normal - Display only rejected headers, delete them from server"),
+         QStringLiteral("Read-only - Display all headers, don't delete any email")},
+        this);
+    operation_->setObjectName(QStringLiteral("operationsetting"));
+
+    certificate_ = new QGroupBox(QStringLiteral("Trusted Server Certificate (SHA-256):"), this);
+    fingerprint_ = new QLabel(certificate_);
+    fingerprint_->setObjectName(QStringLiteral("fingerprint"));
+    fingerprint_->setFont(FixedFont(11));
+    fingerprint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Place(fingerprint_, 16, 20, 409, 32);
+    clearFingerprint_ = new QPushButton(QStringLiteral("Clear"), certificate_);
+    clearFingerprint_->setObjectName(QStringLiteral("clearfingerprint"));
+    clearFingerprint_->setToolTip(QStringLiteral("Trust this certificate no more (from OK on)"));
+    Place(clearFingerprint_, 432, 22, 97, 27);
+
+    connect(security_, &QComboBox::currentIndexChanged, this,
+            &UserInfoDialog::onSecurityOrServerChanged);
+    connect(server_, &QLineEdit::textChanged, this, &UserInfoDialog::onSecurityOrServerChanged);
+    connect(clearFingerprint_, &QPushButton::clicked, this, &UserInfoDialog::onClearFingerprint);
+
+    AddButtons(QStringLiteral("OK"), QRect(312, 344, 113, 33), QRect(432, 344, 113, 33));
+    SetFirstField(userId_);
+    Arrange(false, false);
+}
+
+void UserInfoDialog::Arrange(bool welcome, bool certificate) {
+    // The first start's greeting and the certificate row appear only when they have
+    // something to say; the rest keeps its places below them.
+    const int top = welcome ? 56 : 0;
+    welcome_->setVisible(welcome);
+    Place(welcome_, 8, 8, 537, 48);
+    Place(frame_, 8, 8 + top, 353, 153);
+    Place(securityFrame_, 8, 168 + top, 353, 65);
+    Place(timer_, 376, 8 + top, 169, 225);
+    Place(operation_, 8, 240 + top, 537, 89);
+    int bottom = 329 + top;
+    certificate_->setVisible(certificate);
+    if (certificate) {
+        Place(certificate_, 8, bottom + 7, 537, 61);
+        bottom += 68;
+    }
+    Place(OkButton(), 312, bottom + 15, 113, 33);
+    Place(CancelButton(), 432, bottom + 15, 113, 33);
+    FixClientSize(this, 553, bottom + 56);
+}
+
+void UserInfoDialog::Load(const UserInfoValues& values, bool welcome) {
+    loaded_ = values;
+    fingerprintCleared_ = false;
+    userId_->setText(ShownText(values.userId));
+    password_->setText(ShownText(values.password));
+    server_->setText(ShownText(values.mailServer));
+    timer_->SetItemIndex(values.timerIndex);
+    operation_->SetItemIndex(values.operationMode);
+    const auto* known =
+        std::find(std::begin(SecurityValues), std::end(SecurityValues), values.security);
+    security_->setCurrentIndex(known == std::end(SecurityValues)
+                                   ? -1
+                                   : static_cast<int>(known - std::begin(SecurityValues)));
+    fingerprint_->setText(FingerprintRows(values.tlsFingerprint));
+    clearFingerprint_->setEnabled(!values.tlsFingerprint.empty());
+    Arrange(welcome, !values.tlsFingerprint.empty());
+    onSecurityOrServerChanged();
+}
+
+UserInfoValues UserInfoDialog::Values() const {
+    UserInfoValues values;
+    values.userId = KeptBytes(userId_->text(), loaded_.userId);
+    values.password = KeptBytes(password_->text(), loaded_.password);
+    values.mailServer = KeptBytes(server_->text(), loaded_.mailServer);
+    values.timerIndex = timer_->ItemIndex();
+    values.operationMode = operation_->ItemIndex();
+    const int choice = security_->currentIndex();
+    values.security = choice < 0 ? loaded_.security : SecurityValues[choice];
+    values.tlsFingerprint = fingerprintCleared_ ? std::string() : loaded_.tlsFingerprint;
+    return values;
+}
+
+void UserInfoDialog::onSecurityOrServerChanged() {
+    warning_->setVisible(security_->currentIndex() == 0 && !IsLoopbackServer(server_->text()));
+}
+
+void UserInfoDialog::onClearFingerprint() {
+    fingerprintCleared_ = true;
+    fingerprint_->setText(QStringLiteral("None: cleared when you press OK."));
+    clearFingerprint_->setEnabled(false);
+}

@@ -1,0 +1,76 @@
+// The User Information dialog: the account, how it is reached (security), the timer
+// setting and the type of operation.
+#pragma once
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <string>
+
+#include "app/dialog_parts.h"
+
+// What the dialog shows and hands back; texts are bytes as the settings files hold them.
+struct UserInfoValues {
+    std::string userId;
+    std::string password;
+    std::string mailServer;     // host, host:port, [IPv6]:port or a bare IPv6 address
+    int timerIndex = 0;         // 0..6: 1, 2, 5, 10, 15, 30, 60 minutes
+    int operationMode = 0;      // 0 Normal, 1 Read-only
+    std::string security;       // "none", "starttls" or "tls"
+    std::string tlsFingerprint; // the trusted certificate's SHA-256, "AB:CD:..."; empty: none
+};
+
+// Yes when the server text names this machine (localhost, 127.0.0.0/8, ::1), with or
+// without a port: only there does a plain login keep the password off the network.
+bool IsLoopbackServer(const QString& server);
+
+class UserInfoDialog : public ConfirmDialog {
+    Q_OBJECT
+public:
+    explicit UserInfoDialog(QWidget* parent = nullptr);
+
+    // Fills every field from values, for the next opening; welcome adds the first start's
+    // greeting at the top.
+    void Load(const UserInfoValues& values, bool welcome = false);
+    // The fields as they stand: a text the user did not change keeps its bytes exactly,
+    // a changed one is UTF-8. Read once the dialog has ended with WasAccepted().
+    UserInfoValues Values() const;
+
+    QGroupBox* Frame() const { return frame_; }
+    QLineEdit* UserIdField() const { return userId_; }
+    QLineEdit* PasswordField() const { return password_; }
+    QLineEdit* ServerField() const { return server_; }
+    QComboBox* SecurityChoice() const { return security_; }
+    RadioGroup* TimerGroup() const { return timer_; }
+    RadioGroup* OperationGroup() const { return operation_; }
+    QLabel* WelcomeLine() const { return welcome_; }
+    QLabel* WarningLine() const { return warning_; }
+    QGroupBox* CertificateFrame() const { return certificate_; }
+    QLabel* FingerprintText() const { return fingerprint_; }
+    QPushButton* ClearFingerprintButton() const { return clearFingerprint_; }
+
+private slots:
+    void onSecurityOrServerChanged();
+    void onClearFingerprint();
+
+private:
+    void Arrange(bool welcome, bool certificate);
+
+    UserInfoValues loaded_;
+    bool fingerprintCleared_ = false;
+    QLabel* welcome_;
+    QGroupBox* frame_;
+    QLineEdit* userId_;
+    QLineEdit* password_;
+    QLineEdit* server_;
+    QGroupBox* securityFrame_;
+    QComboBox* security_;
+    QLabel* warning_;
+    RadioGroup* timer_;
+    RadioGroup* operation_;
+    QGroupBox* certificate_;
+    QLabel* fingerprint_;
+    QPushButton* clearFingerprint_;
+};

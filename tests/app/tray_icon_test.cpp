@@ -1,0 +1,86 @@
+// The tray icon on its own: which request each click and menu item makes, and the
+// notification reaching its observer.
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/tray_icon.h"
+#include "app_test_support.h"
+
+class TrayIconTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void requests_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("left click") << "Trigger"
+                                    << "show";
+        QTest::newRow("double click") << "DoubleClick"
+                                      << "show";
+        QTest::newRow("right click: the menu only") << "Context"
+                                                    << "";
+        QTest::newRow("middle click") << "MiddleClick"
+                                      << "";
+        QTest::newRow("menu Restore") << "Restore"
+                                      << "restore";
+        QTest::newRow("menu Manual Filter") << "Manual Filter"
+                                            << "filter";
+        QTest::newRow("menu About") << "About"
+                                    << "about";
+        QTest::newRow("menu Exit") << "Exit"
+                                   << "exit";
+    }
+
+    void requests() {
+        QFETCH(QString, input);
+        QFETCH(QString, request);
+        TrayIcon tray;
+        QStringList seen;
+        connect(&tray, &TrayIcon::ShowWindowRequested, this, [&] { seen << "show"; });
+        connect(&tray, &TrayIcon::RestoreRequested, this, [&] { seen << "restore"; });
+        connect(&tray, &TrayIcon::ManualFilterRequested, this, [&] { seen << "filter"; });
+        connect(&tray, &TrayIcon::AboutRequested, this, [&] { seen << "about"; });
+        connect(&tray, &TrayIcon::ExitRequested, this, [&] { seen << "exit"; });
+        const std::map<QString, QSystemTrayIcon::ActivationReason> reasons{
+            {"Trigger", QSystemTrayIcon::Trigger},
+            {"DoubleClick", QSystemTrayIcon::DoubleClick},
+            {"Context", QSystemTrayIcon::Context},
+            {"MiddleClick", QSystemTrayIcon::MiddleClick}};
+        if (reasons.count(input)) {
+            emit tray.Icon()->activated(reasons.at(input));
+        } else {
+            QAction* item = PopupItem(tray.Menu(), input);
+            QVERIFY(item);
+            item->trigger();
+        }
+        QCOMPARE(seen, request.isEmpty() ? QStringList() : QStringList{request});
+        QCOMPARE(tray.Icon()->contextMenu(), tray.Menu());
+    }
+
+    void notificationReachesItsObserver() {
+        TrayIcon tray;
+        QStringList shown;
+        tray.messageSink = [&shown](const QString& title, const QString& text) {
+            shown << title + ": " + text;
+        };
+        tray.ShowMessage(QStringLiteral("Sealgate"),
+                         QStringLiteral("3 messages deleted, copies kept in Deleted Mail"));
+        QCOMPARE(shown, QStringList{"Sealgate: 3 messages deleted, copies kept in Deleted Mail"});
+    }
+
+    void showAndHide() {
+        TrayIcon tray;
+        QVERIFY(!tray.IsVisible());
+        tray.Show();
+        QVERIFY(tray.IsVisible());
+        tray.SetToolTip(QStringLiteral("Last filtered at 09:30"));
+        QCOMPARE(tray.ToolTip(), QStringLiteral("Last filtered at 09:30"));
+        tray.Hide();
+        QVERIFY(!tray.IsVisible());
+    }
+};
+
+SEALGATE_TEST_MAIN(TrayIconTest)
+#include "tray_icon_test.moc"
