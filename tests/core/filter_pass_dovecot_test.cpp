@@ -248,6 +248,79 @@ TEST_F(DovecotPass, EachPassJudgesTheMailboxAsItNowIs) {
     EXPECT_EQ(CopiesInNew().size(), 3u);
 }
 
+// Headers as everyday mail programs write them: folded, encoded, in other letter cases.
+// Each authorized one must stay; the two with nothing trusted in a header the rule reads
+// must go.
+TEST_F(DovecotPass, NormalPassKeepsFoldedEncodedAndCasedHeaders) {
+    struct Shape {
+        const char* id;
+        const char* headers;
+        bool kept;
+    };
+    const Shape shapes[] = {
+        {"folded-subject",
+         "From: Stranger <s@far.example>\nTo: me@home.example\n"
+         "Subject: Re: the plan for\n QX7KD 12/31/2026\n",
+         true},
+        {"folded-from",
+         "From: =?UTF-8?Q?Ann_M=C3=BCller_from_the_friends_club?=\n"
+         " <ann@friends.example>\nTo: me@home.example\nSubject: hi\n",
+         true},
+        {"reply-to-next-line",
+         "From: Desk <desk@corp.example>\nReply-To:\n"
+         " ann@friends.example\nTo: me@home.example\nSubject: hi\n",
+         true},
+        {"b-encoded-utf8",
+         "From: s@far.example\nTo: me@home.example\n"
+         "Subject: =?UTF-8?B?R3LDvMOfZSBRWDdLRCAxMi8zMS8yMDI2?=\n",
+         true},
+        {"q-encoded-latin1",
+         "From: s@far.example\nTo: me@home.example\n"
+         "Subject: =?ISO-8859-1?Q?K=F6ln_QX7KD_12/31/2026?=\n",
+         true},
+        {"lower-case-names", "from: ann@friends.example\nto: me@home.example\nsubject: hi\n", true},
+        {"upper-case-to", "From: bot@club.example\nTO: club@lists.example\nSubject: news\n", true},
+        {"value-after-colon", "From:ann@friends.example\nTo: me@home.example\nSubject: hi\n", true},
+        {"colon-in-to-continuation",
+         "From: bot@club.example\nTo: me@home.example,\n"
+         " \"Team: Sales\" <sales@corp.example>,\n"
+         " club@lists.example\nSubject: news\n",
+         true},
+        {"encoded-spam",
+         "From: =?UTF-8?B?RnJpZW5k?= <x@bulk.example>\nTo: me@home.example\n"
+         "Subject: =?UTF-8?B?Q2hlYXAgd2F0Y2hlcw==?=\n",
+         false},
+        {"stamp-elsewhere",
+         "From: x@bulk.example\nTo: me@home.example\n"
+         "X-Code: QX7KD 12/31/2026\nSubject: hello\n",
+         false},
+    };
+    for (const Shape& shape : shapes) {
+        server.Deliver(std::string(shape.headers) + "Message-ID: <" + shape.id +
+                       "@test>\n\nBody\n");
+    }
+
+    const PassResult result = Run(Input(server.Password()));
+
+    ASSERT_EQ(result.outcome, PassOutcome::Filtered) << result.errorText;
+    Lines expected;
+    for (const Shape& shape : shapes) {
+        if (shape.kept) {
+            expected.push_back(shape.id);
+        }
+    }
+    Lines left;
+    for (const std::string& text : server.Messages()) {
+        const auto at = text.find("Message-ID: <") + 13;
+        left.push_back(text.substr(at, text.find('@', at) - at));
+    }
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(result.deletedCount, 2);
+    // The report shows what a mail program shows, not the encoded form.
+    EXPECT_EQ(ReportLines(result), (Lines{"*Delete* [Friend <x@bulk.example>] [Cheap watches]",
+                                          "*Delete* [x@bulk.example] [hello]"}));
+}
+
 TEST_F(DovecotPass, EmptyMailboxEndsWithQuit) {
     const PassResult result = Run(Input(server.Password()));
     EXPECT_EQ(result.outcome, PassOutcome::Filtered);
