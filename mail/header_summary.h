@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "mail/encoded_words.h"
+
 // One reading of a header: the three texts the filter rule looks at.
 struct HeaderReading {
     std::string fromText;    // From and Reply-To values
@@ -74,10 +76,3 @@ private:
 // The readings of a message whose TOP was refused: no From or list text, the subject is
 // the message number (as the report has always shown it).
 HeaderReading RefusedHeaderReading(std::int32_t number);
-
-// Decodes the RFC 2047 encoded words of an unfolded header value into UTF-8 (B and Q, any
-// charset iconv knows; encoded words found wherever they stand; white space between two
-// decoded words dropped; a word that cannot be decoded, or would give more than four UTF-8
-// octets for each of its own, stays as it is). Text outside encoded words is passed
-// through unchanged. Raises nothing but std::bad_alloc.
-std::string DecodeEncodedWords(std::string_view value);

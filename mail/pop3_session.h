@@ -57,6 +57,10 @@ public:
     bool Pipelining() const { return pipelining_; }
 
 private:
+    // A header summary needs a few kilobytes; this much means the peer is not sending one.
+    static constexpr std::size_t MaxTopReply = 4 * 1024 * 1024;
+    static constexpr const char* LostText = "The server closed the connection";
+
     enum class Status { Ok, Err, Lost };
 
     Pop3Account account_;

@@ -1,0 +1,212 @@
+// The mailbox commands of the POP3 session: TOP for the header summaries, RETR, DELE and
+// QUIT, one at a time or in pipelined windows.
+#include "mail/pop3_session.h"
+
+#include "mail/header_summary.h"
+#include "mail/mail_errors.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t RetrieveSlack = 1024 * 1024;
+
+} // namespace
+
+void Pop3Session::RunCommands(
+    std::size_t count, const std::function<std::string(std::size_t)>& command,
+    const std::function<bool(std::size_t, Status, const std::string&)>& onReply) {
+    const std::size_t window = pipelining_ ? PipelineWindow : 1;
+    std::size_t sent = 0;
+    bool sending = true;
+    std::string reply;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Refill when half the window has been answered, so writes stay few and large.
+        if (sending && !lost_ && sent < count && sent - i <= window / 2) {
+            std::vector<std::string> batch;
+            while (sent < count && sent - i < window) {
+                batch.push_back(command(sent++));
+            }
+            // A failed send shows as a lost reply below.
+            connection_.SendLines(batch);
+        }
+        Status status = Status::Lost;
+        if (i < sent) {
+            status = ReadStatus(reply);
+        } else {
+            reply.clear();
+        }
+        if (!onReply(i, status, reply)) {
+            sending = false;
+        }
+    }
+}
+
+std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunction& progress) {
+    const std::size_t count = listing_.size();
+    std::vector<HeaderSummary> summaries(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        summaries[i].number = listing_[i].number;
+        summaries[i].size = listing_[i].size;
+        summaries[i].uniqueId = listing_[i].uniqueId;
+        summaries[i].literal = summaries[i].decoded = RefusedHeaderReading(listing_[i].number);
+    }
+    if (!connected_) {
+        return summaries;
+    }
+    // The literal rules carry their address state from one message to the next.
+    bool inAddressHeader = false;
+    try {
+        // From the last message to the first, as the filter always has.
+        RunCommands(
+            count,
+            [this, count](std::size_t k) {
+                return "TOP " + std::to_string(listing_[count - 1 - k].number) + " 1";
+            },
+            [&](std::size_t k, Status status, const std::string& reply) {
+                HeaderSummary& summary = summaries[count - 1 - k];
+                if (status == Status::Ok) {
+                    HeaderSummaryBuilder builder(inAddressHeader);
+                    summary.headerWhole =
+                        ReadBody([&builder](const std::string& line) { builder.AddLine(line); },
+                                 MaxTopReply);
+                    summary.literal = builder.Literal();
+                    summary.decoded = builder.Decoded();
+                } else if (status == Status::Err) {
+                    connected_ = false;
+                    failure_ = Scrubbed(reply);
+                }
+                if (progress) {
+                    progress(k + 1, count);
+                }
+                return true;
+            });
+    } catch (const MailError&) {
+        Drop();
+        throw;
+    }
+    return summaries;
+}
+
+void Pop3Session::Retrieve(const std::vector<RetrieveRequest>& requests,
+                           const std::function<void(RetrievedMessage&&)>& sink) {
+    auto sizeOf = [this](std::int32_t number) -> std::int64_t {
+        auto at = std::find_if(listing_.begin(), listing_.end(),
+                               [number](const ListingEntry& e) { return e.number == number; });
+        return at == listing_.end() ? 0 : at->size;
+    };
+    if (!connected_) {
+        for (const RetrieveRequest& request : requests) {
+            sink(RetrievedMessage{request.number, false, {}, "The session is not connected"});
+        }
+        return;
+    }
+    try {
+        RunCommands(
+            requests.size(),
+            [&requests](std::size_t i) {
+                const RetrieveRequest& r = requests[i];
+                return r.headerOnly ? "TOP " + std::to_string(r.number) + " 0"
+                                    : "RETR " + std::to_string(r.number);
+            },
+            [&](std::size_t i, Status status, const std::string& reply) {
+                const RetrieveRequest& request = requests[i];
+                RetrievedMessage message{request.number, false, {}, {}};
+                if (status == Status::Ok) {
+                    const std::size_t cap = request.headerOnly
+                                                ? MaxTopReply
+                                                : static_cast<std::size_t>(std::max<std::int64_t>(
+                                                      0, sizeOf(request.number))) *
+                                                          2 +
+                                                      RetrieveSlack;
+                    message.complete = ReadBody(
+                        [&message](const std::string& line) {
+                            // Dot-stuffing: a line that begins with "." was sent with a
+                            // second one in front.
+                            if (!line.empty() && line[0] == '.') {
+                                message.content.append(line, 1);
+                            } else {
+                                message.content += line;
+                            }
+                            message.content += '\n';
+                        },
+                        cap);
+                    if (!message.complete) {
+                        message.failure = LostText;
+                    }
+                } else if (status == Status::Err) {
+                    connected_ = false;
+                    failure_ = Scrubbed(reply);
+                    message.failure = Scrubbed(reply);
+                } else {
+                    message.failure = LostText;
+                }
+                sink(std::move(message));
+                return true;
+            });
+    } catch (const MailError&) {
+        Drop();
+        throw;
+    }
+}
+
+std::vector<DeleteReply> Pop3Session::Delete(const std::vector<std::int32_t>& numbers) {
+    std::vector<DeleteReply> replies(numbers.size(), DeleteReply::NoReply);
+    if (!connected_) {
+        return replies;
+    }
+    bool stopped = false;
+    try {
+        RunCommands(
+            numbers.size(),
+            [&numbers](std::size_t i) { return "DELE " + std::to_string(numbers[i]); },
+            [&](std::size_t i, Status status, const std::string& reply) {
+                if (stopped) {
+                    return false; // what comes after the first failure says nothing
+                }
+                if (status == Status::Ok) {
+                    replies[i] = DeleteReply::Accepted;
+                    return true;
+                }
+                stopped = true;
+                connected_ = false;
+                if (status == Status::Err) {
+                    replies[i] = DeleteReply::Refused;
+                    failure_ = Scrubbed(reply);
+                }
+                return false;
+            });
+    } catch (const MailError&) {
+        Drop();
+        throw;
+    }
+    return replies;
+}
+
+QuitOutcome Pop3Session::Quit() {
+    if (!connected_ || !connection_.IsOpen() || connection_.Cancelled()) {
+        Drop();
+        return QuitOutcome::NotSent;
+    }
+    try {
+        std::string reply;
+        const Status status = Command("QUIT", reply);
+        Drop();
+        if (status == Status::Ok) {
+            return QuitOutcome::Confirmed;
+        }
+        failure_ = status == Status::Err ? reply : "The server did not answer QUIT";
+    } catch (const MailError& e) {
+        failure_ = e.what();
+        Drop();
+    }
+    return QuitOutcome::Unconfirmed;
+}
+
+void Pop3Session::Abandon() {
+    Drop();
+}
+
+void Pop3Session::Cancel() {
+    connection_.Shutdown();
+}
