@@ -11,7 +11,10 @@
 // pipelines where the server offers it unless --no-pipelining is given.
 //
 //   pass_bench [--sizes 1000,10000] [--mode readonly|normal] [--reps 5] [--no-strace]
-//              [--no-pipelining]
+//              [--no-pipelining] [--profile 'COMMAND']
+//
+// --profile runs the pass once more under COMMAND (for example
+// 'valgrind --tool=callgrind --callgrind-out-file=/tmp/pass.out') and prints its output.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -205,7 +208,9 @@ int PassWorker(std::uint16_t port, const std::string& user, const std::string& p
                     {"accepted", std::to_string(o.accepted)},
                     {"deleted", std::to_string(o.deleted)},
                     {"reportbytes", std::to_string(o.reportBytes)},
-                    {"pipelined", o.pipelined ? "yes" : "no"}});
+                    {"pipelined", o.pipelined ? "yes" : "no"},
+                    {"firstheader", std::to_string(o.firstHeaderS)},
+                    {"lastheader", std::to_string(o.lastHeaderS)}});
     try {
         bench::CheckProgramPass("filter pass", o, setup, o.messages, unauthorized);
     } catch (const std::exception& e) {
@@ -263,6 +268,7 @@ struct Options {
     int reps = 5;
     bool strace = true;
     bool pipelining = true; // the pass may pipeline where the server offers it
+    std::string profiler;   // a command line the pass runs under once more at the end
 };
 
 // unauthorized: how many messages the pass must reject (Read-only) or delete (Normal).
@@ -359,7 +365,7 @@ void Bench(int size, const Options& opt) {
     // Dovecot indexes a new maildir on first access; keep that out of every measurement.
     RunWorker("floor", server, opt, size - authorized);
 
-    std::vector<double> fw, fu, fs_, pw, pu, ps;
+    std::vector<double> fw, fu, fs_, pw, pu, ps, firstHeader, lastHeader, afterHeaders;
     long floorRss = 0, passRss = 0;
     Child lastPass, lastFloor;
     for (int r = 0; r < opt.reps; ++r) {
@@ -371,6 +377,9 @@ void Bench(int size, const Options& opt) {
         pw.push_back(lastPass.Num("wall"));
         pu.push_back(lastPass.Num("user"));
         ps.push_back(lastPass.Num("sys"));
+        firstHeader.push_back(lastPass.Num("firstheader"));
+        lastHeader.push_back(lastPass.Num("lastheader"));
+        afterHeaders.push_back(lastPass.Num("wall") - lastPass.Num("lastheader"));
         floorRss = std::max(floorRss, static_cast<long>(lastFloor.Num("maxrss")));
         passRss = std::max(passRss, static_cast<long>(lastPass.Num("maxrss")));
         if (static_cast<int>(lastFloor.Num("messages")) != size ||
@@ -412,7 +421,10 @@ void Bench(int size, const Options& opt) {
                 "%.1f MB, report texts %.1f MB\n",
                 (passRss - idleRss) / 1024.0, (passRss - idleRss) * 1024.0 / size,
                 lastFloor.Num("topbytes") / 1048576.0, lastPass.Num("reportbytes") / 1048576.0);
-    std::printf("pass pipelined: %s\n", lastPass.result["pipelined"].c_str());
+    std::printf("pass pipelined: %s; first header read after %.3f s, the last after %.3f s, "
+                "then %.3f s to the end (judging, report, log; medians)\n",
+                lastPass.result["pipelined"].c_str(), Median(firstHeader), Median(lastHeader),
+                Median(afterHeaders));
     std::fflush(stdout);
 
     if (opt.strace) {
@@ -429,12 +441,22 @@ void Bench(int size, const Options& opt) {
             std::fflush(stdout);
         }
     }
+    if (!opt.profiler.empty()) {
+        // Once more under the profiler, for where the pass's own time goes.
+        int status = 0;
+        const std::string out = RunCommand(
+            opt.profiler + " " + WorkerArgs("pass", server, opt, size - authorized) + " 2>&1",
+            status);
+        std::printf("pass under '%s' (exit status %d):\n%s", opt.profiler.c_str(), status,
+                    out.c_str());
+        std::fflush(stdout);
+    }
 }
 
 int Usage_() {
     std::fprintf(stderr,
                  "usage: pass_bench [--sizes 1000,10000] [--mode readonly|normal] [--reps N] "
-                 "[--no-strace] [--no-pipelining]\n");
+                 "[--no-strace] [--no-pipelining] [--profile 'COMMAND']\n");
     return 2;
 }
 
@@ -481,6 +503,8 @@ int main(int argc, char** argv) {
                 opt.strace = false;
             } else if (a == "--no-pipelining") {
                 opt.pipelining = false;
+            } else if (a == "--profile" && i + 1 < argc) {
+                opt.profiler = argv[++i];
             } else {
                 return Usage_();
             }

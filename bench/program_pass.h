@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -56,6 +56,9 @@ struct ProgramPassOutcome {
     bool pipelined = false;                   // the session wrote its commands in windows
     Status status = Status::Starting;         // the status panel after the pass
     std::size_t progressCalls = 0;
+    // Timing splits from the start of Run: the first header read (connect, login, LIST,
+    // UIDL, the first TOP), the last one, and the end of the pass with its result applied.
+    double firstHeaderS = 0, lastHeaderS = 0, totalS = 0;
 };
 
 // Keeps the password in memory, as the keyring would.
@@ -123,16 +126,21 @@ public:
     // One pass. Throws what PreparePass or ApplyPassResult raise; the pass's own error is in
     // the outcome.
     ProgramPassOutcome Run() {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
         PassInput input = core_->PreparePass();
         input.account.allowPipelining = setup_.allowPipelining;
         std::unique_ptr<MailboxSession> session = MakePop3Session(input);
-        std::atomic<std::size_t> progressCalls{0};
+        std::size_t progressCalls = 0;
+        Clock::time_point firstHeader = start, lastHeader = start;
         PassResult result;
         std::exception_ptr failure;
         std::thread worker([&] {
             try {
                 result = RunFilterPass(input, *session, [&](std::size_t, std::size_t) {
-                    progressCalls.fetch_add(1, std::memory_order_relaxed);
+                    lastHeader = Clock::now();
+                    if (progressCalls++ == 0)
+                        firstHeader = lastHeader;
                 });
             } catch (...) {
                 failure = std::current_exception();
@@ -142,6 +150,7 @@ public:
         if (failure)
             std::rethrow_exception(failure);
         core_->ApplyPassResult(result, false);
+        const Clock::time_point end = Clock::now();
 
         ProgramPassOutcome out;
         out.outcome = result.outcome;
@@ -159,7 +168,13 @@ public:
         if (const auto* pop3 = dynamic_cast<const Pop3Session*>(session.get()))
             out.pipelined = pop3->Pipelining();
         out.status = core_->CurrentStatus();
-        out.progressCalls = progressCalls.load();
+        out.progressCalls = progressCalls;
+        auto seconds = [start](Clock::time_point t) {
+            return std::chrono::duration<double>(t - start).count();
+        };
+        out.firstHeaderS = seconds(firstHeader);
+        out.lastHeaderS = seconds(lastHeader);
+        out.totalS = seconds(end);
         return out;
     }
 
