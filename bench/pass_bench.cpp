@@ -210,7 +210,9 @@ int PassWorker(std::uint16_t port, const std::string& user, const std::string& p
                     {"reportbytes", std::to_string(o.reportBytes)},
                     {"pipelined", o.pipelined ? "yes" : "no"},
                     {"firstheader", std::to_string(o.firstHeaderS)},
-                    {"lastheader", std::to_string(o.lastHeaderS)}});
+                    {"lastheader", std::to_string(o.lastHeaderS)},
+                    {"worker", std::to_string(o.workerS)},
+                    {"total", std::to_string(o.totalS)}});
     try {
         bench::CheckProgramPass("filter pass", o, setup, o.messages, unauthorized);
     } catch (const std::exception& e) {
@@ -365,7 +367,7 @@ void Bench(int size, const Options& opt) {
     // Dovecot indexes a new maildir on first access; keep that out of every measurement.
     RunWorker("floor", server, opt, size - authorized);
 
-    std::vector<double> fw, fu, fs_, pw, pu, ps, firstHeader, lastHeader, afterHeaders;
+    std::vector<double> fw, fu, fs_, pw, pu, ps, firstHeader, lastHeader, afterHeaders, applying;
     long floorRss = 0, passRss = 0;
     Child lastPass, lastFloor;
     for (int r = 0; r < opt.reps; ++r) {
@@ -379,7 +381,8 @@ void Bench(int size, const Options& opt) {
         ps.push_back(lastPass.Num("sys"));
         firstHeader.push_back(lastPass.Num("firstheader"));
         lastHeader.push_back(lastPass.Num("lastheader"));
-        afterHeaders.push_back(lastPass.Num("wall") - lastPass.Num("lastheader"));
+        afterHeaders.push_back(lastPass.Num("worker") - lastPass.Num("lastheader"));
+        applying.push_back(lastPass.Num("total") - lastPass.Num("worker"));
         floorRss = std::max(floorRss, static_cast<long>(lastFloor.Num("maxrss")));
         passRss = std::max(passRss, static_cast<long>(lastPass.Num("maxrss")));
         if (static_cast<int>(lastFloor.Num("messages")) != size ||
@@ -422,9 +425,10 @@ void Bench(int size, const Options& opt) {
                 (passRss - idleRss) / 1024.0, (passRss - idleRss) * 1024.0 / size,
                 lastFloor.Num("topbytes") / 1048576.0, lastPass.Num("reportbytes") / 1048576.0);
     std::printf("pass pipelined: %s; first header read after %.3f s, the last after %.3f s, "
-                "then %.3f s to the end (judging, report, log; medians)\n",
+                "then %.3f s for the verdicts, report, QUIT and log, and %.3f s to apply the "
+                "result (medians)\n",
                 lastPass.result["pipelined"].c_str(), Median(firstHeader), Median(lastHeader),
-                Median(afterHeaders));
+                Median(afterHeaders), Median(applying));
     std::fflush(stdout);
 
     if (opt.strace) {

@@ -57,8 +57,9 @@ struct ProgramPassOutcome {
     Status status = Status::Starting;         // the status panel after the pass
     std::size_t progressCalls = 0;
     // Timing splits from the start of Run: the first header read (connect, login, LIST,
-    // UIDL, the first TOP), the last one, and the end of the pass with its result applied.
-    double firstHeaderS = 0, lastHeaderS = 0, totalS = 0;
+    // UIDL, the first TOP), the last one, the end of the worker (verdicts, report, QUIT,
+    // log), and the end with the result applied.
+    double firstHeaderS = 0, lastHeaderS = 0, workerS = 0, totalS = 0;
 };
 
 // Keeps the password in memory, as the keyring would.
@@ -147,6 +148,7 @@ public:
             }
         });
         worker.join();
+        const Clock::time_point joined = Clock::now();
         if (failure)
             std::rethrow_exception(failure);
         core_->ApplyPassResult(result, false);
@@ -174,6 +176,7 @@ public:
         };
         out.firstHeaderS = seconds(firstHeader);
         out.lastHeaderS = seconds(lastHeader);
+        out.workerS = seconds(joined);
         out.totalS = seconds(end);
         return out;
     }
