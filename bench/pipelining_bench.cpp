@@ -5,8 +5,8 @@
 // text. A first section measures what the sizes in the maildir names save the server.
 //
 //   pipelining_bench [--remote 1000] [--local 10000] [--tls 10000] [--delay-ms 10]
-//                    [--reps 5] [--window 256] [--mode readonly|normal] [--lf] [--no-names]
-//                    [--no-check] [--client NAME-PART]...
+//                    [--reps 5] [--window 256] [--mode readonly|normal] [--no-copies] [--lf]
+//                    [--no-names] [--no-check] [--client NAME-PART]...
 //
 // --client (repeatable) runs only the clients whose names contain the given text, for
 // example --client pipelined.
@@ -61,6 +61,7 @@ struct PassTarget {
     std::size_t expectedMessages = 0;
     std::size_t unauthorized = 0; // messages no list authorizes
     std::size_t window = 256;
+    bool copies = true; // the program's pass keeps a copy of each message it deletes
 };
 
 // Runs one whole session against the target and says what it saw. A client that cannot
@@ -99,9 +100,11 @@ SessionFactory ProgramPassSession(const std::string& name, bool pipelining, bool
         setup.password = t.password;
         setup.normal = !t.toDelete.empty();
         setup.allowPipelining = pipelining;
+        if (!t.copies)
+            setup.keepDeletedDays = 0;
         const bench::ProgramPassSetup* made = *pass ? &(*pass)->Setup() : nullptr;
         if (!made || made->server != setup.server || made->user != setup.user ||
-            made->normal != setup.normal)
+            made->normal != setup.normal || made->keepDeletedDays != setup.keepDeletedDays)
             *pass = std::make_unique<bench::ProgramPass>(setup);
         const bench::ProgramPassOutcome o = (*pass)->Run();
         bench::CheckProgramPass(name, o, setup, t.expectedMessages, t.unauthorized);
@@ -272,6 +275,7 @@ struct Options {
     int reps = 5;
     std::size_t window = 256;
     bool normal = false;
+    bool copies = true; // the pass keeps copies of what it deletes, as the program does
     bool names = true;
     bool check = true;
     bench::LineEnds lineEnds = bench::LineEnds::CrLf;
@@ -296,6 +300,7 @@ std::vector<Series> Measure(BenchMailbox& box, std::uint16_t port,
             t.expectedMessages = box.Size();
             t.unauthorized = box.UnauthorizedCount();
             t.window = opt.window;
+            t.copies = opt.copies;
             if (opt.normal)
                 t.toDelete = box.Unauthorized();
             const double cpu0 = CpuSeconds();
@@ -528,6 +533,13 @@ void MaildirNames(const Options& opt) {
     }
 }
 
+std::string ModeText(const Options& opt) {
+    if (!opt.normal)
+        return "Read-only";
+    return opt.copies ? "Normal (the unauthorized deleted, the pass keeping copies)"
+                      : "Normal (the unauthorized deleted, the pass keeping no copies)";
+}
+
 // The floor's window is a choice of the bench; the session's is fixed in the program.
 std::string Windows(const Options& opt) {
     std::string text = "window: floor " + std::to_string(opt.window) + ", session " +
@@ -543,7 +555,7 @@ void Remote(const Options& opt) {
     std::printf("\n== %d messages through the latency proxy, %d ms each way; headers %.2f KB on "
                 "average; %s; %s\n",
                 opt.remote, opt.delayMs, box.MeanHeaderKb(), Windows(opt).c_str(),
-                opt.normal ? "Normal (the unauthorized deleted)" : "Read-only");
+                ModeText(opt).c_str());
     std::fflush(stdout);
     PrintTable("remote", Measure(box, proxy.Port(), Contenders(), opt), opt.reps);
 }
@@ -551,8 +563,7 @@ void Remote(const Options& opt) {
 void Local(const Options& opt) {
     BenchMailbox box(opt.local, {true, opt.lineEnds});
     std::printf("\n== %d messages on loopback; headers %.2f KB on average; %s; %s\n", opt.local,
-                box.MeanHeaderKb(), Windows(opt).c_str(),
-                opt.normal ? "Normal (the unauthorized deleted)" : "Read-only");
+                box.MeanHeaderKb(), Windows(opt).c_str(), ModeText(opt).c_str());
     std::fflush(stdout);
     PrintTable("loopback", Measure(box, box.Server().Port(), Contenders(), opt), opt.reps);
 }
@@ -566,8 +577,7 @@ void Tls(const Options& opt, const TestCertificates& certificates) {
     BenchMailbox box(opt.tls, {true, opt.lineEnds}, server);
     std::printf("\n== %d messages on loopback, TLS beside plain; headers %.2f KB on average; "
                 "%s; %s\n",
-                opt.tls, box.MeanHeaderKb(), Windows(opt).c_str(),
-                opt.normal ? "Normal (the unauthorized deleted)" : "Read-only");
+                opt.tls, box.MeanHeaderKb(), Windows(opt).c_str(), ModeText(opt).c_str());
     std::fflush(stdout);
     const std::vector<Series> series = Measure(box, box.Server().Port(), Contenders(true), opt);
     PrintTable("tls", series, opt.reps);
@@ -589,11 +599,12 @@ void Tls(const Options& opt, const TestCertificates& certificates) {
 }
 
 int UsageError() {
-    std::fprintf(stderr,
-                 "usage: pipelining_bench [--remote N] [--local N] [--tls N] [--delay-ms MS] "
-                 "[--reps N] "
-                 "[--window N] [--mode readonly|normal] [--lf] [--no-names] [--no-check] "
-                 "[--client NAME-PART]...\n");
+    std::fprintf(
+        stderr,
+        "usage: pipelining_bench [--remote N] [--local N] [--tls N] [--delay-ms MS] "
+        "[--reps N] "
+        "[--window N] [--mode readonly|normal] [--no-copies] [--lf] [--no-names] [--no-check] "
+        "[--client NAME-PART]...\n");
     return 2;
 }
 
@@ -637,6 +648,8 @@ int main(int argc, char** argv) {
             chosenClients.push_back(argv[++i]);
         else if (a == "--no-check")
             opt.check = false;
+        else if (a == "--no-copies")
+            opt.copies = false;
         else
             ok = false;
         if (!ok)

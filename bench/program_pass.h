@@ -40,6 +40,9 @@ struct ProgramPassSetup {
     std::string password;
     bool normal = false;         // Normal mode (deletes the unauthorized); else Read-only
     bool allowPipelining = true; // off: one command at a time although the server offers more
+    // keep_deleted_days in sealgate.conf; unset: the program's default. 0 makes no copies of
+    // deleted mail (no RETR, no synced files before each DELE).
+    std::optional<int> keepDeletedDays;
 };
 
 // What one pass did, as the window would show it.
@@ -92,7 +95,10 @@ public:
         const DataPaths paths = ResolveDataPaths(dir_);
         // userinfo.cfg before the core exists, so this is not a first start.
         Write(paths.userInfo, {setup.user, "", setup.server, "0", setup.normal ? "0" : "1"});
-        Write(paths.config, {"security = " + SecurityName(setup.security)});
+        std::vector<std::string> config{"security = " + SecurityName(setup.security)};
+        if (setup.keepDeletedDays)
+            config.push_back("keep_deleted_days = " + std::to_string(*setup.keepDeletedDays));
+        Write(paths.config, config);
         std::vector<std::string> senders, lists, stamps;
         for (int k = 0; k < TrustedSenders; ++k)
             senders.push_back(SenderEntry(k));
