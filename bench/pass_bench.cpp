@@ -7,7 +7,14 @@
 // are its own. System calls are counted by running the child once more under `strace -f -c`
 // and subtracting the count of a child that only starts and exits.
 //
+// The pass is the program's own, run as the main window runs it (bench/program_pass.h); it
+// pipelines where the server offers it unless --no-pipelining is given.
+//
 //   pass_bench [--sizes 1000,10000] [--mode readonly|normal] [--reps 5] [--no-strace]
+//              [--no-pipelining] [--profile 'COMMAND']
+//
+// --profile runs the pass once more under COMMAND (for example
+// 'valgrind --tool=callgrind --callgrind-out-file=/tmp/pass.out') and prints its output.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -32,12 +39,8 @@
 #include <vector>
 
 #include "bench/bench_mailbox.h"
-#include "core/clock.h"
-#include "core/credential_store.h"
-#include "core/filter_core.h"
-#include "core/settings.h"
+#include "bench/program_pass.h"
 #include "fixtures/dovecot_server.h"
-#include "mail/tcpip.h"
 
 namespace {
 
@@ -46,13 +49,7 @@ namespace fs = std::filesystem;
 // --- the mailbox --------------------------------------------------------------------------
 
 using bench::Kind;
-using bench::ListEntry;
 using bench::MailMaker;
-using bench::SenderEntry;
-using bench::StampEntry;
-using bench::Stamps;
-using bench::TrustedLists;
-using bench::TrustedSenders;
 
 // --- measuring one run inside a child -----------------------------------------------------
 
@@ -193,69 +190,36 @@ int FloorWorker(std::uint16_t port, const std::string& user, const std::string& 
     return 0;
 }
 
-class BenchClock : public Clock {
-public:
-    CalendarDate Today() const override { return {2026, 12, 22}; }
-    std::string TimeOfDayText() const override { return "10:30:00"; }
-};
+int PassWorker(std::uint16_t port, const std::string& user, const std::string& password, int mode,
+               bool pipelining, std::size_t unauthorized) {
+    bench::ProgramPassSetup setup;
+    setup.server = "127.0.0.1:" + std::to_string(port);
+    setup.user = user;
+    setup.password = password;
+    setup.normal = mode == 0;
+    setup.allowPipelining = pipelining;
+    bench::ProgramPass pass(setup);
 
-class BenchRandom : public RandomSource {
-public:
-    std::uint32_t Next() override { return next_++ * 2654435761u; }
+    RunTimer timer;
+    const bench::ProgramPassOutcome o = pass.Run();
+    const Usage u = timer.Stop();
 
-private:
-    std::uint32_t next_ = 1;
-};
-
-int PassWorker(std::uint16_t port, const std::string& user, const std::string& password, int mode) {
-    char tmpl[] = "/tmp/sealgate-bench-XXXXXX";
-    if (!::mkdtemp(tmpl)) {
-        std::perror("mkdtemp");
+    PrintResult(u, {{"messages", std::to_string(o.messages)},
+                    {"accepted", std::to_string(o.accepted)},
+                    {"deleted", std::to_string(o.deleted)},
+                    {"reportbytes", std::to_string(o.reportBytes)},
+                    {"pipelined", o.pipelined ? "yes" : "no"},
+                    {"firstheader", std::to_string(o.firstHeaderS)},
+                    {"lastheader", std::to_string(o.lastHeaderS)},
+                    {"worker", std::to_string(o.workerS)},
+                    {"total", std::to_string(o.totalS)}});
+    try {
+        bench::CheckProgramPass("filter pass", o, setup, o.messages, unauthorized);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    const std::string dir = std::string(tmpl) + "/";
-    MemoryCredentialStore store;
-    BenchClock clock;
-    BenchRandom random;
-    int rc = 0;
-    {
-        FilterCore core(dir, store, clock, random);
-        core.Paths = ResolveDataPaths(dir);
-        core.User.OperationMode = mode;
-        core.edt_hostname = "127.0.0.1";
-        core.edt_username = user;
-        core.edt_password = password;
-        core.Pop.PortNumber = port;
-        for (int k = 0; k < TrustedSenders; ++k)
-            core.senderlist.Insert(SenderEntry(k));
-        for (int k = 0; k < TrustedLists; ++k)
-            core.mailinglist.Insert(ListEntry(k));
-        for (int k = 0; k < Stamps; ++k)
-            core.stampList.Insert(StampEntry(k));
-
-        RunTimer timer;
-        core.ManualFilter(false);
-        const Usage u = timer.Stop();
-
-        std::size_t accepted = 0, summaryBytes = 0;
-        for (const auto& l : core.MailHeadersList)
-            accepted += l.rfind("*Accept* [", 0) == 0;
-        for (const auto& l : core.Pop.HeaderLines)
-            summaryBytes += l.size();
-        std::string status2 = core.statusbar2;
-        std::replace(status2.begin(), status2.end(), ' ', '_');
-        PrintResult(u, {{"messages", std::to_string(core.Pop.HeaderLines.size())},
-                        {"accepted", std::to_string(accepted)},
-                        {"deleted", std::to_string(core.DeletedCount)},
-                        {"summarybytes", std::to_string(summaryBytes)},
-                        {"status1", core.statusbar1 == "Disconnected" ? "ok" : "unexpected"},
-                        {"status2", status2}});
-        if (core.statusbar1 != "Disconnected")
-            rc = 1;
-    }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return rc;
+    return 0;
 }
 
 // --- the driver ---------------------------------------------------------------------------
@@ -300,14 +264,27 @@ struct Child {
     }
 };
 
-std::string WorkerArgs(const std::string& what, const DovecotServer& server, int mode) {
+struct Options {
+    std::vector<int> sizes{1000, 10000};
+    int mode = 1; // Read-only
+    int reps = 5;
+    bool strace = true;
+    bool pipelining = true; // the pass may pipeline where the server offers it
+    std::string profiler;   // a command line the pass runs under once more at the end
+};
+
+// unauthorized: how many messages the pass must reject (Read-only) or delete (Normal).
+std::string WorkerArgs(const std::string& what, const DovecotServer& server, const Options& opt,
+                       int unauthorized) {
     return "'" + SelfPath() + "' --worker " + what + " " + std::to_string(server.Port()) + " " +
-           server.User() + " " + server.Password() + " " + std::to_string(mode);
+           server.User() + " " + server.Password() + " " + std::to_string(opt.mode) + " " +
+           (opt.pipelining ? "1" : "0") + " " + std::to_string(unauthorized);
 }
 
-Child RunWorker(const std::string& what, const DovecotServer& server, int mode) {
+Child RunWorker(const std::string& what, const DovecotServer& server, const Options& opt,
+                int unauthorized) {
     int status = 0;
-    const std::string out = RunCommand(WorkerArgs(what, server, mode), status);
+    const std::string out = RunCommand(WorkerArgs(what, server, opt, unauthorized), status);
     Child c{ParseResult(out)};
     if (status != 0 || c.result.empty()) {
         throw std::runtime_error("worker " + what + " failed:\n" + out);
@@ -362,13 +339,6 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-struct Options {
-    std::vector<int> sizes{1000, 10000};
-    int mode = 1; // Read-only
-    int reps = 5;
-    bool strace = true;
-};
-
 void Bench(int size, const Options& opt) {
     DovecotServer server;
     // Sizes in the names, as delivery agents write them: without them the server reads every
@@ -395,20 +365,24 @@ void Bench(int size, const Options& opt) {
     std::fflush(stdout);
 
     // Dovecot indexes a new maildir on first access; keep that out of every measurement.
-    RunWorker("floor", server, opt.mode);
+    RunWorker("floor", server, opt, size - authorized);
 
-    std::vector<double> fw, fu, fs_, pw, pu, ps;
+    std::vector<double> fw, fu, fs_, pw, pu, ps, firstHeader, lastHeader, afterHeaders, applying;
     long floorRss = 0, passRss = 0;
     Child lastPass, lastFloor;
     for (int r = 0; r < opt.reps; ++r) {
-        lastFloor = RunWorker("floor", server, opt.mode);
-        lastPass = RunWorker("pass", server, opt.mode);
+        lastFloor = RunWorker("floor", server, opt, size - authorized);
+        lastPass = RunWorker("pass", server, opt, size - authorized);
         fw.push_back(lastFloor.Num("wall"));
         fu.push_back(lastFloor.Num("user"));
         fs_.push_back(lastFloor.Num("sys"));
         pw.push_back(lastPass.Num("wall"));
         pu.push_back(lastPass.Num("user"));
         ps.push_back(lastPass.Num("sys"));
+        firstHeader.push_back(lastPass.Num("firstheader"));
+        lastHeader.push_back(lastPass.Num("lastheader"));
+        afterHeaders.push_back(lastPass.Num("worker") - lastPass.Num("lastheader"));
+        applying.push_back(lastPass.Num("total") - lastPass.Num("worker"));
         floorRss = std::max(floorRss, static_cast<long>(lastFloor.Num("maxrss")));
         passRss = std::max(passRss, static_cast<long>(lastPass.Num("maxrss")));
         if (static_cast<int>(lastFloor.Num("messages")) != size ||
@@ -432,11 +406,11 @@ void Bench(int size, const Options& opt) {
             if (server.MessageCount() != static_cast<std::size_t>(size)) {
                 throw std::runtime_error("mailbox size changed");
             }
-            RunWorker("floor", server, opt.mode);
+            RunWorker("floor", server, opt, size - authorized);
         }
     }
     // The idle child's peak RSS is the program's own footprint before any mail.
-    const Child idle = RunWorker("idle", server, opt.mode);
+    const Child idle = RunWorker("idle", server, opt, size - authorized);
     const double idleRss = idle.Num("maxrss");
 
     const double floorWall = Median(fw), passWall = Median(pw);
@@ -447,16 +421,20 @@ void Bench(int size, const Options& opt) {
                 passRss / 1024.0);
     std::printf("wall pass/floor: %.3f (median of %d runs each)\n", passWall / floorWall, opt.reps);
     std::printf("pass memory above an idle child: %.1f MB = %.0f bytes/message; TOP replies "
-                "%.1f MB, summaries %.1f MB\n",
+                "%.1f MB, report texts %.1f MB\n",
                 (passRss - idleRss) / 1024.0, (passRss - idleRss) * 1024.0 / size,
-                lastFloor.Num("topbytes") / 1048576.0, lastPass.Num("summarybytes") / 1048576.0);
-    std::printf("pass status: %s\n", lastPass.result["status2"].c_str());
+                lastFloor.Num("topbytes") / 1048576.0, lastPass.Num("reportbytes") / 1048576.0);
+    std::printf("pass pipelined: %s; first header read after %.3f s, the last after %.3f s, "
+                "then %.3f s for the verdicts, report, QUIT and log, and %.3f s to apply the "
+                "result (medians)\n",
+                lastPass.result["pipelined"].c_str(), Median(firstHeader), Median(lastHeader),
+                Median(afterHeaders), Median(applying));
     std::fflush(stdout);
 
     if (opt.strace) {
-        const SyscallCount base = CountSyscalls(WorkerArgs("idle", server, opt.mode));
+        const SyscallCount base = CountSyscalls(WorkerArgs("idle", server, opt, size - authorized));
         for (const char* what : {"floor", "pass"}) {
-            const SyscallCount c = CountSyscalls(WorkerArgs(what, server, opt.mode));
+            const SyscallCount c = CountSyscalls(WorkerArgs(what, server, opt, size - authorized));
             std::printf("%-18s %8.2f system calls/message (%ld in all, %ld at start-up):",
                         what == std::string("floor") ? "floor client" : "filter pass",
                         static_cast<double>(c.total - base.total) / size, c.total, base.total);
@@ -467,12 +445,22 @@ void Bench(int size, const Options& opt) {
             std::fflush(stdout);
         }
     }
+    if (!opt.profiler.empty()) {
+        // Once more under the profiler, for where the pass's own time goes.
+        int status = 0;
+        const std::string out = RunCommand(
+            opt.profiler + " " + WorkerArgs("pass", server, opt, size - authorized) + " 2>&1",
+            status);
+        std::printf("pass under '%s' (exit status %d):\n%s", opt.profiler.c_str(), status,
+                    out.c_str());
+        std::fflush(stdout);
+    }
 }
 
 int Usage_() {
     std::fprintf(stderr,
                  "usage: pass_bench [--sizes 1000,10000] [--mode readonly|normal] [--reps N] "
-                 "[--no-strace]\n");
+                 "[--no-strace] [--no-pipelining] [--profile 'COMMAND']\n");
     return 2;
 }
 
@@ -481,15 +469,17 @@ int Usage_() {
 int main(int argc, char** argv) {
     try {
         if (argc >= 2 && std::string(argv[1]) == "--worker") {
-            if (argc < 7)
+            if (argc < 9)
                 return Usage_();
             const std::string what = argv[2];
             const auto port = static_cast<std::uint16_t>(std::atoi(argv[3]));
             const int mode = std::atoi(argv[6]);
+            const bool pipelining = std::atoi(argv[7]) != 0;
+            const auto unauthorized = static_cast<std::size_t>(std::atol(argv[8]));
             if (what == "floor")
                 return FloorWorker(port, argv[4], argv[5]);
             if (what == "pass")
-                return PassWorker(port, argv[4], argv[5], mode);
+                return PassWorker(port, argv[4], argv[5], mode, pipelining, unauthorized);
             if (what == "idle") {
                 RunTimer t;
                 PrintResult(t.Stop(), {});
@@ -515,6 +505,10 @@ int main(int argc, char** argv) {
                 opt.reps = std::max(1, std::atoi(argv[++i]));
             } else if (a == "--no-strace") {
                 opt.strace = false;
+            } else if (a == "--no-pipelining") {
+                opt.pipelining = false;
+            } else if (a == "--profile" && i + 1 < argc) {
+                opt.profiler = argv[++i];
             } else {
                 return Usage_();
             }

@@ -1,12 +1,12 @@
-// What pipelining is worth: the same mailbox read by a minimal sequential POP3 client and
-// a minimal pipelined one (the floors), far away (through the latency proxy, 1,000
-// messages at 20 ms round trip) and near (10,000 messages on loopback). The program's own
-// pass joins the table through AddProgramPasses below. A first section measures what the
-// sizes in the maildir names save the server.
+// What pipelining is worth: the same mailbox read by a minimal sequential POP3 client, a
+// minimal pipelined one (the floors) and the program's own pass, pipelined and one command
+// at a time, far away (through the latency proxy, 1,000 messages at 20 ms round trip) and
+// near (10,000 messages on loopback); then the pass over TLS beside the same pass in plain
+// text. A first section measures what the sizes in the maildir names save the server.
 //
-//   pipelining_bench [--remote 1000] [--local 10000] [--delay-ms 10] [--reps 5]
-//                    [--window 256] [--mode readonly|normal] [--lf] [--no-names]
-//                    [--no-check] [--client NAME-PART]...
+//   pipelining_bench [--remote 1000] [--local 10000] [--tls 10000] [--delay-ms 10]
+//                    [--reps 5] [--window 256] [--mode readonly|normal] [--no-copies] [--lf]
+//                    [--no-names] [--no-check] [--client NAME-PART]...
 //
 // --client (repeatable) runs only the clients whose names contain the given text, for
 // example --client pipelined.
@@ -38,9 +38,12 @@
 #include "bench/bench_mailbox.h"
 #include "bench/latency_proxy.h"
 #include "bench/pop3_floor.h"
+#include "bench/program_pass.h"
 #include "bench/silent_server.h"
 #include "bench/stall_meter.h"
 #include "fixtures/dovecot_server.h"
+#include "fixtures/test_certificates.h"
+#include "mail/pop3_session.h"
 
 namespace {
 
@@ -50,12 +53,15 @@ using Clock = std::chrono::steady_clock;
 
 // Where a session goes and what it must do there.
 struct PassTarget {
-    std::uint16_t port = 0; // on 127.0.0.1: the server itself, or the proxy in front of it
+    std::uint16_t port = 0;    // on 127.0.0.1: the server itself, or the proxy in front of it
+    std::uint16_t tlsPort = 0; // the server's TLS port where it has one, else 0
     std::string user;
     std::string password;
     std::vector<std::size_t> toDelete; // message numbers of the unauthorized, Normal mode
     std::size_t expectedMessages = 0;
+    std::size_t unauthorized = 0; // messages no list authorizes
     std::size_t window = 256;
+    bool copies = true; // the program's pass keeps a copy of each message it deletes
 };
 
 // Runs one whole session against the target and says what it saw. A client that cannot
@@ -77,29 +83,60 @@ FloorRequest RequestFor(const PassTarget& t) {
     return r;
 }
 
-// ===== WIRE THE PROGRAM'S PASS HERE =========================================================
-// Add the program's own filter pass twice, once pipelined (the server offers PIPELINING)
-// and once with pipelining off, each as a SessionFactory: run the pass job against
-// 127.0.0.1:target.port with the target's user and password, the bench lists (50 trusted
-// senders, 10 mailing lists, 20 stamps: bench::SenderEntry, ListEntry, StampEntry) and
-// Normal mode when target.toDelete is not empty (Read-only otherwise); return the messages
-// it listed and the messages it deleted. Names as they should appear in the table, e.g.
-// "pass, pipelined" and "pass, one at a time".
-void AddProgramPasses(std::vector<Contender>& contenders) {
-    (void)contenders;
+// The program's pass as the window runs it, over plain POP3 or TLS, pipelined where the
+// server offers it or one command at a time. One data directory serves every round against
+// the same target, as one program does pass after pass (its log and copies grow as they
+// would); setting it up is in the first round only.
+SessionFactory ProgramPassSession(const std::string& name, bool pipelining, bool tls) {
+    auto pass = std::make_shared<std::unique_ptr<bench::ProgramPass>>();
+    return [=](const PassTarget& t) {
+        const std::uint16_t port = tls ? t.tlsPort : t.port;
+        if (port == 0)
+            throw std::runtime_error(name + ": the server has no TLS port");
+        bench::ProgramPassSetup setup;
+        setup.server = "127.0.0.1:" + std::to_string(port);
+        setup.security = tls ? Security::Tls : Security::None;
+        setup.user = t.user;
+        setup.password = t.password;
+        setup.normal = !t.toDelete.empty();
+        setup.allowPipelining = pipelining;
+        if (!t.copies)
+            setup.keepDeletedDays = 0;
+        const bench::ProgramPassSetup* made = *pass ? &(*pass)->Setup() : nullptr;
+        if (!made || made->server != setup.server || made->user != setup.user ||
+            made->normal != setup.normal || made->keepDeletedDays != setup.keepDeletedDays)
+            *pass = std::make_unique<bench::ProgramPass>(setup);
+        const bench::ProgramPassOutcome o = (*pass)->Run();
+        bench::CheckProgramPass(name, o, setup, t.expectedMessages, t.unauthorized);
+        FloorOutcome out;
+        out.messages = o.messages;
+        out.deleted = o.deleted;
+        return out;
+    };
 }
-// ============================================================================================
+
+void AddProgramPasses(std::vector<Contender>& contenders, bool tls) {
+    for (bool pipelining : {true, false}) {
+        std::string name = pipelining ? "pass, pipelined" : "pass, one at a time";
+        contenders.push_back({name, ProgramPassSession(name, pipelining, false)});
+        if (tls) {
+            name += ", tls";
+            contenders.push_back({name, ProgramPassSession(name, pipelining, true)});
+        }
+    }
+}
 
 // Client names given with --client (each a part of a name); none means every client.
 std::vector<std::string> chosenClients;
 
-std::vector<Contender> Contenders() {
+// The floors and the program's passes; with tls, the passes over TLS as well.
+std::vector<Contender> Contenders(bool tls = false) {
     std::vector<Contender> c;
     c.push_back({"floor, sequential",
                  [](const PassTarget& t) { return RunSequentialFloor(RequestFor(t)); }});
     c.push_back(
         {"floor, pipelined", [](const PassTarget& t) { return RunPipelinedFloor(RequestFor(t)); }});
-    AddProgramPasses(c);
+    AddProgramPasses(c, tls);
     if (!chosenClients.empty()) {
         std::erase_if(c, [](const Contender& one) {
             return std::none_of(
@@ -120,9 +157,9 @@ struct MailboxOptions {
 // A private Dovecot with a generated mailbox, written straight into its maildir.
 class BenchMailbox {
 public:
-    BenchMailbox(int size, MailboxOptions options)
-        : writer_(bench::FixtureMaildir(server_.Port(), server_.User()), options.sizesInName,
-                  options.lineEnds),
+    BenchMailbox(int size, MailboxOptions options, const DovecotOptions& server = {})
+        : server_(server), writer_(bench::FixtureMaildir(server_.Port(), server_.User()),
+                                   options.sizesInName, options.lineEnds),
           maker_(20261222u + static_cast<std::uint32_t>(size)) {
         for (int i = 0; i < size; ++i)
             Add(maker_.NextKind());
@@ -131,6 +168,10 @@ public:
 
     const DovecotServer& Server() const { return server_; }
     std::size_t Size() const { return kinds_.size(); }
+    std::size_t UnauthorizedCount() const {
+        return static_cast<std::size_t>(
+            std::count(kinds_.begin(), kinds_.end(), bench::Kind::Unauthorized));
+    }
     double MeanHeaderKb() const { return headerBytes_ / 1024.0 / static_cast<double>(serial_); }
 
     // The message numbers of the unauthorized messages, as the server numbers them now.
@@ -229,10 +270,12 @@ struct Series {
 struct Options {
     int remote = 1000;
     int local = 10000;
+    int tls = 10000;
     int delayMs = 10;
     int reps = 5;
     std::size_t window = 256;
     bool normal = false;
+    bool copies = true; // the pass keeps copies of what it deletes, as the program does
     bool names = true;
     bool check = true;
     bench::LineEnds lineEnds = bench::LineEnds::CrLf;
@@ -251,10 +294,13 @@ std::vector<Series> Measure(BenchMailbox& box, std::uint16_t port,
         for (std::size_t i = 0; i < contenders.size(); ++i) {
             PassTarget t;
             t.port = port;
+            t.tlsPort = box.Server().TlsPort();
             t.user = box.Server().User();
             t.password = box.Server().Password();
             t.expectedMessages = box.Size();
+            t.unauthorized = box.UnauthorizedCount();
             t.window = opt.window;
+            t.copies = opt.copies;
             if (opt.normal)
                 t.toDelete = box.Unauthorized();
             const double cpu0 = CpuSeconds();
@@ -487,31 +533,78 @@ void MaildirNames(const Options& opt) {
     }
 }
 
+std::string ModeText(const Options& opt) {
+    if (!opt.normal)
+        return "Read-only";
+    return opt.copies ? "Normal (the unauthorized deleted, the pass keeping copies)"
+                      : "Normal (the unauthorized deleted, the pass keeping no copies)";
+}
+
+// The floor's window is a choice of the bench; the session's is fixed in the program.
+std::string Windows(const Options& opt) {
+    std::string text = "window: floor " + std::to_string(opt.window) + ", session " +
+                       std::to_string(Pop3Session::PipelineWindow);
+    if (opt.window != Pop3Session::PipelineWindow)
+        text += " (they differ: the comparison is not like for like)";
+    return text;
+}
+
 void Remote(const Options& opt) {
     BenchMailbox box(opt.remote, {true, opt.lineEnds});
     LatencyProxy proxy(box.Server().Port(), opt.delayMs);
     std::printf("\n== %d messages through the latency proxy, %d ms each way; headers %.2f KB on "
-                "average; window %zu; %s\n",
-                opt.remote, opt.delayMs, box.MeanHeaderKb(), opt.window,
-                opt.normal ? "Normal (the unauthorized deleted)" : "Read-only");
+                "average; %s; %s\n",
+                opt.remote, opt.delayMs, box.MeanHeaderKb(), Windows(opt).c_str(),
+                ModeText(opt).c_str());
     std::fflush(stdout);
     PrintTable("remote", Measure(box, proxy.Port(), Contenders(), opt), opt.reps);
 }
 
 void Local(const Options& opt) {
     BenchMailbox box(opt.local, {true, opt.lineEnds});
-    std::printf("\n== %d messages on loopback; headers %.2f KB on average; window %zu; %s\n",
-                opt.local, box.MeanHeaderKb(), opt.window,
-                opt.normal ? "Normal (the unauthorized deleted)" : "Read-only");
+    std::printf("\n== %d messages on loopback; headers %.2f KB on average; %s; %s\n", opt.local,
+                box.MeanHeaderKb(), Windows(opt).c_str(), ModeText(opt).c_str());
     std::fflush(stdout);
     PrintTable("loopback", Measure(box, box.Server().Port(), Contenders(), opt), opt.reps);
 }
 
+// The same passes over TLS (the server's pop3s port, certificate checked against the
+// bench's own CA) and in plain text on the same server and mailbox.
+void Tls(const Options& opt, const TestCertificates& certificates) {
+    DovecotOptions server;
+    server.certFile = certificates.Server().certFile;
+    server.keyFile = certificates.Server().keyFile;
+    BenchMailbox box(opt.tls, {true, opt.lineEnds}, server);
+    std::printf("\n== %d messages on loopback, TLS beside plain; headers %.2f KB on average; "
+                "%s; %s\n",
+                opt.tls, box.MeanHeaderKb(), Windows(opt).c_str(), ModeText(opt).c_str());
+    std::fflush(stdout);
+    const std::vector<Series> series = Measure(box, box.Server().Port(), Contenders(true), opt);
+    PrintTable("tls", series, opt.reps);
+    auto medianOf = [&](const std::string& name) {
+        for (const auto& one : series) {
+            if (one.name == name)
+                return std::make_pair(Median(one.wall), Median(one.cpu));
+        }
+        return std::make_pair(0.0, 0.0);
+    };
+    for (const char* plain : {"pass, pipelined", "pass, one at a time"}) {
+        const auto p = medianOf(plain);
+        const auto t = medianOf(std::string(plain) + ", tls");
+        if (p.first > 0 && t.first > 0)
+            std::printf("%s: tls / plain %.3f wall, %.3f CPU\n", plain, t.first / p.first,
+                        p.second > 0 ? t.second / p.second : 0.0);
+    }
+    std::fflush(stdout);
+}
+
 int UsageError() {
-    std::fprintf(stderr,
-                 "usage: pipelining_bench [--remote N] [--local N] [--delay-ms MS] [--reps N] "
-                 "[--window N] [--mode readonly|normal] [--lf] [--no-names] [--no-check] "
-                 "[--client NAME-PART]...\n");
+    std::fprintf(
+        stderr,
+        "usage: pipelining_bench [--remote N] [--local N] [--tls N] [--delay-ms MS] "
+        "[--reps N] "
+        "[--window N] [--mode readonly|normal] [--no-copies] [--lf] [--no-names] [--no-check] "
+        "[--client NAME-PART]...\n");
     return 2;
 }
 
@@ -535,6 +628,8 @@ int main(int argc, char** argv) {
             ok = number(0, 1000000, opt.remote);
         else if (a == "--local")
             ok = number(0, 1000000, opt.local);
+        else if (a == "--tls")
+            ok = number(0, 1000000, opt.tls);
         else if (a == "--delay-ms")
             ok = number(0, 1000, opt.delayMs);
         else if (a == "--reps")
@@ -553,12 +648,21 @@ int main(int argc, char** argv) {
             chosenClients.push_back(argv[++i]);
         else if (a == "--no-check")
             opt.check = false;
+        else if (a == "--no-copies")
+            opt.copies = false;
         else
             ok = false;
         if (!ok)
             return UsageError();
     }
     try {
+        // The bench's own CA becomes the trust store before the first TLS connection.
+        std::unique_ptr<TestCertificates> certificates;
+        if (opt.tls > 0) {
+            certificates = std::make_unique<TestCertificates>();
+            ::setenv("SSL_CERT_FILE", certificates->CaFile().c_str(), 1);
+            ::unsetenv("SSL_CERT_DIR");
+        }
         if (opt.check)
             CheckTools(opt.delayMs);
         if (opt.names && opt.local > 0)
@@ -567,6 +671,8 @@ int main(int argc, char** argv) {
             Remote(opt);
         if (opt.local > 0)
             Local(opt);
+        if (opt.tls > 0)
+            Tls(opt, *certificates);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pipelining_bench: %s\n", e.what());

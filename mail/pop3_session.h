@@ -92,6 +92,8 @@ private:
     // Sends count commands (in windows when pipelining), and hands each reply's status to
     // onReply in order; a command never sent, or whose reply never came, is Lost. onReply
     // returns false to send no further commands (replies already asked for are still read).
+    // whileWaiting (may be empty) runs after each write, while the server answers it.
     void RunCommands(std::size_t count, const std::function<std::string(std::size_t)>& command,
-                     const std::function<bool(std::size_t, Status, const std::string&)>& onReply);
+                     const std::function<bool(std::size_t, Status, const std::string&)>& onReply,
+                     const std::function<void()>& whileWaiting = {});
 };

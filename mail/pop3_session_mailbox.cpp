@@ -15,7 +15,8 @@ constexpr std::size_t RetrieveSlack = 1024 * 1024;
 
 void Pop3Session::RunCommands(
     std::size_t count, const std::function<std::string(std::size_t)>& command,
-    const std::function<bool(std::size_t, Status, const std::string&)>& onReply) {
+    const std::function<bool(std::size_t, Status, const std::string&)>& onReply,
+    const std::function<void()>& whileWaiting) {
     const std::size_t window = pipelining_ ? PipelineWindow : 1;
     std::size_t sent = 0;
     bool sending = true;
@@ -29,6 +30,9 @@ void Pop3Session::RunCommands(
             }
             // A failed send shows as a lost reply below.
             connection_.SendLines(batch);
+            if (whileWaiting) {
+                whileWaiting();
+            }
         }
         Status status = Status::Lost;
         if (i < sent) {
@@ -56,6 +60,31 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
     }
     // The literal rules carry their address state from one message to the next.
     bool inAddressHeader = false;
+    // The last header read, summarised once the next TOP is out (or before the next reply is
+    // read): one command at a time, the server then works on the next message meanwhile.
+    // Summaries are still made one after another in the order the replies came.
+    struct PendingHeader {
+        HeaderSummary* summary = nullptr;
+        std::string text;
+        std::vector<std::size_t> lineEnds;
+        bool whole = false;
+    } pending;
+    auto summarise = [&pending, &inAddressHeader] {
+        if (pending.summary == nullptr) {
+            return;
+        }
+        HeaderSummaryBuilder builder(inAddressHeader);
+        const std::string_view text = pending.text;
+        std::size_t begin = 0;
+        for (std::size_t end : pending.lineEnds) {
+            builder.AddLine(text.substr(begin, end - begin));
+            begin = end;
+        }
+        pending.summary->headerWhole = pending.whole;
+        pending.summary->literal = builder.Literal();
+        pending.summary->decoded = builder.Decoded();
+        pending.summary = nullptr;
+    };
     try {
         // From the last message to the first, as the filter always has.
         RunCommands(
@@ -64,14 +93,18 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
                 return "TOP " + std::to_string(listing_[count - 1 - k].number) + " 1";
             },
             [&](std::size_t k, Status status, const std::string& reply) {
+                summarise();
                 HeaderSummary& summary = summaries[count - 1 - k];
                 if (status == Status::Ok) {
-                    HeaderSummaryBuilder builder(inAddressHeader);
-                    summary.headerWhole =
-                        ReadBody([&builder](const std::string& line) { builder.AddLine(line); },
-                                 MaxTopReply);
-                    summary.literal = builder.Literal();
-                    summary.decoded = builder.Decoded();
+                    pending.text.clear();
+                    pending.lineEnds.clear();
+                    pending.whole = ReadBody(
+                        [&pending](const std::string& line) {
+                            pending.text += line;
+                            pending.lineEnds.push_back(pending.text.size());
+                        },
+                        MaxTopReply);
+                    pending.summary = &summary;
                 } else if (status == Status::Err) {
                     connected_ = false;
                     failure_ = Scrubbed(reply);
@@ -80,7 +113,9 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
                     progress(k + 1, count);
                 }
                 return true;
-            });
+            },
+            summarise);
+        summarise();
     } catch (const MailError&) {
         Drop();
         throw;
