@@ -56,6 +56,7 @@ PassInput FilterCore::PreparePass() {
     if (!input.readOnly) {
         input.incompleteListsReason = IncompleteListsReason();
     }
+    input.account.askUniqueIds = !input.readOnly && input.incompleteListsReason.empty();
     input.keepDeleted = config_.keepDeleted;
     input.dataDir = dataDir_;
     return input;

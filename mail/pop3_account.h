@@ -19,4 +19,7 @@ struct Pop3Account {
     int receiveTimeoutMs = 60000; // a whole reply, counted from its command
     int passTimeoutMs = 30 * 60 * 1000;
     bool allowPipelining = true; // off: one command at a time even where CAPA offers it
+    // UIDL after LIST. Only deletions need the ids (to recognise the mailbox after a fresh
+    // login), so a pass that deletes nothing skips the server's work of listing them.
+    bool askUniqueIds = true;
 };

@@ -331,7 +331,7 @@ bool Pop3Session::Open() {
         if (status != Status::Ok) {
             return EndRefused(status, reply);
         }
-        if (!ReadListing() || !ReadUniqueIds()) {
+        if (!ReadListing() || (account_.askUniqueIds && !ReadUniqueIds())) {
             return false;
         }
         connected_ = true;

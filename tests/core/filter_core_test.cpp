@@ -252,14 +252,16 @@ TEST(PreparePass, TheSnapshotComesFromTheSettingsAndTheLists) {
         bool senderListBroken;
         bool readOnly;
         std::string incomplete;
+        bool asksUniqueIds; // only a pass that may delete needs them
     };
     const std::vector<Row> rows = {
-        {"normal", "0", false, false, ""},
-        {"read-only", "1", false, true, ""},
+        {"normal", "0", false, false, "", true},
+        {"read-only", "1", false, true, "", false},
         {"normal with a list not loaded", "0", true, false,
          "sender.lst was not loaded (SENDERS: cannot read: not a regular file (a directory)): "
-         "nothing is deleted until every list has loaded"},
-        {"read-only with a list not loaded", "1", true, true, ""},
+         "nothing is deleted until every list has loaded",
+         false},
+        {"read-only with a list not loaded", "1", true, true, "", false},
     };
     for (const Row& row : rows) {
         CoreRig rig(false);
@@ -291,6 +293,7 @@ TEST(PreparePass, TheSnapshotComesFromTheSettingsAndTheLists) {
             expected.replace(at, placeholder.size(), rig.dir.File("sender.lst"));
         }
         EXPECT_EQ(input.incompleteListsReason, expected) << row.name;
+        EXPECT_EQ(input.account.askUniqueIds, row.asksUniqueIds) << row.name;
         EXPECT_EQ(input.account.server, "pop.example.org") << row.name;
         EXPECT_EQ(input.account.userId, "ann") << row.name;
         EXPECT_EQ(input.account.password, "secret") << row.name;

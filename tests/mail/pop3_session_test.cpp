@@ -633,6 +633,27 @@ TEST(Pop3Session, UniqueIdsBoundToTheirNumbers) {
     }
 }
 
+// A pass that deletes nothing has no use for the ids: the session then goes from LIST
+// straight to its next command.
+TEST(Pop3Session, UniqueIdsNotAskedForWhenTheAccountSaysSo) {
+    ScriptPeer peer;
+    Login(peer);
+    peer.Server("+OK 1 messages").Server("1 10").Server(".");
+    peer.Client("TOP 1 1").Server("+OK").Server("Subject: s1").Server(".");
+    peer.Client("QUIT").Server("+OK");
+    peer.Start();
+    {
+        Pop3Account account = AccountFor(peer.Port());
+        account.askUniqueIds = false;
+        Client c(account);
+        ASSERT_TRUE(c.session.Open());
+        EXPECT_FALSE(c.session.HasUniqueIds());
+        EXPECT_EQ(1u, c.session.FetchHeaderSummaries({}).size());
+        EXPECT_EQ(QuitOutcome::Confirmed, c.session.Quit());
+    }
+    EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
+}
+
 TEST(Pop3Headers, FiveMessagesGoOutDescendingAndEndInListingOrder) {
     ScriptPeer peer;
     Login(peer);
