@@ -80,7 +80,24 @@ void WriteAll(int fd, const std::string& path, std::string_view content) {
 
 DeletedMailStore::DeletedMailStore(std::string folder) : folder_(std::move(folder)) {}
 
+DeletedMailStore::~DeletedMailStore() {
+    for (const Staged& s : staged_) {
+        ::close(s.fd);
+        ::unlink((folder_ + "tmp/" + s.name).c_str());
+    }
+}
+
 std::string DeletedMailStore::Store(std::string_view content,
+                                    std::chrono::system_clock::time_point now) {
+    Stage(content, now);
+    const std::vector<Committed> done = Commit();
+    if (done.front().error) {
+        throw *done.front().error;
+    }
+    return done.front().name;
+}
+
+std::size_t DeletedMailStore::Stage(std::string_view content,
                                     std::chrono::system_clock::time_point now) {
     MakeFolder(folder_);
     for (const char* sub : {"tmp", "new", "cur"}) {
@@ -93,39 +110,64 @@ std::string DeletedMailStore::Store(std::string_view content,
                              "Q" + std::to_string(++sequence_) + "." + HostPart() +
                              ",S=" + std::to_string(content.size());
     const std::string tmpPath = folder_ + "tmp/" + name;
-    const std::string newPath = folder_ + "new/" + name;
-
     const int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         throw FileError(tmpPath, Reason(errno));
     }
     try {
         WriteAll(fd, tmpPath, content);
-        if (::fsync(fd) != 0) {
-            throw FileError(tmpPath, Reason(errno));
-        }
     } catch (...) {
         ::close(fd);
         ::unlink(tmpPath.c_str());
         throw;
     }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(tmpPath.c_str());
-        throw FileError(tmpPath, Reason(error));
-    }
-    try {
-        SyncFolder(folder_ + "tmp");
-        if (::rename(tmpPath.c_str(), newPath.c_str()) != 0) {
-            throw FileError(newPath, Reason(errno));
+    staged_.push_back({fd, name});
+    return staged_.size() - 1;
+}
+
+std::vector<DeletedMailStore::Committed> DeletedMailStore::Commit() {
+    std::vector<Staged> batch;
+    batch.swap(staged_);
+    std::vector<Committed> done(batch.size());
+    std::vector<std::size_t> renamed;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const std::string tmpPath = folder_ + "tmp/" + batch[i].name;
+        const std::string newPath = folder_ + "new/" + batch[i].name;
+        // The file's octets on disk before its name appears in new/.
+        const bool synced = ::fsync(batch[i].fd) == 0;
+        int error = errno;
+        const bool closed = ::close(batch[i].fd) == 0;
+        if (synced && !closed) {
+            error = errno;
         }
-        SyncFolder(folder_ + "new");
-    } catch (...) {
-        ::unlink(tmpPath.c_str());
-        ::unlink(newPath.c_str());
-        throw;
+        if (!synced || !closed) {
+            ::unlink(tmpPath.c_str());
+            done[i].error = FileError(tmpPath, Reason(error));
+            continue;
+        }
+        if (::rename(tmpPath.c_str(), newPath.c_str()) != 0) {
+            error = errno;
+            ::unlink(tmpPath.c_str());
+            done[i].error = FileError(newPath, Reason(error));
+            continue;
+        }
+        done[i].name = batch[i].name;
+        renamed.push_back(i);
     }
-    return name;
+    if (renamed.empty()) {
+        return done;
+    }
+    // One sync makes every new name durable; until it has, none of them counts as kept.
+    try {
+        SyncFolder(folder_ + "new");
+    } catch (const FileError& error) {
+        for (const std::size_t i : renamed) {
+            ::unlink((folder_ + "new/" + batch[i].name).c_str());
+            done[i].name.clear();
+            done[i].error = error;
+        }
+    }
+    return done;
 }
 
 std::size_t DeletedMailStore::PurgeOlderThan(int days,

@@ -145,37 +145,61 @@ private:
         }
         std::size_t next = 0;
         bool failed = false;
-        session_.Retrieve(requests, [&](RetrievedMessage&& message) {
-            if (next >= asked.size()) {
-                return;
+        // Copies are staged as their replies come and put on disk together after the
+        // window, each before any DELE of the window can go out.
+        std::vector<Candidate*> staged;
+        const auto commitStaged = [&] {
+            const std::vector<DeletedMailStore::Committed> done = store_.Commit();
+            for (std::size_t i = 0; i < done.size() && i < staged.size(); ++i) {
+                if (done[i].error) {
+                    MarkKept(EntryOf(*staged[i]),
+                             std::string("the copy could not be made: ") + done[i].error->what());
+                    staged[i]->done = true;
+                } else {
+                    EntryOf(*staged[i]).copyFile = done[i].name;
+                }
             }
-            Candidate& c = *asked[next];
-            const bool headerOnly = requests[next].headerOnly;
-            ++next;
-            if (failed && !session_.Connected()) {
-                return; // tried again after the next login
-            }
-            if (message.number != c.number || !message.complete) {
-                failed = true;
-                MarkKept(EntryOf(c),
-                         "the copy could not be made: " +
-                             (message.failure.empty() ? std::string("the reply was incomplete")
-                                                      : message.failure));
-                c.done = true;
-                return;
-            }
-            std::string content = std::move(message.content);
-            if (headerOnly) {
-                content.insert(0, "X-Sealgate-Note: body not kept (" + std::to_string(c.size) +
-                                      " octets)\n");
-            }
-            try {
-                EntryOf(c).copyFile = store_.Store(content, now_);
-            } catch (const std::exception& error) {
-                MarkKept(EntryOf(c), std::string("the copy could not be made: ") + error.what());
-                c.done = true;
-            }
-        });
+            staged.clear();
+        };
+        try {
+            session_.Retrieve(requests, [&](RetrievedMessage&& message) {
+                if (next >= asked.size()) {
+                    return;
+                }
+                Candidate& c = *asked[next];
+                const bool headerOnly = requests[next].headerOnly;
+                ++next;
+                if (failed && !session_.Connected()) {
+                    return; // tried again after the next login
+                }
+                if (message.number != c.number || !message.complete) {
+                    failed = true;
+                    MarkKept(EntryOf(c),
+                             "the copy could not be made: " +
+                                 (message.failure.empty() ? std::string("the reply was incomplete")
+                                                          : message.failure));
+                    c.done = true;
+                    return;
+                }
+                std::string content = std::move(message.content);
+                if (headerOnly) {
+                    content.insert(0, "X-Sealgate-Note: body not kept (" + std::to_string(c.size) +
+                                          " octets)\n");
+                }
+                try {
+                    store_.Stage(content, now_);
+                    staged.push_back(&c);
+                } catch (const std::exception& error) {
+                    MarkKept(EntryOf(c),
+                             std::string("the copy could not be made: ") + error.what());
+                    c.done = true;
+                }
+            });
+        } catch (...) {
+            commitStaged(); // what arrived whole is kept all the same
+            throw;
+        }
+        commitStaged();
         if (next < asked.size() && !failed && session_.Connected()) {
             // A session that answers fewer messages than asked is not to be trusted with DELE.
             MarkKept(EntryOf(*asked[next]), "the copy could not be made: no reply");

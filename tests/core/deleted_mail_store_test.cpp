@@ -85,6 +85,51 @@ TEST(DeletedMailStore, FailedStoreLeavesNothingAndNamesThePath) {
     }
 }
 
+// A batch is put on disk together: every copy that could be renamed is in new/, and a
+// batch whose new/ went away keeps nothing anywhere and says why for each copy.
+TEST(DeletedMailStore, BatchCommitsEachCopyOrNamesItsFailure) {
+    TempDir dir;
+    DeletedMailStore store(dir.Path() + "deleted/");
+    EXPECT_EQ(store.Stage("one\n", PinnedNow), 0u);
+    EXPECT_EQ(store.Stage("two\n", PinnedNow), 1u);
+    EXPECT_TRUE(NamesIn(dir.Path() + "deleted/new").empty()) << "nothing in new/ before Commit";
+
+    const auto done = store.Commit();
+    ASSERT_EQ(done.size(), 2u);
+    for (const auto& copy : done) {
+        EXPECT_FALSE(copy.error.has_value());
+    }
+    EXPECT_EQ(dir.Read("deleted/new/" + done[0].name), "one\n");
+    EXPECT_EQ(dir.Read("deleted/new/" + done[1].name), "two\n");
+    EXPECT_TRUE(NamesIn(dir.Path() + "deleted/tmp").empty());
+
+    store.Stage("three\n", PinnedNow);
+    store.Stage("four\n", PinnedNow);
+    std::filesystem::rename(dir.File("deleted/new"), dir.File("deleted/moved"));
+    dir.Write("deleted/new", "in the way");
+    const auto failed = store.Commit();
+    ASSERT_EQ(failed.size(), 2u);
+    for (const auto& copy : failed) {
+        EXPECT_TRUE(copy.name.empty());
+        ASSERT_TRUE(copy.error.has_value());
+        EXPECT_NE(std::string(copy.error->what()).find("deleted/new/"), std::string::npos)
+            << copy.error->what();
+    }
+    EXPECT_TRUE(NamesIn(dir.Path() + "deleted/tmp").empty());
+    EXPECT_TRUE(store.Commit().empty()) << "a batch is committed once";
+}
+
+// Copies staged and never committed (the pass ended on an error first) leave nothing.
+TEST(DeletedMailStore, StagedCopiesNeverCommittedLeaveNothing) {
+    TempDir dir;
+    {
+        DeletedMailStore store(dir.Path() + "deleted/");
+        store.Stage("one\n", PinnedNow);
+    }
+    EXPECT_TRUE(NamesIn(dir.Path() + "deleted/tmp").empty());
+    EXPECT_TRUE(NamesIn(dir.Path() + "deleted/new").empty());
+}
+
 TEST(DeletedMailStore, PurgeRemovesCopiesOlderThanTheDaysByFileTime) {
     struct Row {
         const char* name;
