@@ -97,6 +97,8 @@ private slots:
 
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
 
+        QVERIFY(p.WaitForPass());
+
         QVERIFY2(driver_->Boxes.isEmpty(), qPrintable(driver_->Boxes.join(" | ")));
         QCOMPARE(w.Ui().statusLabel->text(),
                  autoFilter ? QStringLiteral("Finished Filtering... Waiting...")
@@ -110,8 +112,8 @@ private slots:
 
         QStringList report = ReportLines(w);
         QCOMPARE(w.Tray().ToolTip(), QStringLiteral("Sealgate User Authentication System\n"
-                                                    "Last Filtered at 09:30:00\n") +
-                                         w.Ui().countLabel->text());
+                                                    "Last pass at 09:30:00: 4 email(s), %1 deleted")
+                                         .arg(mode == 0 ? 1 : 0));
         if (mode == 0) {
             QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("4 email(s), 1 deleted."));
             QCOMPARE(server_->MessageCount(), std::size_t{3});
@@ -135,6 +137,7 @@ private slots:
         // Read-only report is made anew.
         p.clock.timeText = "09:31:00";
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QVERIFY(p.WaitForPass());
         QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last Filtered at 09:31:00"));
         report = ReportLines(w);
         if (mode == 0) {
@@ -153,11 +156,18 @@ private slots:
         p.Point(server_->Port());
         server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QVERIFY(p.WaitForPass());
         QVERIFY(driver_->Boxes.isEmpty());
         QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Not Connected"));
         QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("Emails filtered..."));
         QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last filtered time..."));
-        QCOMPARE(w.Tray().ToolTip(), QStringLiteral("Sealgate User Authentication System"));
+        // The server's reason is told beside the status, in both tooltips.
+        const QString tray = w.Tray().ToolTip();
+        QVERIFY2(tray.startsWith(QStringLiteral("Sealgate User Authentication System\n")) &&
+                     tray.contains(QStringLiteral("-ERR")),
+                 qPrintable(tray));
+        QVERIFY2(w.Ui().statusLabel->toolTip().contains(QStringLiteral("-ERR")),
+                 qPrintable(w.Ui().statusLabel->toolTip()));
         QCOMPARE(server_->MessageCount(), std::size_t{1});
         QCOMPARE(w.Ui().report->Lines(), QStringList());
     }
@@ -167,8 +177,10 @@ private slots:
         Program p;
         p.ConfigurePlaceholder();
         MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
         QCOMPARE(driver_->Boxes.size(), 1);
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QVERIFY(p.WaitForPass());
         QCOMPARE(driver_->Boxes.size(), 2);
         QCOMPARE(driver_->Boxes[1], driver_->Boxes[0]);
         QVERIFY2(driver_->Boxes[0].contains(QLatin1String(PlaceholderHostName)),
@@ -198,6 +210,7 @@ private slots:
         p.Point(server_->Port());
         server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
         w.onManualFilter();
+        QVERIFY(p.WaitForPass());
         QCOMPARE(ReportLines(w).size(), 1);
 
         driver_->Expect<UserInfoDialog>(
@@ -217,6 +230,7 @@ private slots:
                  saved && mode == 0 ? QStringLiteral("Normal") : QStringLiteral("Read-only"));
         // The next pass works in the mode now in effect.
         w.onManualFilter();
+        QVERIFY(p.WaitForPass());
         QCOMPARE(server_->MessageCount(), saved && mode == 0 ? std::size_t{0} : std::size_t{1});
     }
 };

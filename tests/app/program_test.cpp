@@ -41,7 +41,8 @@ private slots:
     void realProgramEndsOnSignal_data() {
         QTest::addColumn<int>("signalNumber");
         QTest::addColumn<QByteArray>("settings"); // userinfo.cfg; empty: none (a first start)
-        const QByteArray account("ann\r\n\r\n127.0.0.1\r\n3\r\n0\r\n");
+        // "@" stands for the refused port, where the account's passes go: never a real server.
+        const QByteArray account("ann\r\n\r\n127.0.0.1:@\r\n3\r\n0\r\n");
         // With the placeholder server, the first pass meets a name that cannot resolve and
         // its error report is on screen when the signal comes.
         QTest::newRow("SIGTERM during the start-up error report")
@@ -67,10 +68,14 @@ private slots:
         QVERIFY(
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("home")));
+        // A portable copy keeps its files beside it, also on a first start.
+        QFile portable(dir.filePath(QStringLiteral("portable")));
+        QVERIFY(portable.open(QIODevice::WriteOnly));
+        portable.close();
         if (!settings.isEmpty()) {
             QFile file(dir.filePath(QStringLiteral("userinfo.cfg")));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(settings);
+            file.write(QByteArray(settings).replace('@', QByteArray::number(refused.Port())));
         }
 
         QProcessEnvironment env;
@@ -78,8 +83,6 @@ private slots:
         env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        // The account's passes go to a port that refuses them, never to a real server.
-        env.insert(QStringLiteral("SEALGATE_POP3_PORT"), QString::number(refused.Port()));
         QProcess child;
         child.setProcessEnvironment(env);
         child.setWorkingDirectory(dir.filePath(QStringLiteral("home")));
@@ -129,7 +132,6 @@ private slots:
         QFETCH(QString, output);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        RefusedPort refused;
         for (QString& argument : arguments)
             argument.replace(QLatin1Char('@'), dir.path());
         QProcessEnvironment env;
@@ -137,7 +139,6 @@ private slots:
         env.insert(QStringLiteral("HOME"), dir.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("SEALGATE_POP3_PORT"), QString::number(refused.Port()));
         QProcess child;
         child.setProcessEnvironment(env);
         child.setWorkingDirectory(dir.path());
@@ -173,6 +174,7 @@ private slots:
         Program p;
         p.Configure("ann", "pw");
         MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
         QVERIFY(w.Tray().IsVisible());
         if (inDialog) {
             driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"),
