@@ -1,5 +1,6 @@
 // Filter passes started from the window against a private Dovecot: the status panels, the
 // report, what is left on the server, and the report's clearing when the mode changes.
+#include <QDir>
 #include <QTest>
 #include <QWindow>
 
@@ -78,9 +79,12 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, autoFilter);
         Program p;
+        p.trayAvailable = true;
         p.Write(QStringLiteral("stamp.lst"), "OLD 01/01/2020\r\n");
         p.Configure(server_->User(), server_->Password(), 3, mode);
         MainWindow& w = p.Start();
+        QStringList notices;
+        w.Tray().messageSink = [&notices](const QString&, const QString& text) { notices << text; };
         p.Point(server_->Port());
         QCOMPARE(ListTexts(w.Ui().stampList), QStringList{"OLD 01/01/2020"});
         w.Core().AddSender("friend@example.com");
@@ -109,6 +113,14 @@ private slots:
         // The pass purged the expired stamp and saved the list.
         QCOMPARE(ListTexts(w.Ui().stampList), QStringList{stamp});
         QCOMPARE(p.Read(QStringLiteral("stamp.lst")), stamp.toUtf8() + "\r\n");
+
+        // The tray tells what the pass did; the refused first pass told nothing.
+        QCOMPARE(notices,
+                 QStringList{mode == 0 ? QStringLiteral("1 message deleted, copies kept in "
+                                                        "Deleted Mail")
+                                       : QStringLiteral("1 message rejected")});
+        if (mode == 0)
+            QCOMPARE(QDir(p.Path(QStringLiteral("deleted/new"))).count() - 2, 1u);
 
         QStringList report = ReportLines(w);
         QCOMPARE(w.Tray().ToolTip(), QStringLiteral("Sealgate User Authentication System\n"
@@ -147,6 +159,25 @@ private slots:
             QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("4 email(s), 0 deleted."));
             QCOMPARE(report.size(), 4);
         }
+        // Nothing deleted or rejected in the Normal pass: no notice this time.
+        QCOMPARE(notices.size(), mode == 0 ? 1 : 2);
+    }
+
+    // Without a notification area there is nowhere to tell it: no notice, the pass the same.
+    void noNoticeWithoutNotificationArea() {
+        Program p;
+        p.trayAvailable = false;
+        p.Configure(server_->User(), server_->Password(), 3, 0);
+        MainWindow& w = p.Start();
+        QStringList notices;
+        w.Tray().messageSink = [&notices](const QString&, const QString& text) { notices << text; };
+        p.Point(server_->Port());
+        server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
+        QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(server_->MessageCount(), std::size_t{0});
+        QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("1 email(s), 1 deleted."));
+        QCOMPARE(notices, QStringList());
     }
 
     void refusedLogin() {
