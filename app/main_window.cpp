@@ -460,7 +460,7 @@ bool MainWindow::EditUserInformation(bool welcome) {
     settings.operationMode = typed.operationMode;
     core_.SaveUserSettings(settings);
     if (const Security security = SecurityFromName(typed.security);
-        security != core_.SecurityMode() || !core_.Config().securityGiven)
+        security != core_.SecurityMode())
         core_.SetSecurity(security);
     if (typed.tlsFingerprint.empty() && !core_.TrustedFingerprint().empty())
         core_.ClearTrustedCertificate();

@@ -90,11 +90,12 @@ public:
         std::string dataDirOption;
     };
 
-    // Runs program start: the tray icon, files, settings, the auto-filter and its first
-    // pass; then hides the window (shows it where the desktop has no notification area)
-    // and creates the dialogs. Without a settings file (a first start) there is no pass:
-    // once the event loop runs, the window shows with User Information open. An error of
-    // start-up goes to the reporter and skips the rest of start-up. programDir ends with
+    // Runs program start: the tray icon, the lists, both settings files and sealgate.conf,
+    // the auto-filter and the start of its first pass (which ends on the worker thread once
+    // the event loop runs); then hides the window (shows it where the desktop has no notification
+    // area) and creates the dialogs. Without a settings file (a first start) there is no pass: once
+    // the event loop runs, the window shows with User Information open. An error of start-up goes
+    // to the reporter and skips the rest of start-up. programDir ends with
     // '/'; store, clock and reporter must outlive the window, which sets itself as the
     // reporter's window.
     MainWindow(std::string programDir, CredentialStore& store, Clock& clock,
@@ -149,7 +150,9 @@ public:
 
 public slots:
     // The commands. Each raises what the core raised, after showing the core's state; the
-    // application object reports it. What the core kept stays as the core says.
+    // application object reports it. What the core kept stays as the core says. While a
+    // pass runs, a command that would change the lists or settings or start a pass waits
+    // and runs after it, in order; an error of a pass is reported when it has ended.
     void onStartAutoFilter();
     void onStopAutoFilter();
     void onManualFilter();

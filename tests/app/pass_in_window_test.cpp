@@ -2,14 +2,18 @@
 // wait for the pass; Exit and the close request cancel it without QUIT; a settings file that
 // cannot be read keeps it from connecting; an untrusted certificate can be trusted from the
 // report; the File menu opens the copies and the log.
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <algorithm>
 
 #include "app/text_entry_dialog.h"
 #include "app/ui_common.h"
+#include "app/user_info_dialog.h"
 #include "app_test_support.h"
 #include "fixtures/dovecot_server.h"
 #include "fixtures/script_peer.h"
@@ -320,6 +324,52 @@ private slots:
         p.Write(QStringLiteral("filter.log"), "a pass\r\n");
         MenuItem(w, QStringLiteral("File"), QStringLiteral("Open Filter Log"))->trigger();
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(p.Path(QStringLiteral("filter.log")))});
+    }
+
+    // User Information shows the security mode and the trusted certificate from
+    // sealgate.conf; OK keeps the mode chosen and a cleared fingerprint, Cancel neither.
+    void userInformationSecurity_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void userInformationSecurity() {
+        QFETCH(bool, confirmed);
+        const std::string fingerprint =
+            "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:"
+            "23:45:67:89";
+        Program p;
+        const QByteArray config = "# kept\r\nsecurity = tls\r\ntls_fingerprint = " +
+                                  QByteArray::fromStdString(fingerprint) + "\r\n";
+        p.Write(QStringLiteral("sealgate.conf"), config);
+        p.Configure("ann", "pw", 3, 1);
+        MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
+        QString shownMode;
+        QString shownFingerprint;
+        driver_->Expect<UserInfoDialog>(
+            QStringLiteral("User Information"), [&, confirmed](UserInfoDialog* f) {
+                shownMode = f->SecurityChoice()->currentText();
+                shownFingerprint = f->FingerprintText()->text();
+                f->SecurityChoice()->setCurrentIndex(1);
+                QTest::mouseClick(f->ClearFingerprintButton(), Qt::LeftButton);
+                QTest::mouseClick(confirmed ? f->OkButton() : f->CancelButton(), Qt::LeftButton);
+            });
+        w.onUserInformation();
+        QCOMPARE(shownMode, QStringLiteral("SSL/TLS"));
+        QVERIFY2(shownFingerprint.remove(QLatin1Char('\n')).contains(QStringLiteral("AB:CD:EF")),
+                 qPrintable(shownFingerprint));
+        QCOMPARE(w.Core().SecurityMode(), confirmed ? Security::StartTls : Security::Tls);
+        QCOMPARE(w.Core().TrustedFingerprint(), confirmed ? std::string() : fingerprint);
+        const QByteArray written = p.Read(QStringLiteral("sealgate.conf"));
+        if (confirmed) {
+            QVERIFY2(written.startsWith("# kept\r\nsecurity = starttls\r\n") &&
+                         !written.contains(QByteArray::fromStdString(fingerprint)),
+                     written.constData());
+        } else {
+            QCOMPARE(written, config);
+        }
     }
 
     void passNotice_data() {
