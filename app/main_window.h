@@ -76,7 +76,7 @@ struct MainWindowMenus {
 };
 
 // The tray notification after a pass: the deletions (and whether copies were kept), or in
-// Read-only mode the rejections; empty when the pass has nothing to tell.
+// Read-only mode the rejections; empty when the pass has nothing to tell. Raises nothing.
 QString PassNotice(const PassResult& result, bool copiesKept);
 
 class MainWindow : public QMainWindow {
@@ -176,7 +176,8 @@ public slots:
     void onUserInformation();
     void onStampConfiguration();
     void onAbout();
-    // File > Open Deleted Mail Folder (created when missing) and File > Open Filter Log.
+    // File > Open Deleted Mail Folder (its Maildir created 0700 when missing; FileError
+    // when it cannot be) and File > Open Filter Log (FileError while there is no log yet).
     void onOpenDeletedMail();
     void onOpenFilterLog();
     // Tools > Start when I log in: writes or removes the autostart entry; the check shows
