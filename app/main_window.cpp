@@ -489,8 +489,12 @@ void MainWindow::onOpenDeletedMail() {
 
 void MainWindow::onOpenFilterLog() {
     const std::string& log = core_.Paths().filterLog;
-    if (::access(log.c_str(), F_OK) != 0)
-        throw FileError(log, "no filter pass has been logged yet");
+    // Not a failure: the first pass has not ended yet. Said here, not raised.
+    if (::access(log.c_str(), F_OK) != 0) {
+        reporter_.Report(Shown("There is no filter log yet: " + log +
+                               " is written at the end of each filter pass."));
+        return;
+    }
     openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(log))));
 }
 

@@ -177,7 +177,7 @@ public slots:
     void onStampConfiguration();
     void onAbout();
     // File > Open Deleted Mail Folder (its Maildir created 0700 when missing; FileError
-    // when it cannot be) and File > Open Filter Log (FileError while there is no log yet).
+    // when it cannot be) and File > Open Filter Log (says so while there is no log yet).
     void onOpenDeletedMail();
     void onOpenFilterLog();
     // Tools > Start when I log in: writes or removes the autostart entry; the check shows

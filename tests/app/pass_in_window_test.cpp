@@ -312,11 +312,7 @@ private slots:
         // open: the report says so.
         opened.clear();
         QFile::remove(p.Path(QStringLiteral("filter.log")));
-        // From the event loop, as a click comes: the error of a command reaches the report.
-        QMetaObject::invokeMethod(
-            MenuItem(w, QStringLiteral("File"), QStringLiteral("Open Filter Log")), "trigger",
-            Qt::QueuedConnection);
-        QVERIFY(Eventually([this] { return !driver_->Boxes.isEmpty(); }));
+        MenuItem(w, QStringLiteral("File"), QStringLiteral("Open Filter Log"))->trigger();
         QCOMPARE(opened, QList<QUrl>());
         QCOMPARE(driver_->Boxes.size(), 1);
         QVERIFY2(driver_->Boxes[0].contains(QStringLiteral("filter.log")),
