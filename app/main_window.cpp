@@ -156,7 +156,6 @@ void MainWindow::RunStartUp() {
     ShowState();
     clockTimer_->start();
 
-    // A new user (no settings file yet) is asked for the account before any pass.
     core_.LoadStampList();
     core_.LoadSenderList();
     core_.LoadMailingList();
@@ -166,6 +165,7 @@ void MainWindow::RunStartUp() {
     ShowState(true);
     core_.LoadConfig();
 
+    // A new user (no settings file yet) is asked for the account before any pass.
     if (core_.FirstStart())
         firstStartPending_ = true;
     else
