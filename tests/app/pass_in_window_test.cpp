@@ -173,8 +173,12 @@ private slots:
         int loopEnds = 0;
         w.endLoop = [&loopEnds] { ++loopEnds; };
         w.Core().AddSender("kept@x.org");
-        // Until the copy's RETR has gone out and the server stays silent.
-        QTest::qWait(400);
+        // The header judged, the copy's RETR goes out next and the server stays silent.
+        QVERIFY2(Eventually([&w] {
+                     return w.Ui().statusLabel->text() == QStringLiteral("Filtering... 1 of 1");
+                 }),
+                 qPrintable(w.Ui().statusLabel->text()));
+        QTest::qWait(200);
         QVERIFY(w.PassRunning());
 
         if (way == QLatin1String("Exit"))

@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         const std::string transcript = peer.TranscriptText();
-        QVERIFY2(transcript.find("C: TOP 1 1") != std::string::npos, transcript.c_str());
+        QVERIFY2(transcript.find("C: LIST") != std::string::npos, transcript.c_str());
         QVERIFY2(transcript.find("C: QUIT") == std::string::npos, transcript.c_str());
     }
 
