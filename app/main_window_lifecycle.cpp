@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStringList>
 
 #include "app/main_window.h"
 #include "app/tray_icon.h"
@@ -73,6 +74,10 @@ bool MainWindow::ConfirmQuit() {
                                    "Save them before quitting?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("unsavedListsBox"));
+    QStringList files;
+    for (const std::string& file : core_.UnsavedListFiles())
+        files << Shown(file);
+    box.setInformativeText(QStringLiteral("Changed: ") + files.join(QStringLiteral(", ")));
     box.setDefaultButton(QMessageBox::Save);
     box.setWindowModality(Qt::WindowModal);
     const int answer = box.exec();

@@ -1162,15 +1162,24 @@ private slots:
             w.onSaveSenderList();
         w.ShowState();
         QCOMPARE(w.HasUnsavedLists(), asked);
+        QString named;
         if (!answer.isEmpty()) {
             const QMessageBox::StandardButton button =
                 answer == QLatin1String("Save")      ? QMessageBox::Save
                 : answer == QLatin1String("Discard") ? QMessageBox::Discard
                                                      : QMessageBox::Cancel;
-            driver_->OnBox = [button](QMessageBox* box) { box->button(button)->click(); };
+            driver_->OnBox = [button, &named](QMessageBox* box) {
+                named = box->informativeText();
+                box->button(button)->click();
+            };
         }
         QTest::mouseClick(w.Ui().quitButton, Qt::LeftButton);
         QCOMPARE(driver_->Boxes, asked ? QStringList{UnsavedQuestion} : QStringList());
+        // The question names the files it would save.
+        if (asked)
+            QCOMPARE(named, change.contains(QLatin1String("stamp"))
+                                ? QStringLiteral("Changed: stamp.lst, sender.lst")
+                                : QStringLiteral("Changed: sender.lst"));
         QCOMPARE(w.QuitRequested(), ends);
         QCOMPARE(w.Tray().IsVisible(), !ends);
         QCOMPARE(p.Read(QStringLiteral("sender.lst")), senders);
