@@ -1,11 +1,12 @@
-// Program start: the application object, the command line, one program per data directory,
-// the main window (whose construction runs the start-up steps and the first pass), the
-// message loop. Exit code 0, or 1 when the command line or the data directory is refused.
-#include <QDir>
+// Program start: the process hardening, the application object, the command line, the data
+// directory, one program per data directory, the main window (whose construction runs the
+// start-up steps and the first pass), the message loop. Exit code 0, or 1 when the command
+// line or the data directory is refused.
 #include <QFile>
 #include <QLocale>
 #include <QTime>
 #include <cstdio>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/main_window.h"
@@ -13,30 +14,18 @@
 #include "app/session_end.h"
 #include "app/single_instance.h"
 #include "app/ui_common.h"
-#include "core/settings.h"
-#include "mail/ip_misc.h"
+#include "core/data_directory.h"
+#include "platform/process_hardening.h"
 #include "platform/secret_credential_store.h"
 
-namespace {
-
-// The data directory with its trailing '/': --data-dir when given (created 0700 when
-// missing), else the program's directory. Empty when it cannot be made.
-std::string ChooseDataDirectory(const CommandLineOptions& command) {
-    if (command.dataDir.empty())
-        return ProgramDirectory();
-    const QString dir = QFile::decodeName(QByteArray::fromStdString(command.dataDir));
-    if (!QDir(dir).exists()) {
-        if (!QDir().mkpath(dir))
-            return {};
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    return command.dataDir.back() == '/' ? command.dataDir : command.dataDir + "/";
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-    StartSockets();
+    // The process will hold the password: no core file of it, from the first moment. A
+    // refusal is told and the program goes on, as it would have without the step.
+    try {
+        DisableCoreDumps();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "sealgate: %s\n", error.what());
+    }
     // Before the window exists, so a signal during start-up waits for the loop.
     InstallSessionEndSignals();
 
@@ -49,10 +38,15 @@ int main(int argc, char** argv) {
         std::fputs(command.message.toLocal8Bit().constData(), refused ? stderr : stdout);
         return refused ? 1 : 0;
     }
-    const std::string dataDir = ChooseDataDirectory(command);
-    if (dataDir.empty()) {
-        std::fprintf(stderr, "sealgate: cannot create the data directory %s\n",
-                     command.dataDir.c_str());
+    std::string dataDir;
+    try {
+        std::optional<std::string> option;
+        if (!command.dataDir.empty())
+            option = command.dataDir;
+        dataDir = ChooseDataDirectory(GatherDataDirectoryFacts(option));
+        EnsureDataDirectory(dataDir);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "sealgate: %s\n", error.what());
         return 1;
     }
 
@@ -72,7 +66,6 @@ int main(int argc, char** argv) {
     });
     SecretCredentialStore store;
     MainWindow::Options options;
-    options.mailPort = MailPortFromEnvironment();
     options.dataDirOption = command.dataDir;
     {
         MainWindow window(dataDir, store, clock, app.Reporter(), options);
@@ -82,6 +75,5 @@ int main(int argc, char** argv) {
         if (!window.QuitRequested())
             app.exec();
     }
-    StopSockets();
     return 0;
 }

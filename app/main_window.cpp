@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,8 +12,10 @@
 #include <QPushButton>
 #include <QSessionManager>
 #include <QSignalBlocker>
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -25,41 +29,74 @@
 #include "app/tray_icon.h"
 #include "app/ui_common.h"
 #include "app/user_info_dialog.h"
-
-std::optional<std::uint16_t> MailPortFromEnvironment() {
-    const char* text = std::getenv("SEALGATE_POP3_PORT");
-    if (!text || !*text)
-        return std::nullopt;
-    char* end = nullptr;
-    const long port = std::strtol(text, &end, 10);
-    if (*end != '\0' || port < 1 || port > 65535)
-        return std::nullopt;
-    return static_cast<std::uint16_t>(port);
-}
+#include "core/auto_filter_timer.h"
+#include "core/pop3_session_factory.h"
+#include "core/settings.h"
+#include "core/text_file.h"
 
 namespace {
 
-// The time panel's text until a pass has ended.
-const char* const NotFilteredYet = "Last filtered time...";
+// How long the close request and Exit give a cancelled pass's worker to end: its socket is
+// already shut down, so it normally ends at once; a blocked one must not hold the program.
+constexpr int CancelGraceMs = 300;
+
+QString Counted(std::size_t count, const char* what) {
+    return QStringLiteral("%1 %2%3")
+        .arg(count)
+        .arg(QLatin1String(what))
+        .arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+Security SecurityFromName(const std::string& name) {
+    if (name == "tls")
+        return Security::Tls;
+    if (name == "starttls")
+        return Security::StartTls;
+    return Security::None;
+}
+
+// The Maildir folders of the copies, 0700 as they hold the user's mail.
+void EnsureMaildir(const std::string& folder) {
+    for (const std::string& dir : {folder, folder + "tmp", folder + "new", folder + "cur"}) {
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            throw FileError(dir, std::strerror(errno));
+    }
+}
 
 } // namespace
 
-bool AutoFilterTimerMustStart(bool active, int interval, int wantedInterval) {
-    return !active || interval != wantedInterval;
+QString PassNotice(const PassResult& result, bool copiesKept) {
+    if (result.deletedCount > 0) {
+        QString text = Counted(static_cast<std::size_t>(result.deletedCount), "message") +
+                       QStringLiteral(" deleted");
+        if (copiesKept)
+            text += QStringLiteral(", copies kept in Deleted Mail");
+        return text;
+    }
+    const auto rejected = static_cast<std::size_t>(
+        std::count_if(result.report.begin(), result.report.end(),
+                      [](const ReportEntry& entry) { return entry.verdict == Verdict::Reject; }));
+    if (rejected > 0)
+        return Counted(rejected, "message") + QStringLiteral(" rejected");
+    return {};
 }
 
 MainWindow::MainWindow(std::string programDir, CredentialStore& store, Clock& clock,
                        ErrorReporter& reporter, Options options)
     : core_(std::move(programDir), store, clock, random_), clock_(clock), reporter_(reporter),
-      options_(options) {
+      options_(std::move(options)) {
     // The dialogs' face is the program's default: widgets inside a styled group box take
     // the application's font, not their dialog's.
     QApplication::setFont(SansFont(13));
     reporter_.SetWindow(this);
     endProcess = [](int code) { ::_exit(code); };
     endLoop = [] { QCoreApplication::exit(0); };
-    if (options_.mailPort)
-        core_.Pop.PortNumber = *options_.mailPort;
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    makeSession = [](const PassInput& input) { return MakePop3Session(input); };
+
+    runner_ = new PassRunner(this);
+    connect(runner_, &PassRunner::Progress, this, &MainWindow::onPassProgress);
+    connect(runner_, &PassRunner::Finished, this, &MainWindow::onPassFinished);
 
     autoFilterTimer_ = new QTimer(this);
     autoFilterTimer_->setObjectName(QStringLiteral("Timer1"));
@@ -106,6 +143,9 @@ MainWindow::MainWindow(std::string programDir, CredentialStore& store, Clock& cl
 }
 
 MainWindow::~MainWindow() {
+    // A pass still running ends without QUIT; its worker ends once its socket is shut.
+    closing_ = true;
+    runner_->Cancel();
     reporter_.SetWindow(nullptr);
 }
 
@@ -113,31 +153,20 @@ MainWindow::~MainWindow() {
 
 void MainWindow::RunStartUp() {
     tray_->Show();
-    core_.lastfilteredtime = NotFilteredYet;
-    core_.statusbar1 = "Status...";
-    core_.statusbar2 = "Emails filtered...";
     ShowState();
-    core_.SessionOpen = false;
     clockTimer_->start();
 
-    core_.ResolvePaths();
-    // No settings file yet: a new user, who is asked for the account before any pass.
-    std::error_code ignored;
-    const bool firstStart =
-        std::filesystem::symlink_status(core_.Paths.UserInfoPath, ignored).type() ==
-        std::filesystem::file_type::not_found;
     core_.LoadStampList();
-    unsaved_.MarkSaved(UnsavedLists::Stamps, core_.stampList.Entries());
     core_.LoadSenderList();
-    unsaved_.MarkSaved(UnsavedLists::Senders, core_.senderlist.Entries());
     core_.LoadMailingList();
-    unsaved_.MarkSaved(UnsavedLists::MailingLists, core_.mailinglist.Entries());
     core_.LoadUserSettings();
     ShowState(true);
     core_.LoadStampSettings();
     ShowState(true);
+    core_.LoadConfig();
 
-    if (firstStart)
+    // A new user (no settings file yet) is asked for the account before any pass.
+    if (core_.FirstStart())
         firstStartPending_ = true;
     else
         onStartAutoFilter();
@@ -152,62 +181,159 @@ void MainWindow::RunFirstStart() {
         onStopAutoFilter();
 }
 
+bool MainWindow::WaitForPass(void (MainWindow::*command)()) {
+    if (!runner_->Running())
+        return false;
+    waiting_.push_back(command);
+    return true;
+}
+
+void MainWindow::RunWaitingCommands() {
+    // Each one may start a pass again; the rest then wait for that one.
+    while (!waiting_.empty() && !runner_->Running() && !closing_) {
+        const auto command = waiting_.front();
+        waiting_.pop_front();
+        try {
+            (this->*command)();
+        } catch (const std::exception& error) {
+            reporter_.Report(QString::fromUtf8(error.what()));
+        }
+    }
+}
+
 void MainWindow::onStartAutoFilter() {
-    const int interval = TimerIntervalFor(core_.User.TimerIndex);
-    if (AutoFilterTimerMustStart(autoFilterTimer_->isActive(), autoFilterTimer_->interval(),
-                                 interval))
+    if (WaitForPass(&MainWindow::onStartAutoFilter))
+        return;
+    const int interval = core_.AutoFilterIntervalMs();
+    if (AutoFilterTimerRestarts(autoFilterTimer_->isActive(), autoFilterTimer_->interval(),
+                                interval))
         autoFilterTimer_->start(interval);
-    core_.statusbar1 = "Auto-Filter Started...";
+    core_.AutoFilterStarted();
     ShowState();
     onManualFilter();
 }
 
 void MainWindow::onStopAutoFilter() {
+    if (WaitForPass(&MainWindow::onStopAutoFilter))
+        return;
     autoFilterTimer_->stop();
-    core_.statusbar1 = "Auto-Filter Stopped...";
+    core_.AutoFilterStopped();
     ShowState();
 }
 
 void MainWindow::onManualFilter() {
-    // The pass's purge of expired stamps saves stamp.lst whenever it removes one.
-    const std::vector<std::string> stampsBefore = core_.stampList.Entries();
-    ScopeExit show([this, &stampsBefore] {
-        if (core_.stampList.Entries() != stampsBefore)
-            unsaved_.MarkSaved(UnsavedLists::Stamps, core_.stampList.Entries());
-        // The tray tells the time and counts of the last pass that ended.
-        if (core_.lastfilteredtime != NotFilteredYet)
-            tray_->SetToolTip(QStringLiteral("Sealgate User Authentication System\n") +
-                              Shown(core_.lastfilteredtime) + QLatin1Char('\n') +
-                              Shown(core_.statusbar2));
-        ShowState();
-    });
+    if (WaitForPass(&MainWindow::onManualFilter))
+        return;
+    PassInput input;
     try {
-        core_.ManualFilter(autoFilterTimer_->isActive());
+        // A settings file that cannot be read stops the pass before it connects.
+        input = core_.PreparePass();
     } catch (...) {
+        ShowState();
         reporter_.MarkNextAsPassFailure();
         throw;
     }
+    session_ = makeSession(input);
+    std::shared_ptr<MailboxSession> session = session_;
+    runner_->Start(
+        [input = std::move(input), session](const PassRunner::ProgressSink& progress) -> std::any {
+            return RunFilterPass(input, *session, [&progress](std::size_t done, std::size_t total) {
+                progress(static_cast<long long>(done), static_cast<long long>(total));
+            });
+        },
+        [session] { session->Cancel(); });
+}
+
+void MainWindow::onPassProgress(long long done, long long total) {
+    if (!runner_->Running())
+        return;
+    core_.ShowProgress(static_cast<std::size_t>(done), static_cast<std::size_t>(total));
+    ShowStatus(core_.Texts());
+}
+
+void MainWindow::onPassFinished(JobOutcome outcome) {
+    session_.reset();
+    if (closing_)
+        return;
+    // The waiting commands come after the pass's own report, which may be a modal box.
+    QTimer::singleShot(0, this, &MainWindow::RunWaitingCommands);
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    const auto result = std::any_cast<PassResult>(std::move(outcome.value));
+    // The purge of expired stamps may fail to save after everything else was applied: the
+    // window still shows the pass, and the pass's own error is still reported.
+    std::exception_ptr purgeError;
+    try {
+        core_.ApplyPassResult(result, autoFilterTimer_->isActive());
+    } catch (...) {
+        purgeError = std::current_exception();
+    }
+    ShowReport();
+    ShowState();
+    ShowPassNotice(result);
+    ReportPassError(result);
+    if (purgeError)
+        std::rethrow_exception(purgeError);
+}
+
+void MainWindow::ShowPassNotice(const PassResult& result) {
+    const QString notice = PassNotice(result, core_.Config().keepDeleted.days > 0);
+    if (!notice.isEmpty() && TrayAvailable())
+        tray_->ShowMessage(QStringLiteral("Sealgate"), notice);
+}
+
+void MainWindow::ReportPassError(const PassResult& result) {
+    if (result.errorText.empty())
+        return;
+    reporter_.MarkNextAsPassFailure();
+    const QString text = QString::fromUtf8(result.errorText);
+    if (result.untrustedFingerprint.empty()) {
+        reporter_.Report(text);
+        return;
+    }
+    if (reporter_.Report(text, QStringLiteral("Trust this certificate"))) {
+        core_.TrustCertificate(result.untrustedFingerprint);
+        ShowState();
+    }
+}
+
+bool MainWindow::CancelPass() {
+    if (!runner_->Running())
+        return true;
+    runner_->Cancel();
+    return runner_->WaitForThread(CancelGraceMs);
 }
 
 void MainWindow::onAutoFilterTick() {
     // One recurring error must not pile up reports: no timed pass while one is shown.
     if (reporter_.PassReportShowing())
         return;
+    // At most one tick waits for a running pass.
+    if (runner_->Running()) {
+        if (std::find(waiting_.begin(), waiting_.end(), &MainWindow::onAutoFilterTick) ==
+            waiting_.end())
+            waiting_.push_back(&MainWindow::onAutoFilterTick);
+        return;
+    }
     onManualFilter();
 }
 
 void MainWindow::onClockTick() {
-    ui_.clockLabel->setText(QStringLiteral("Current Time is ") + Shown(clock_.TimeOfDayText()));
+    ui_.clockLabel->setText(Shown(core_.Texts().currentTime));
 }
 
 // --- stamps ----------------------------------------------------------------------------
 
 void MainWindow::onGenerateStamp() {
+    if (WaitForPass(&MainWindow::onGenerateStamp))
+        return;
     ScopeExit show([this] { ShowState(); });
     core_.GenerateStamp();
 }
 
 void MainWindow::onCreateOwnStamp() {
+    if (WaitForPass(&MainWindow::onCreateOwnStamp))
+        return;
     const std::optional<std::string> typed = AskText(ownStampDialog.get());
     if (!typed)
         return;
@@ -216,6 +342,8 @@ void MainWindow::onCreateOwnStamp() {
 }
 
 void MainWindow::onDeleteStamp() {
+    if (WaitForPass(&MainWindow::onDeleteStamp))
+        return;
     ScopeExit show([this] { ShowState(); });
     core_.DeleteStamp();
 }
@@ -225,8 +353,9 @@ void MainWindow::onPrintStampToFile() {
 }
 
 void MainWindow::onSaveStampList() {
+    if (WaitForPass(&MainWindow::onSaveStampList))
+        return;
     core_.SaveStampList();
-    unsaved_.MarkSaved(UnsavedLists::Stamps, core_.stampList.Entries());
 }
 
 void MainWindow::onStampChosen() {
@@ -234,17 +363,18 @@ void MainWindow::onStampChosen() {
     if (chosen.isEmpty()) {
         // A Ctrl+click took the mark off; the core's selection stands (Delete Stamp acts on
         // it), so the box must keep showing it.
-        ShowList(ui_.stampList, core_.stampList);
+        ShowList(ui_.stampList, core_.Stamps());
         return;
     }
     core_.SelectStamp(static_cast<std::size_t>(ui_.stampList->row(chosen.first())));
-    core_.printcurrentstamp();
     ShowState();
 }
 
 // --- senders and mailing lists ---------------------------------------------------------
 
 void MainWindow::onAddSender() {
+    if (WaitForPass(&MainWindow::onAddSender))
+        return;
     if (const std::optional<std::string> typed = AskText(senderDialog.get())) {
         core_.AddSender(*typed);
         ShowState();
@@ -252,16 +382,21 @@ void MainWindow::onAddSender() {
 }
 
 void MainWindow::onDeleteSender() {
+    if (WaitForPass(&MainWindow::onDeleteSender))
+        return;
     core_.DeleteSender();
     ShowState();
 }
 
 void MainWindow::onSaveSenderList() {
-    core_.SaveSendersList();
-    unsaved_.MarkSaved(UnsavedLists::Senders, core_.senderlist.Entries());
+    if (WaitForPass(&MainWindow::onSaveSenderList))
+        return;
+    core_.SaveSenderList();
 }
 
 void MainWindow::onAddMailingList() {
+    if (WaitForPass(&MainWindow::onAddMailingList))
+        return;
     if (const std::optional<std::string> typed = AskText(mailingListDialog.get())) {
         core_.AddMailingList(*typed);
         ShowState();
@@ -269,18 +404,23 @@ void MainWindow::onAddMailingList() {
 }
 
 void MainWindow::onDeleteMailingList() {
+    if (WaitForPass(&MainWindow::onDeleteMailingList))
+        return;
     core_.DeleteMailingList();
     ShowState();
 }
 
 void MainWindow::onSaveMailingList() {
+    if (WaitForPass(&MainWindow::onSaveMailingList))
+        return;
     core_.SaveMailingList();
-    unsaved_.MarkSaved(UnsavedLists::MailingLists, core_.mailinglist.Entries());
 }
 
-// --- settings dialogs and the About box ------------------------------------------------
+// --- settings dialogs, the File menu and the About box ---------------------------------
 
 void MainWindow::onUserInformation() {
+    if (WaitForPass(&MainWindow::onUserInformation))
+        return;
     EditUserInformation(false);
 }
 
@@ -288,11 +428,14 @@ bool MainWindow::EditUserInformation(bool welcome) {
     if (!userInfoDialog)
         return false;
     UserInfoValues shown;
-    shown.userId = core_.User.UserId;
-    shown.password = core_.User.Password;
-    shown.mailServer = core_.User.MailServer;
-    shown.timerIndex = core_.User.TimerIndex;
-    shown.operationMode = core_.User.OperationMode;
+    const UserSettings& user = core_.User();
+    shown.userId = user.userId;
+    shown.password = user.password;
+    shown.mailServer = user.mailServer;
+    shown.timerIndex = user.timerIndex;
+    shown.operationMode = user.operationMode;
+    shown.security = SecurityName(core_.SecurityMode());
+    shown.tlsFingerprint = core_.TrustedFingerprint();
     userInfoDialog->Load(shown, welcome);
     RunDialog(userInfoDialog.get());
     if (!userInfoDialog->WasAccepted())
@@ -300,28 +443,37 @@ bool MainWindow::EditUserInformation(bool welcome) {
 
     // Also when the keyring refused the password after the file was written, the mode in
     // effect may have changed: the report must follow it before the error goes on.
-    const int modeBefore = core_.User.OperationMode;
+    const int modeBefore = user.operationMode;
     ScopeExit follow([this, modeBefore] {
-        if (core_.User.OperationMode != modeBefore)
+        if (core_.User().operationMode != modeBefore) {
             core_.ClearReport();
+            ShowReport();
+        }
         ShowState(true);
     });
     const UserInfoValues typed = userInfoDialog->Values();
     UserSettings settings;
-    settings.UserId = typed.userId;
-    settings.Password = typed.password;
-    settings.MailServer = typed.mailServer;
-    settings.TimerIndex = typed.timerIndex;
-    settings.OperationMode = typed.operationMode;
+    settings.userId = typed.userId;
+    settings.password = typed.password;
+    settings.mailServer = typed.mailServer;
+    settings.timerIndex = typed.timerIndex;
+    settings.operationMode = typed.operationMode;
     core_.SaveUserSettings(settings);
+    if (const Security security = SecurityFromName(typed.security);
+        security != core_.SecurityMode())
+        core_.SetSecurity(security);
+    if (typed.tlsFingerprint.empty() && !core_.TrustedFingerprint().empty())
+        core_.ClearTrustedCertificate();
     return true;
 }
 
 void MainWindow::onStampConfiguration() {
+    if (WaitForPass(&MainWindow::onStampConfiguration))
+        return;
     if (!stampConfigDialog)
         return;
-    stampConfigDialog->Load(
-        {core_.Stamp.StampSizeIndex, core_.Stamp.ExpiryIndex, core_.Stamp.SignaturePath});
+    const StampSettings& current = core_.StampConfig();
+    stampConfigDialog->Load({current.stampSizeIndex, current.expiryIndex, current.signaturePath});
     RunDialog(stampConfigDialog.get());
     if (!stampConfigDialog->WasAccepted())
         return;
@@ -329,9 +481,26 @@ void MainWindow::onStampConfiguration() {
     core_.SaveStampSettings(typed.stampSizeIndex, typed.expiryIndex, typed.signaturePath);
 }
 
+void MainWindow::onOpenDeletedMail() {
+    const std::string folder = core_.DataDir() + "deleted/";
+    EnsureMaildir(folder);
+    openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder + "new"))));
+}
+
+void MainWindow::onOpenFilterLog() {
+    const std::string& log = core_.Paths().filterLog;
+    // Not a failure: the first pass has not ended yet. Said here, not raised.
+    if (::access(log.c_str(), F_OK) != 0) {
+        reporter_.Report(Shown("There is no filter log yet: " + log +
+                               " is written at the end of each filter pass."));
+        return;
+    }
+    openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(log))));
+}
+
 void MainWindow::onAbout() {
-    // The tray's About can come before the dialogs exist (during the first pass) and while
-    // the box is already open.
+    // The tray's About can come before the dialogs exist (during start-up) and while the
+    // box is already open.
     if (aboutDialog && !aboutDialog->isVisible())
         RunDialog(aboutDialog.get());
 }
@@ -384,30 +553,38 @@ void MainWindow::ShowList(QListWidget* widget, const TrustedList& list) {
     }
 }
 
+void MainWindow::ShowStatus(const WindowTexts& texts) {
+    ui_.statusLabel->setText(Shown(texts.status));
+    ui_.statusLabel->setToolTip(Shown(texts.statusToolTip));
+}
+
 void MainWindow::ShowState(bool settingsChanged) {
-    ui_.userIdField->setText(Shown(core_.edt_username));
+    const WindowTexts texts = core_.Texts();
+    ui_.userIdField->setText(Shown(texts.userId));
     // One '*' per character of the password; the text itself never reaches the widget.
-    ui_.passwordField->setText(QString(Shown(core_.edt_password).size(), QLatin1Char('*')));
-    ui_.mailServerField->setText(Shown(core_.edt_hostname));
+    ui_.passwordField->setText(Shown(texts.passwordMask));
+    ui_.mailServerField->setText(Shown(texts.server));
     if (settingsChanged) {
-        ui_.timerSettingField->setText(Shown(core_.timersettingtext));
-        ui_.operationField->setText(Shown(core_.operationsettingtext));
+        ui_.timerSettingField->setText(Shown(texts.timerSetting));
+        ui_.operationField->setText(Shown(texts.operationSetting));
     }
-    ui_.lastFilteredLabel->setText(Shown(core_.lastfilteredtime));
-    ui_.statusLabel->setText(Shown(core_.statusbar1));
-    ui_.countLabel->setText(Shown(core_.statusbar2));
+    ui_.lastFilteredLabel->setText(Shown(texts.lastFiltered));
+    ShowStatus(texts);
+    ui_.countLabel->setText(Shown(texts.emailCount));
+    tray_->SetToolTip(Shown(texts.trayToolTip));
 
-    ShowList(ui_.stampList, core_.stampList);
-    ShowList(ui_.senderList, core_.senderlist);
-    ShowList(ui_.mailingList, core_.mailinglist);
-    ui_.selectedStampField->setText(Shown(core_.currentstamp));
+    ShowList(ui_.stampList, core_.Stamps());
+    ShowList(ui_.senderList, core_.Senders());
+    ShowList(ui_.mailingList, core_.MailingLists());
+    ui_.selectedStampField->setText(Shown(texts.selectedStamp));
+}
 
-    // The pass's working copy is empty between passes: nothing to redo then.
-    if (ui_.pendingSummaries->count() > 0 || !core_.lbx_messages.empty()) {
-        const QSignalBlocker quiet(ui_.pendingSummaries);
-        ui_.pendingSummaries->clear();
-        for (const std::string& line : core_.lbx_messages)
-            ui_.pendingSummaries->addItem(Shown(line));
-    }
-    ui_.report->SetLines(core_.MailHeadersList);
+void MainWindow::ShowReport() {
+    // Only a finished pass and a change of mode change the report, so the lines are made
+    // there and not with every other command.
+    std::vector<std::string> lines;
+    lines.reserve(core_.Report().size());
+    for (const ReportEntry& entry : core_.Report())
+        lines.push_back(ReportLine(entry));
+    ui_.report->SetLines(lines);
 }

@@ -6,17 +6,20 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <QUrl>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/unsaved_lists.h"
+#include "app/pass_runner.h"
 #include "core/clock.h"
 #include "core/credential_store.h"
 #include "core/filter_core.h"
+#include "mail/mailbox_session.h"
 
 class QAction;
 class QDialog;
@@ -72,20 +75,14 @@ struct MainWindowMenus {
     QMenu* buttonMenu = nullptr;      // [PopupMenu6] on the button row
 };
 
-// Whether the auto-filter timer must be (re)started for the wanted interval. QTimer::start
-// always restarts the countdown; a running timer with the same interval keeps it.
-bool AutoFilterTimerMustStart(bool active, int interval, int wantedInterval);
-
-// The POP3 port named by SEALGATE_POP3_PORT (1 to 65535), for a private server; unset or
-// not a port number: none.
-std::optional<std::uint16_t> MailPortFromEnvironment();
+// The tray notification after a pass: the deletions (and whether copies were kept), or in
+// Read-only mode the rejections; empty when the pass has nothing to tell. Raises nothing.
+QString PassNotice(const PassResult& result, bool copiesKept);
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     struct Options {
-        // The POP3 port of every pass, from the first one on; unset: the core's default.
-        std::optional<std::uint16_t> mailPort;
         // Whether the desktop has a notification area; unset: asked at the end of start-up.
         std::optional<bool> trayAvailable;
         // The --data-dir the program was started with, for the start-at-login entry; empty:
@@ -93,11 +90,12 @@ public:
         std::string dataDirOption;
     };
 
-    // Runs program start: the tray icon, files, settings, the auto-filter and its first
-    // pass; then hides the window (shows it where the desktop has no notification area)
-    // and creates the dialogs. Without a settings file (a first start) there is no pass:
-    // once the event loop runs, the window shows with User Information open. An error of
-    // start-up goes to the reporter and skips the rest of start-up. programDir ends with
+    // Runs program start: the tray icon, the lists, both settings files and sealgate.conf,
+    // the auto-filter and the start of its first pass (which ends on the worker thread once
+    // the event loop runs); then hides the window (shows it where the desktop has no notification
+    // area) and creates the dialogs. Without a settings file (a first start) there is no pass: once
+    // the event loop runs, the window shows with User Information open. An error of start-up goes
+    // to the reporter and skips the rest of start-up. programDir ends with
     // '/'; store, clock and reporter must outlive the window, which sets itself as the
     // reporter's window.
     MainWindow(std::string programDir, CredentialStore& store, Clock& clock,
@@ -123,6 +121,10 @@ public:
     std::function<void(int)> endProcess;
     // How Quit ends the message loop: by default QCoreApplication::exit(0).
     std::function<void()> endLoop;
+    // How the File menu opens a folder or file: by default QDesktopServices::openUrl.
+    std::function<bool(const QUrl&)> openUrl;
+    // Makes the session of each pass: by default MakePop3Session.
+    std::function<std::unique_ptr<MailboxSession>(const PassInput&)> makeSession;
 
     // The dialogs, created after start-up and kept for the whole run.
     std::unique_ptr<TextEntryDialog> senderDialog;
@@ -132,12 +134,15 @@ public:
     std::unique_ptr<StampConfigDialog> stampConfigDialog;
     std::unique_ptr<AboutDialog> aboutDialog;
 
-    // Trusted lists changed since they were loaded or saved, and saving them: the core
-    // decides this once it tracks changes; until then the window compares with what it
-    // last saw loaded or saved.
-    bool HasUnsavedLists() const;
+    // Trusted lists changed since they were loaded or saved (the core keeps track).
+    bool HasUnsavedLists() const { return core_.HasUnsavedChanges(); }
     // Saves each changed list atomically; raises the first save error after trying all.
-    void SaveChangedLists();
+    void SaveChangedLists() { core_.SaveChangedLists(); }
+
+    // Whether a filter pass runs on the worker thread now.
+    bool PassRunning() const { return runner_->Running(); }
+    // Commands that wait for the running pass to end, in the order they came.
+    std::size_t WaitingCommands() const { return waiting_.size(); }
 
     // Shows the core's state in the widgets. The two settings texts that accept typing are
     // rewritten only when the settings were loaded or saved.
@@ -145,7 +150,9 @@ public:
 
 public slots:
     // The commands. Each raises what the core raised, after showing the core's state; the
-    // application object reports it. What the core kept stays as the core says.
+    // application object reports it. What the core kept stays as the core says. While a
+    // pass runs, a command that would change the lists or settings or start a pass waits
+    // and runs after it, in order; an error of a pass is reported when it has ended.
     void onStartAutoFilter();
     void onStopAutoFilter();
     void onManualFilter();
@@ -169,6 +176,10 @@ public slots:
     void onUserInformation();
     void onStampConfiguration();
     void onAbout();
+    // File > Open Deleted Mail Folder (its Maildir created 0700 when missing; FileError
+    // when it cannot be) and File > Open Filter Log (says so while there is no log yet).
+    void onOpenDeletedMail();
+    void onOpenFilterLog();
     // Tools > Start when I log in: writes or removes the autostart entry; the check shows
     // whether the entry exists, also after a failure.
     void onStartAtLogin(bool wanted);
@@ -180,9 +191,14 @@ public slots:
     void onShowRequested();
     // Quit, File > Exit and the tray's Exit: asks about unsaved lists, then ends the loop.
     void onQuit();
-    // The close request (close box, signals, the session manager): saves changed lists,
-    // removes the icon and ends the process at once with exit code 0.
+    // The close request (close box, signals, the session manager): cancels a running pass
+    // (no QUIT, nothing committed), saves changed lists, removes the icon and ends the
+    // process at once with exit code 0.
     void onCloseRequested();
+
+private slots:
+    void onPassProgress(long long done, long long total);
+    void onPassFinished(JobOutcome outcome);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -207,6 +223,17 @@ private:
     std::optional<std::string> AskText(TextEntryDialog* dialog);
     // Asks about unsaved lists before Quit; false: the user cancelled.
     bool ConfirmQuit();
+    // While a pass runs, keeps the command to run after it and returns true.
+    bool WaitForPass(void (MainWindow::*command)());
+    void RunWaitingCommands();
+    // Cancels a running pass and gives its worker a short while to end; true when it did.
+    bool CancelPass();
+    // The report view, from the core's report.
+    void ShowReport();
+    // The status panel alone, for progress.
+    void ShowStatus(const WindowTexts& texts);
+    void ShowPassNotice(const PassResult& result);
+    void ReportPassError(const PassResult& result);
 
     SecureRandom random_;
     FilterCore core_;
@@ -224,6 +251,10 @@ private:
     bool quitRequested_ = false;
     bool firstStartPending_ = false;
     bool askingToQuit_ = false;
+    bool closing_ = false;
     std::vector<QDialog*> openDialogs_;
-    UnsavedLists unsaved_;
+    PassRunner* runner_ = nullptr;
+    // The running pass's session, so a cancel can shut its socket down from this thread.
+    std::shared_ptr<MailboxSession> session_;
+    std::deque<void (MainWindow::*)()> waiting_;
 };

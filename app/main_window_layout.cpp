@@ -245,7 +245,7 @@ void MainWindow::CreateDialogs() {
     stampConfigDialog = std::make_unique<StampConfigDialog>();
     AboutFacts facts;
     facts.version = QCoreApplication::applicationVersion();
-    facts.dataDirectory = Shown(core_.ProgramDir());
+    facts.dataDirectory = Shown(core_.DataDir());
     facts.documentUrl = InstalledDocumentUrl(QCoreApplication::applicationDirPath());
     aboutDialog = std::make_unique<AboutDialog>(facts);
     // Modal to the main window only: the tray icon and its menu keep answering.

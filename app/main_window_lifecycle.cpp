@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStringList>
 
 #include "app/main_window.h"
 #include "app/tray_icon.h"
@@ -73,6 +74,10 @@ bool MainWindow::ConfirmQuit() {
                                    "Save them before quitting?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("unsavedListsBox"));
+    QStringList files;
+    for (const std::string& file : core_.UnsavedListFiles())
+        files << Shown(file);
+    box.setInformativeText(QStringLiteral("Changed: ") + files.join(QStringLiteral(", ")));
     box.setDefaultButton(QMessageBox::Save);
     box.setWindowModality(Qt::WindowModal);
     const int answer = box.exec();
@@ -84,8 +89,23 @@ bool MainWindow::ConfirmQuit() {
 }
 
 void MainWindow::onQuit() {
-    if (!ConfirmQuit())
+    // During a pass Exit goes as the close request does: the pass is cancelled (nothing
+    // committed) and changed lists are saved without a question that would hold it.
+    if (PassRunning()) {
+        const bool workerEnded = CancelPass();
+        closing_ = true;
+        try {
+            SaveChangedLists();
+        } catch (const std::exception&) {
+        }
+        if (!workerEnded) {
+            tray_->Hide();
+            endProcess(0);
+            return;
+        }
+    } else if (!ConfirmQuit()) {
         return;
+    }
     tray_->Hide();
     quitRequested_ = true;
     // An open dialog closes as through its frame; its opener finishes after this handler.
@@ -96,8 +116,10 @@ void MainWindow::onQuit() {
 }
 
 void MainWindow::onCloseRequested() {
-    // The session is ending: keep what the user added, then go at once. A list that cannot
-    // be saved must not keep the program from ending.
+    // The session is ending: abandon a running pass, keep what the user added, then go at
+    // once. A list that cannot be saved must not keep the program from ending.
+    CancelPass();
+    closing_ = true;
     try {
         SaveChangedLists();
     } catch (const std::exception&) {
@@ -109,32 +131,4 @@ void MainWindow::onCloseRequested() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     onCloseRequested();
     event->accept();
-}
-
-bool MainWindow::HasUnsavedLists() const {
-    return unsaved_.Changed(UnsavedLists::Stamps, core_.stampList.Entries()) ||
-           unsaved_.Changed(UnsavedLists::Senders, core_.senderlist.Entries()) ||
-           unsaved_.Changed(UnsavedLists::MailingLists, core_.mailinglist.Entries());
-}
-
-void MainWindow::SaveChangedLists() {
-    std::exception_ptr first;
-    auto attempt = [&first](bool changed, auto save) {
-        if (!changed)
-            return;
-        try {
-            save();
-        } catch (...) {
-            if (!first)
-                first = std::current_exception();
-        }
-    };
-    attempt(unsaved_.Changed(UnsavedLists::Stamps, core_.stampList.Entries()),
-            [this] { onSaveStampList(); });
-    attempt(unsaved_.Changed(UnsavedLists::Senders, core_.senderlist.Entries()),
-            [this] { onSaveSenderList(); });
-    attempt(unsaved_.Changed(UnsavedLists::MailingLists, core_.mailinglist.Entries()),
-            [this] { onSaveMailingList(); });
-    if (first)
-        std::rethrow_exception(first);
 }

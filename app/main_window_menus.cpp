@@ -55,6 +55,10 @@ void MainWindow::BuildMenus() {
     };
 
     QMenu* file = menu("File1", "File");
+    AddItem(this, file, "OpenDeletedMail1", "Open Deleted Mail Folder",
+            &MainWindow::onOpenDeletedMail);
+    AddItem(this, file, "OpenFilterLog1", "Open Filter Log", &MainWindow::onOpenFilterLog);
+    file->addSeparator();
     AddItem(this, file, "Exit2", "Exit", &MainWindow::onQuit);
 
     QMenu* filter = menu("Filter1", "Filter");
@@ -170,9 +174,9 @@ void MainWindow::BuildMenus() {
         return static_cast<std::size_t>(list->row(items.first()));
     };
     connect(ui_.senderList, &QListWidget::itemSelectionChanged, this,
-            [this, chosen] { core_.senderlist.Select(chosen(ui_.senderList)); });
+            [this, chosen] { core_.SelectSender(chosen(ui_.senderList)); });
     connect(ui_.mailingList, &QListWidget::itemSelectionChanged, this,
-            [this, chosen] { core_.mailinglist.Select(chosen(ui_.mailingList)); });
+            [this, chosen] { core_.SelectMailingList(chosen(ui_.mailingList)); });
 
     connect(tray_, &TrayIcon::ShowWindowRequested, this, &MainWindow::onTrayActivated);
     connect(tray_, &TrayIcon::RestoreRequested, this, &MainWindow::onRestore);

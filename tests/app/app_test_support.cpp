@@ -189,11 +189,30 @@ bool Program::Exists(const QString& name) const {
     return QFile::exists(Path(name));
 }
 
+namespace {
+
+std::string UserInfoText(const UserSettings& settings) {
+    return settings.userId + "\r\n\r\n" + settings.mailServer + "\r\n" +
+           std::to_string(settings.timerIndex) + "\r\n" + std::to_string(settings.operationMode) +
+           "\r\n";
+}
+
+std::string LoopbackServer(std::uint16_t port) {
+    return "127.0.0.1:" + std::to_string(port);
+}
+
+} // namespace
+
 void Program::Configure(const std::string& user, const std::string& password, int timerIndex,
                         int mode) {
-    Write(QStringLiteral("userinfo.cfg"),
-          QByteArray::fromStdString(user + "\r\n\r\n127.0.0.1\r\n" + std::to_string(timerIndex) +
-                                    "\r\n" + std::to_string(mode) + "\r\n"));
+    UserSettings settings;
+    settings.userId = user;
+    settings.password = password;
+    settings.mailServer = LoopbackServer(refused.Port());
+    settings.timerIndex = timerIndex;
+    settings.operationMode = mode;
+    configured = settings;
+    Write(QStringLiteral("userinfo.cfg"), QByteArray::fromStdString(UserInfoText(settings)));
     store.Stored = password;
 }
 
@@ -220,8 +239,11 @@ RefusedPort::~RefusedPort() {
 }
 
 MainWindow& Program::Start(std::optional<std::uint16_t> mailPort) {
+    if (mailPort && configured) {
+        configured->mailServer = LoopbackServer(*mailPort);
+        Write(QStringLiteral("userinfo.cfg"), QByteArray::fromStdString(UserInfoText(*configured)));
+    }
     MainWindow::Options options;
-    options.mailPort = mailPort ? *mailPort : refused.Port();
     options.trayAvailable = trayAvailable;
     window = std::make_unique<MainWindow>(Dir(), store, clock,
                                           SealgateApplication::CurrentReporter(), options);
@@ -233,7 +255,25 @@ MainWindow& Program::Start(std::optional<std::uint16_t> mailPort) {
 }
 
 void Program::Point(std::uint16_t port) {
-    window->Core().Pop.PortNumber = port;
+    WaitForPass();
+    UserSettings settings = window->Core().User();
+    settings.mailServer = LoopbackServer(port);
+    if (configured)
+        configured->mailServer = settings.mailServer;
+    window->Core().SaveUserSettings(settings);
+    window->ShowState(true);
+}
+
+bool Program::WaitForPass(int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (window->PassRunning() || window->WaitingCommands() > 0) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::processEvents();
+    return true;
 }
 
 QString Plain(QString text) {

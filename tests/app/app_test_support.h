@@ -20,6 +20,7 @@
 
 #include "core/clock.h"
 #include "core/credential_store.h"
+#include "fixtures/fakes.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -134,7 +135,8 @@ public:
     bool Exists(const QString& name) const;
 
     // userinfo.cfg for the account, the password in the store: the window's passes go to
-    // 127.0.0.1, at the refused port until Point() moves them.
+    // 127.0.0.1 at the refused port (the server field's "host:port"), until Start or Point
+    // names another.
     void Configure(const std::string& user, const std::string& password, int timerIndex = 3,
                    int mode = 0);
 
@@ -143,15 +145,21 @@ public:
     void ConfigurePlaceholder() const;
 
     // Creates the window (running its start-up) and replaces the close request's process
-    // end by a recorder. Its passes, the first included, go to mailPort when given, else
-    // to the refused port.
+    // end by a recorder. After Configure, its passes, the first included, go to mailPort
+    // when given, else to the refused port.
     MainWindow& Start(std::optional<std::uint16_t> mailPort = std::nullopt);
-    // Sends the window's POP3 sessions to this port.
+    // Sends the window's later passes to this port of 127.0.0.1 (the settings are saved as
+    // User Information saves them).
     void Point(std::uint16_t port);
+    // Lets the event loop run until the window's running pass has ended and its result is
+    // shown; false when it has not after timeoutMs.
+    bool WaitForPass(int timeoutMs = 20000);
     MainWindow& W() { return *window; }
 
     QTemporaryDir dir;
     RefusedPort refused;
+    // What Configure wrote, so Start can name the server's port.
+    std::optional<UserSettings> configured;
     // Whether the window sees a notification area; unset: the platform says.
     std::optional<bool> trayAvailable;
     MemoryCredentialStore store;

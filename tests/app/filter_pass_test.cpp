@@ -1,5 +1,6 @@
 // Filter passes started from the window against a private Dovecot: the status panels, the
 // report, what is left on the server, and the report's clearing when the mode changes.
+#include <QDir>
 #include <QTest>
 #include <QWindow>
 
@@ -78,9 +79,12 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, autoFilter);
         Program p;
+        p.trayAvailable = true;
         p.Write(QStringLiteral("stamp.lst"), "OLD 01/01/2020\r\n");
         p.Configure(server_->User(), server_->Password(), 3, mode);
         MainWindow& w = p.Start();
+        QStringList notices;
+        w.Tray().messageSink = [&notices](const QString&, const QString& text) { notices << text; };
         p.Point(server_->Port());
         QCOMPARE(ListTexts(w.Ui().stampList), QStringList{"OLD 01/01/2020"});
         w.Core().AddSender("friend@example.com");
@@ -97,6 +101,8 @@ private slots:
 
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
 
+        QVERIFY(p.WaitForPass());
+
         QVERIFY2(driver_->Boxes.isEmpty(), qPrintable(driver_->Boxes.join(" | ")));
         QCOMPARE(w.Ui().statusLabel->text(),
                  autoFilter ? QStringLiteral("Finished Filtering... Waiting...")
@@ -108,10 +114,18 @@ private slots:
         QCOMPARE(ListTexts(w.Ui().stampList), QStringList{stamp});
         QCOMPARE(p.Read(QStringLiteral("stamp.lst")), stamp.toUtf8() + "\r\n");
 
+        // The tray tells what the pass did; the refused first pass told nothing.
+        QCOMPARE(notices,
+                 QStringList{mode == 0 ? QStringLiteral("1 message deleted, copies kept in "
+                                                        "Deleted Mail")
+                                       : QStringLiteral("1 message rejected")});
+        if (mode == 0)
+            QCOMPARE(QDir(p.Path(QStringLiteral("deleted/new"))).count() - 2, 1u);
+
         QStringList report = ReportLines(w);
         QCOMPARE(w.Tray().ToolTip(), QStringLiteral("Sealgate User Authentication System\n"
-                                                    "Last Filtered at 09:30:00\n") +
-                                         w.Ui().countLabel->text());
+                                                    "Last pass at 09:30:00: 4 email(s), %1 deleted")
+                                         .arg(mode == 0 ? 1 : 0));
         if (mode == 0) {
             QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("4 email(s), 1 deleted."));
             QCOMPARE(server_->MessageCount(), std::size_t{3});
@@ -135,6 +149,7 @@ private slots:
         // Read-only report is made anew.
         p.clock.timeText = "09:31:00";
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QVERIFY(p.WaitForPass());
         QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last Filtered at 09:31:00"));
         report = ReportLines(w);
         if (mode == 0) {
@@ -144,6 +159,25 @@ private slots:
             QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("4 email(s), 0 deleted."));
             QCOMPARE(report.size(), 4);
         }
+        // Nothing deleted or rejected in the Normal pass: no notice this time.
+        QCOMPARE(notices.size(), mode == 0 ? 1 : 2);
+    }
+
+    // Without a notification area there is nowhere to tell it: no notice, the pass the same.
+    void noNoticeWithoutNotificationArea() {
+        Program p;
+        p.trayAvailable = false;
+        p.Configure(server_->User(), server_->Password(), 3, 0);
+        MainWindow& w = p.Start();
+        QStringList notices;
+        w.Tray().messageSink = [&notices](const QString&, const QString& text) { notices << text; };
+        p.Point(server_->Port());
+        server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
+        QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(server_->MessageCount(), std::size_t{0});
+        QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("1 email(s), 1 deleted."));
+        QCOMPARE(notices, QStringList());
     }
 
     void refusedLogin() {
@@ -153,11 +187,18 @@ private slots:
         p.Point(server_->Port());
         server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QVERIFY(p.WaitForPass());
         QVERIFY(driver_->Boxes.isEmpty());
         QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Not Connected"));
         QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("Emails filtered..."));
         QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last filtered time..."));
-        QCOMPARE(w.Tray().ToolTip(), QStringLiteral("Sealgate User Authentication System"));
+        // The server's reason is told beside the status, in both tooltips.
+        const QString tray = w.Tray().ToolTip();
+        QVERIFY2(tray.startsWith(QStringLiteral("Sealgate User Authentication System\n")) &&
+                     tray.contains(QStringLiteral("-ERR")),
+                 qPrintable(tray));
+        QVERIFY2(w.Ui().statusLabel->toolTip().contains(QStringLiteral("-ERR")),
+                 qPrintable(w.Ui().statusLabel->toolTip()));
         QCOMPARE(server_->MessageCount(), std::size_t{1});
         QCOMPARE(w.Ui().report->Lines(), QStringList());
     }
@@ -167,8 +208,10 @@ private slots:
         Program p;
         p.ConfigurePlaceholder();
         MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
         QCOMPARE(driver_->Boxes.size(), 1);
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QVERIFY(p.WaitForPass());
         QCOMPARE(driver_->Boxes.size(), 2);
         QCOMPARE(driver_->Boxes[1], driver_->Boxes[0]);
         QVERIFY2(driver_->Boxes[0].contains(QLatin1String(PlaceholderHostName)),
@@ -198,6 +241,7 @@ private slots:
         p.Point(server_->Port());
         server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
         w.onManualFilter();
+        QVERIFY(p.WaitForPass());
         QCOMPARE(ReportLines(w).size(), 1);
 
         driver_->Expect<UserInfoDialog>(
@@ -217,6 +261,7 @@ private slots:
                  saved && mode == 0 ? QStringLiteral("Normal") : QStringLiteral("Read-only"));
         // The next pass works in the mode now in effect.
         w.onManualFilter();
+        QVERIFY(p.WaitForPass());
         QCOMPARE(server_->MessageCount(), saved && mode == 0 ? std::size_t{0} : std::size_t{1});
     }
 };

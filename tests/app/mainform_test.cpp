@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include "app/ui_common.h"
 #include "app/user_info_dialog.h"
 #include "app_test_support.h"
+#include "core/auto_filter_timer.h"
 #include "core/settings.h"
 #include "fixtures/dovecot_server.h"
 
@@ -250,13 +252,14 @@ const Operation UserInfo{
     [](Program& p) {
         QCOMPARE(Seen["userid"], QStringLiteral("ann"));
         QCOMPARE(Seen["password"], QStringLiteral("secret-pw"));
-        QCOMPARE(Seen["popserver"], QStringLiteral("127.0.0.1"));
+        QCOMPARE(Seen["popserver"], QString::fromStdString(p.configured->mailServer));
         QCOMPARE(Seen["timer"], QStringLiteral("3"));
         QCOMPARE(Seen["mode"], QStringLiteral("0"));
         QCOMPARE(p.W().Ui().userIdField->text(), QStringLiteral("carol"));
         QCOMPARE(p.W().Ui().timerSettingField->text(), QStringLiteral("30 minute(s)"));
         QCOMPARE(p.Read(QStringLiteral("userinfo.cfg")),
-                 QByteArray("carol\r\n\r\n127.0.0.1\r\n5\r\n0\r\n"));
+                 "carol\r\n\r\n" + QByteArray::fromStdString(p.configured->mailServer) +
+                     "\r\n5\r\n0\r\n");
         QCOMPARE(p.store.Stored, std::optional<std::string>("secret-pw"));
     }};
 
@@ -491,6 +494,8 @@ class MainformTest : public QObject {
         p.Configure(server_->User(), server_->Password(), 3, mode);
         MainWindow& w = p.Start();
         p.Point(server_->Port());
+        if (!p.WaitForPass())
+            QTest::qFail("the first pass did not end", __FILE__, __LINE__);
         return w;
     }
 
@@ -582,16 +587,22 @@ private slots:
     void firstStartConfirmed() {
         Program p;
         MainWindow& w = p.Start();
-        driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"), [](UserInfoDialog* f) {
-            f->UserIdField()->clear();
-            QTest::keyClicks(f->UserIdField(), QStringLiteral("ann"));
-            f->ServerField()->clear();
-            QTest::keyClicks(f->ServerField(), QStringLiteral("127.0.0.1"));
-            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
-        });
+        const std::uint16_t port = p.refused.Port();
+        driver_->Expect<UserInfoDialog>(
+            QStringLiteral("User Information"), [port](UserInfoDialog* f) {
+                f->UserIdField()->clear();
+                QTest::keyClicks(f->UserIdField(), QStringLiteral("ann"));
+                f->ServerField()->clear();
+                QTest::keyClicks(f->ServerField(), QStringLiteral("127.0.0.1:%1").arg(port));
+                QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+            });
         QTRY_VERIFY(w.AutoFilterTimer()->isActive());
         QCOMPARE(w.AutoFilterTimer()->interval(), 600000);
-        QVERIFY(p.Read(QStringLiteral("userinfo.cfg")).startsWith("ann\r\n\r\n127.0.0.1\r\n"));
+        QVERIFY(p.WaitForPass());
+        QVERIFY(p.Read(QStringLiteral("userinfo.cfg"))
+                    .startsWith("ann\r\n\r\n127.0.0.1:" + QByteArray::number(port) + "\r\n"));
+        // A first start takes the secure mode; the port the user typed holds.
+        QCOMPARE(p.Read(QStringLiteral("sealgate.conf")), QByteArray("security = tls\r\n"));
         // The pass went to the refused port: no report box, and the window stays shown.
         QVERIFY2(driver_->Boxes.isEmpty(), qPrintable(driver_->Boxes.join(" | ")));
         QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Not Connected"));
@@ -613,6 +624,7 @@ private slots:
         p.ConfigurePlaceholder();
         p.trayAvailable = tray;
         MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
         QCOMPARE(w.Ui().mailServerField->text(), QLatin1String(PlaceholderHostName));
         QCOMPARE(driver_->Boxes.size(), 1);
         QVERIFY(!driver_->Boxes[0].isEmpty());
@@ -676,10 +688,12 @@ private slots:
         w.Ui().operationField->selectAll();
         QTest::keyClicks(w.Ui().operationField, QStringLiteral("Sloppy"));
         w.onManualFilter();
+        QVERIFY(p.WaitForPass());
         w.onGenerateStamp();
         QCOMPARE(w.Ui().timerSettingField->text(), QStringLiteral("99 minute(s)"));
         QCOMPARE(w.Ui().operationField->text(), QStringLiteral("Sloppy"));
         w.onStartAutoFilter();
+        QVERIFY(p.WaitForPass());
         QCOMPARE(w.AutoFilterTimer()->interval(), 600000);
         driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"), [](UserInfoDialog* f) {
             QTest::mouseClick(f->OkButton(), Qt::LeftButton);
@@ -700,7 +714,7 @@ private slots:
                                    "Help"}));
 
         const std::vector<std::pair<const char*, QStringList>> menus{
-            {"File", {"Exit"}},
+            {"File", {"Open Deleted Mail Folder", "Open Filter Log", "—", "Exit"}},
             {"Filter", {"Start Auto-Filter", "Stop Auto-Filter", "—", "Manual Filter"}},
             {"Stamp",
              {"Generate Stamp", "Create Own Stamp", "—", "Delete Stamp", "—",
@@ -780,7 +794,12 @@ private slots:
         QVERIFY(control);
         QCOMPARE(control->parentWidget(), w.centralWidget());
         QCOMPARE(control->geometry(), QRect(Px(r.x), Px(r.y), Px(r.w), Px(r.h)));
-        QCOMPARE(control->toolTip(), QLatin1String(r.hint));
+        // The status panel adds the reason of the last failure to its hint.
+        if (control == w.Ui().statusLabel)
+            QVERIFY2(control->toolTip().startsWith(QLatin1String(r.hint)),
+                     qPrintable(control->toolTip()));
+        else
+            QCOMPARE(control->toolTip(), QLatin1String(r.hint));
     }
 
     // What the layout says of the window and its controls beyond their places.
@@ -872,6 +891,7 @@ private slots:
         if (op.dialogs)
             op.dialogs(p, *driver_);
         command.trigger(w);
+        QVERIFY(p.WaitForPass());
         if (QTest::currentTestFailed())
             return;
         QVERIFY(driver_->AllStepsTaken());
@@ -933,11 +953,13 @@ private slots:
         Program p;
         p.ConfigurePlaceholder();
         MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
         QCOMPARE(driver_->Boxes.size(), 1);
         driver_->BoxHoldMs = 500;
         driver_->MostBoxesAtOnce = 0;
         w.AutoFilterTimer()->start(20);
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QTRY_VERIFY(driver_->Boxes.size() >= 2);
         QCOMPARE(driver_->MostBoxesAtOnce, 1);
         QTRY_VERIFY_WITH_TIMEOUT(driver_->Boxes.size() >= 4, 8000);
         w.AutoFilterTimer()->stop();
@@ -972,8 +994,8 @@ private slots:
         QCOMPARE(driver_->Titles.size(), 2);
     }
 
-    // The first pass's error report is up before the dialogs exist; the tray menu works
-    // meanwhile and must not reach them.
+    // A start-up error report is up before the dialogs exist; the tray menu works meanwhile
+    // and must not reach them.
     void trayDuringStartUpReport_data() {
         QTest::addColumn<QString>("item");
         QTest::newRow("About does nothing") << "About";
@@ -984,7 +1006,8 @@ private slots:
     void trayDuringStartUpReport() {
         QFETCH(QString, item);
         Program p;
-        p.ConfigurePlaceholder();
+        // A start-up step that fails reports before the dialogs are made.
+        QVERIFY(QDir(p.dir.path()).mkdir(QStringLiteral("userinfo.cfg")));
         p.trayAvailable = true;
         bool reached = false;
         driver_->OnBox = [&](QMessageBox*) {
@@ -1139,15 +1162,24 @@ private slots:
             w.onSaveSenderList();
         w.ShowState();
         QCOMPARE(w.HasUnsavedLists(), asked);
+        QString named;
         if (!answer.isEmpty()) {
             const QMessageBox::StandardButton button =
                 answer == QLatin1String("Save")      ? QMessageBox::Save
                 : answer == QLatin1String("Discard") ? QMessageBox::Discard
                                                      : QMessageBox::Cancel;
-            driver_->OnBox = [button](QMessageBox* box) { box->button(button)->click(); };
+            driver_->OnBox = [button, &named](QMessageBox* box) {
+                named = box->informativeText();
+                box->button(button)->click();
+            };
         }
         QTest::mouseClick(w.Ui().quitButton, Qt::LeftButton);
         QCOMPARE(driver_->Boxes, asked ? QStringList{UnsavedQuestion} : QStringList());
+        // The question names the files it would save.
+        if (asked)
+            QCOMPARE(named, change.contains(QLatin1String("stamp"))
+                                ? QStringLiteral("Changed: stamp.lst, sender.lst")
+                                : QStringLiteral("Changed: sender.lst"));
         QCOMPARE(w.QuitRequested(), ends);
         QCOMPARE(w.Tray().IsVisible(), !ends);
         QCOMPARE(p.Read(QStringLiteral("sender.lst")), senders);
@@ -1202,10 +1234,10 @@ private slots:
                  qPrintable(driver_->Boxes[0]));
         w.Core().AddMailingList("new@x.org");
         w.Core().AddSender("new@x.org");
-        QVERIFY(!w.HasUnsavedLists());
         w.onCloseRequested();
         QCOMPARE(p.endCalls, 1);
         QCOMPARE(p.Read(QStringLiteral("maillist.lst")), QByteArray("keep@x.org\r\n"));
+        QVERIFY(QFileInfo(p.Path(QStringLiteral("sender.lst"))).isDir());
     }
 
     // Without a notification area a hidden window could not come back: ToolTray keeps it
@@ -1335,7 +1367,7 @@ private slots:
         QFETCH(int, interval);
         QFETCH(int, wanted);
         QFETCH(bool, starts);
-        QCOMPARE(AutoFilterTimerMustStart(active, interval, wanted), starts);
+        QCOMPARE(AutoFilterTimerRestarts(active, interval, wanted), starts);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <map>
@@ -14,6 +15,7 @@
 #include "app/text_entry_dialog.h"
 #include "app/user_info_dialog.h"
 #include "app_test_support.h"
+#include "fixtures/script_peer.h"
 
 #ifndef SEALGATE_EXECUTABLE
 #error "SEALGATE_EXECUTABLE names the built program"
@@ -41,7 +43,8 @@ private slots:
     void realProgramEndsOnSignal_data() {
         QTest::addColumn<int>("signalNumber");
         QTest::addColumn<QByteArray>("settings"); // userinfo.cfg; empty: none (a first start)
-        const QByteArray account("ann\r\n\r\n127.0.0.1\r\n3\r\n0\r\n");
+        // "@" stands for the refused port, where the account's passes go: never a real server.
+        const QByteArray account("ann\r\n\r\n127.0.0.1:@\r\n3\r\n0\r\n");
         // With the placeholder server, the first pass meets a name that cannot resolve and
         // its error report is on screen when the signal comes.
         QTest::newRow("SIGTERM during the start-up error report")
@@ -67,10 +70,14 @@ private slots:
         QVERIFY(
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("home")));
+        // A portable copy keeps its files beside it, also on a first start.
+        QFile portable(dir.filePath(QStringLiteral("portable")));
+        QVERIFY(portable.open(QIODevice::WriteOnly));
+        portable.close();
         if (!settings.isEmpty()) {
             QFile file(dir.filePath(QStringLiteral("userinfo.cfg")));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(settings);
+            file.write(QByteArray(settings).replace('@', QByteArray::number(refused.Port())));
         }
 
         QProcessEnvironment env;
@@ -78,8 +85,6 @@ private slots:
         env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        // The account's passes go to a port that refuses them, never to a real server.
-        env.insert(QStringLiteral("SEALGATE_POP3_PORT"), QString::number(refused.Port()));
         QProcess child;
         child.setProcessEnvironment(env);
         child.setWorkingDirectory(dir.filePath(QStringLiteral("home")));
@@ -110,6 +115,69 @@ private slots:
         QCOMPARE(senders.readAll(), QByteArray());
     }
 
+    // SIGTERM while the real program's pass waits on a server gone silent after the
+    // listing: the worker's socket is shut, the program ends with 0 well inside the receive
+    // time-out (60 s), and no QUIT reaches the server, so it commits nothing.
+    void realProgramEndsDuringPass() {
+        ScriptPeer peer;
+        peer.Server("+OK ready")
+            .Client("CAPA")
+            .Server("-ERR no CAPA")
+            .Client("USER ann")
+            .Server("+OK")
+            .Client("PASS pw")
+            .Server("+OK logged in")
+            .Client("LIST")
+            .Server("+OK")
+            .Server("1 120")
+            .Server(".")
+            .Client("UIDL")
+            .Server("-ERR no UIDL")
+            .Client("TOP 1 1");
+        peer.Start();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString program = dir.filePath(QStringLiteral("sealgate"));
+        QVERIFY(QFile::copy(QStringLiteral(SEALGATE_EXECUTABLE), program));
+        QVERIFY(
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("home")));
+        {
+            // The password on line 2: the keyring is out of reach here, so it stays there.
+            QFile file(dir.filePath(QStringLiteral("userinfo.cfg")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("ann\r\npw\r\n127.0.0.1:" + QByteArray::number(peer.Port()) +
+                       "\r\n3\r\n0\r\n");
+        }
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", "/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(program, {});
+        QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(peer.Connections(), 1, 15000);
+        // Until the TOP has gone out and the pass waits for its reply.
+        QTest::qWait(700);
+        QCOMPARE(child.state(), QProcess::Running);
+
+        QVERIFY(::kill(static_cast<pid_t>(child.processId()), SIGTERM) == 0);
+        const bool ended = child.waitForFinished(10000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+        QVERIFY2(ended, child.readAll().constData());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const std::string transcript = peer.TranscriptText();
+        QVERIFY2(transcript.find("C: LIST") != std::string::npos, transcript.c_str());
+        QVERIFY2(transcript.find("C: QUIT") == std::string::npos, transcript.c_str());
+    }
+
     // The command line as the real program takes it: a data directory of the user's choice
     // (created when missing), the version, and a wrong option.
     void realProgramCommandLine_data() {
@@ -129,7 +197,6 @@ private slots:
         QFETCH(QString, output);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        RefusedPort refused;
         for (QString& argument : arguments)
             argument.replace(QLatin1Char('@'), dir.path());
         QProcessEnvironment env;
@@ -137,7 +204,6 @@ private slots:
         env.insert(QStringLiteral("HOME"), dir.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("SEALGATE_POP3_PORT"), QString::number(refused.Port()));
         QProcess child;
         child.setProcessEnvironment(env);
         child.setWorkingDirectory(dir.path());
@@ -173,6 +239,7 @@ private slots:
         Program p;
         p.Configure("ann", "pw");
         MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
         QVERIFY(w.Tray().IsVisible());
         if (inDialog) {
             driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"),

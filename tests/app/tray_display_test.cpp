@@ -39,8 +39,6 @@ class TrayDisplayTest : public QObject {
         env.insert(QStringLiteral("DISPLAY"), display_);
         env.insert(QStringLiteral("HOME"), dir_.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        // The account's passes go to a port that refuses them, never to a real server.
-        env.insert(QStringLiteral("SEALGATE_POP3_PORT"), QString::number(refused_.Port()));
         // A sanitizer build keeps its settings (the leak suppressions) in the child.
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
             if (qEnvironmentVariableIsSet(name))
@@ -168,7 +166,9 @@ class TrayDisplayTest : public QObject {
             QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("home")));
             QFile settings(dir_.filePath(QStringLiteral("userinfo.cfg")));
             QVERIFY(settings.open(QIODevice::WriteOnly));
-            settings.write("ann\r\n\r\n127.0.0.1\r\n3\r\n0\r\n");
+            // The account's passes go to a port that refuses them, never to a real server.
+            settings.write("ann\r\n\r\n127.0.0.1:" + QByteArray::number(refused_.Port()) +
+                           "\r\n3\r\n0\r\n");
         }
         program_ = std::make_unique<QProcess>();
         program_->setProcessEnvironment(DisplayEnvironment());

@@ -1,0 +1,408 @@
+// The pass as the window runs it on its worker thread: the window stays alive and commands
+// wait for the pass; Exit and the close request cancel it without QUIT; a settings file that
+// cannot be read keeps it from connecting; an untrusted certificate can be trusted from the
+// report; the File menu opens the copies and the log.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+
+#include "app/text_entry_dialog.h"
+#include "app/ui_common.h"
+#include "app/user_info_dialog.h"
+#include "app_test_support.h"
+#include "fixtures/dovecot_server.h"
+#include "fixtures/script_peer.h"
+#include "fixtures/test_certificates.h"
+
+namespace {
+
+// Greeting to the end of the listing: one message of 120 octets, no CAPA, no UIDL.
+void LogIn(ScriptPeer& peer, const std::string& user, const std::string& password, int count) {
+    peer.Server("+OK ready")
+        .Client("CAPA")
+        .Server("-ERR no CAPA")
+        .Client("USER " + user)
+        .Server("+OK")
+        .Client("PASS " + password)
+        .Server("+OK logged in")
+        .Client("LIST")
+        .Server("+OK");
+    for (int n = 1; n <= count; ++n)
+        peer.Server(std::to_string(n) + " 120");
+    peer.Server(".").Client("UIDL").Server("-ERR no UIDL");
+}
+
+void Header(ScriptPeer& peer, int number, const std::string& from) {
+    peer.Client("TOP " + std::to_string(number) + " 1")
+        .Server("+OK")
+        .Server("From: " + from)
+        .Server("Subject: note " + std::to_string(number))
+        .Server("")
+        .Server(".");
+}
+
+bool Contains(const std::vector<std::string>& transcript, const std::string& line) {
+    return std::find(transcript.begin(), transcript.end(), line) != transcript.end();
+}
+
+// Runs the event loop until check holds or timeoutMs have passed.
+template <class Check> bool Eventually(Check check, int timeoutMs = 10000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!check()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace
+
+class PassInWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ModalDriver> driver_;
+
+private slots:
+    void initTestCase() { driver_ = std::make_unique<ModalDriver>(); }
+    void init() { driver_->Reset(); }
+    void cleanup() {
+        QVERIFY2(driver_->Problems.isEmpty(), qPrintable(driver_->Problems.join(", ")));
+        QVERIFY2(driver_->AllStepsTaken(), "a dialog the test expected never opened");
+    }
+
+    // A server that takes its time with each header: the window answers meanwhile, shows
+    // the progress, and a command that changes a list runs once the pass has ended.
+    void windowAliveDuringSlowPass() {
+        ScriptPeer peer;
+        LogIn(peer, "ann", "pw", 3);
+        for (int n = 3; n >= 1; --n) {
+            peer.Pause(400);
+            Header(peer, n, "friend@example.com");
+        }
+        peer.Client("QUIT").Server("+OK bye");
+        peer.Start();
+        Program p;
+        p.Configure("ann", "pw", 3, 1);
+        MainWindow& w = p.Start(peer.Port());
+        QVERIFY(w.PassRunning());
+
+        p.clock.timeText = "10:00:07";
+        QVERIFY2(Eventually([&w] {
+                     return w.Ui().clockLabel->text() == QStringLiteral("Current Time is 10:00:07");
+                 }),
+                 qPrintable(w.Ui().clockLabel->text()));
+        QVERIFY(w.PassRunning());
+        QVERIFY2(Eventually([&w] {
+                     return w.Ui().statusLabel->text().startsWith(
+                                QStringLiteral("Filtering... ")) &&
+                            w.Ui().statusLabel->text().endsWith(QStringLiteral(" of 3"));
+                 }),
+                 qPrintable(w.Ui().statusLabel->text()));
+
+        bool passRanWhenAsked = true;
+        driver_->Expect<TextEntryDialog>(
+            QStringLiteral("Add Trusted Sender"), [&w, &passRanWhenAsked](TextEntryDialog* d) {
+                passRanWhenAsked = w.PassRunning();
+                QTest::keyClicks(d->Field(), QStringLiteral("late@x.org"));
+                QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+            });
+        QVERIFY(w.PassRunning());
+        w.onAddSender();
+        QCOMPARE(w.WaitingCommands(), std::size_t{1});
+        QCOMPARE(ListTexts(w.Ui().senderList), QStringList());
+
+        QVERIFY(p.WaitForPass());
+        QVERIFY(!passRanWhenAsked);
+        QCOMPARE(ListTexts(w.Ui().senderList), QStringList{"late@x.org"});
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Finished Filtering... Waiting..."));
+        QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("3 email(s), 0 deleted."));
+        p.window.reset();
+        QCOMPARE(peer.TranscriptText(), peer.ExpectedText());
+    }
+
+    // At most one auto-filter tick waits for a running pass, as many as come.
+    void ticksDuringPassWaitAsOne() {
+        ScriptPeer peer;
+        LogIn(peer, "ann", "pw", 1);
+        peer.Pause(600);
+        Header(peer, 1, "friend@example.com");
+        peer.Client("QUIT").Server("+OK bye").NextConnection();
+        LogIn(peer, "ann", "pw", 1);
+        Header(peer, 1, "friend@example.com");
+        peer.Client("QUIT").Server("+OK bye");
+        peer.Start();
+        Program p;
+        p.Configure("ann", "pw", 3, 1);
+        MainWindow& w = p.Start(peer.Port());
+        QVERIFY(w.PassRunning());
+        for (int i = 0; i < 3; ++i)
+            w.onAutoFilterTick();
+        QCOMPARE(w.WaitingCommands(), std::size_t{1});
+        QVERIFY(p.WaitForPass());
+        p.window.reset();
+        QCOMPARE(peer.Connections(), 2);
+        QCOMPARE(peer.TranscriptText(), peer.ExpectedText());
+    }
+
+    // Exit and the close request during a pass whose server has gone silent in the middle
+    // of a copy: the program ends at once with 0, nothing is committed (no DELE, no QUIT),
+    // no copy is left, and a list changed before is saved.
+    void endDuringPass_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("File > Exit") << "Exit";
+        QTest::newRow("close request") << "close";
+    }
+
+    void endDuringPass() {
+        QFETCH(QString, way);
+        ScriptPeer peer;
+        LogIn(peer, "ann", "pw", 1);
+        Header(peer, 1, "stranger@else.org");
+        peer.Client("RETR 1").Pause(4000);
+        peer.Start();
+        Program p;
+        p.Configure("ann", "pw", 3, 0);
+        MainWindow& w = p.Start(peer.Port());
+        int loopEnds = 0;
+        w.endLoop = [&loopEnds] { ++loopEnds; };
+        w.Core().AddSender("kept@x.org");
+        // The header judged, the copy's RETR goes out next and the server stays silent.
+        QVERIFY2(Eventually([&w] {
+                     return w.Ui().statusLabel->text() == QStringLiteral("Filtering... 1 of 1");
+                 }),
+                 qPrintable(w.Ui().statusLabel->text()));
+        QTest::qWait(200);
+        QVERIFY(w.PassRunning());
+
+        if (way == QLatin1String("Exit"))
+            MenuItem(w, QStringLiteral("File"), QStringLiteral("Exit"))->trigger();
+        else
+            w.onCloseRequested();
+        // Without the question about unsaved lists: a box would hold the end.
+        QVERIFY2(driver_->Boxes.isEmpty(), qPrintable(driver_->Boxes.join(" | ")));
+        QCOMPARE(loopEnds + p.endCalls, 1);
+        if (p.endCalls > 0)
+            QCOMPARE(p.endCode, 0);
+        QVERIFY(!w.Tray().IsVisible());
+        QCOMPARE(p.Read(QStringLiteral("sender.lst")), QByteArray("kept@x.org\r\n"));
+        const QDir copies(p.Path(QStringLiteral("deleted/new")));
+        QVERIFY(copies.isEmpty());
+        // The worker ended with the cancel, long before the silent server would have let it.
+        QVERIFY(Eventually([&w] { return !w.PassRunning(); }, 2000));
+        p.window.reset();
+        const std::vector<std::string> transcript = peer.Transcript();
+        const std::string text = peer.TranscriptText();
+        QVERIFY2(Contains(transcript, "C: RETR 1"), text.c_str());
+        QVERIFY2(!Contains(transcript, "C: DELE 1") && !Contains(transcript, "C: QUIT"),
+                 text.c_str());
+    }
+
+    // An unreadable sealgate.conf is reported with its file, line and value; no pass
+    // connects until it is mended, and then one does.
+    void unreadableConfigStopsThePass() {
+        ScriptPeer peer;
+        LogIn(peer, "ann", "pw", 0);
+        peer.Client("QUIT").Server("+OK bye");
+        peer.Start();
+        Program p;
+        p.Write(QStringLiteral("sealgate.conf"), "# mine\r\nsecurity = sometimes\r\n");
+        p.Configure("ann", "pw", 3, 1);
+        MainWindow& w = p.Start(peer.Port());
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(driver_->Boxes.size(), 1);
+        for (const QString& part :
+             {QStringLiteral("sealgate.conf"), QStringLiteral("2"), QStringLiteral("sometimes")})
+            QVERIFY2(driver_->Boxes[0].contains(part), qPrintable(driver_->Boxes[0]));
+
+        QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(driver_->Boxes.size(), 2);
+        QVERIFY(!w.PassRunning());
+        QCOMPARE(peer.Connections(), 0);
+
+        p.Write(QStringLiteral("sealgate.conf"), "# mine\r\nsecurity = none\r\n");
+        QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(driver_->Boxes.size(), 2);
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Disconnected"));
+        p.window.reset();
+        QCOMPARE(peer.TranscriptText(), peer.ExpectedText());
+    }
+
+    // A server whose certificate the system does not trust: the report offers to trust
+    // it; chosen, the fingerprint is stored and the next pass logs in.
+    void trustThisCertificate_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("Trust this certificate") << true;
+        QTest::newRow("OK only") << false;
+    }
+
+    void trustThisCertificate() {
+        QFETCH(bool, trusted);
+        std::unique_ptr<TestCertificates> certificates;
+        std::unique_ptr<DovecotServer> server;
+        TestCertificates::Pair own;
+        try {
+            certificates = std::make_unique<TestCertificates>();
+            own = certificates->SelfSigned();
+            DovecotOptions options;
+            options.certFile = own.certFile;
+            options.keyFile = own.keyFile;
+            server = std::make_unique<DovecotServer>(options);
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+        const std::string fingerprint = TestCertificates::Fingerprint(own.certFile);
+
+        Program p;
+        p.Write(QStringLiteral("sealgate.conf"), "security = tls\r\n");
+        p.Configure(server->User(), server->Password(), 3, 1);
+        MainWindow& w = p.Start(server->TlsPort());
+        QStringList reports;
+        QStringList offers;
+        ErrorReporter& reporter = w.Reporter();
+        reporter.showBox = [&](const QString& text, const QString& extra) {
+            reports << text;
+            offers << extra;
+            return trusted && !extra.isEmpty();
+        };
+        ScopeExit restore([&reporter] { reporter.showBox = nullptr; });
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(offers, QStringList{"Trust this certificate"});
+        QVERIFY2(reports[0].contains(QString::fromStdString(fingerprint)), qPrintable(reports[0]));
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Auto-Filter Started..."));
+
+        const QByteArray config = p.Read(QStringLiteral("sealgate.conf"));
+        QCOMPARE(w.Core().TrustedFingerprint(), trusted ? fingerprint : std::string());
+        QCOMPARE(config.contains(QByteArray::fromStdString(fingerprint)), trusted);
+
+        server->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
+        QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(reports.size(), trusted ? 1 : 2);
+        QCOMPARE(w.Ui().report->Lines().size(), trusted ? 1 : 0);
+    }
+
+    // File > Open Deleted Mail Folder makes the Maildir when missing and opens its new/;
+    // File > Open Filter Log opens the log once a pass has written it.
+    void fileMenuOpens() {
+        Program p;
+        p.Configure("ann", "pw", 3, 1);
+        MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
+        QList<QUrl> opened;
+        w.openUrl = [&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+
+        QVERIFY(!p.Exists(QStringLiteral("deleted")));
+        MenuItem(w, QStringLiteral("File"), QStringLiteral("Open Deleted Mail Folder"))->trigger();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(p.Path(QStringLiteral("deleted/new")))});
+        for (const char* folder : {"deleted/tmp", "deleted/new", "deleted/cur"})
+            QVERIFY2(QFileInfo(p.Path(QLatin1String(folder))).isDir(), folder);
+        QCOMPARE(QFileInfo(p.Path(QStringLiteral("deleted"))).permissions() & 0x0077,
+                 QFileDevice::Permissions());
+
+        // Without a log (removed here, whatever the refused pass wrote) there is nothing to
+        // open: the report says so.
+        opened.clear();
+        QFile::remove(p.Path(QStringLiteral("filter.log")));
+        MenuItem(w, QStringLiteral("File"), QStringLiteral("Open Filter Log"))->trigger();
+        QCOMPARE(opened, QList<QUrl>());
+        QCOMPARE(driver_->Boxes.size(), 1);
+        QVERIFY2(driver_->Boxes[0].contains(QStringLiteral("filter.log")),
+                 qPrintable(driver_->Boxes[0]));
+        p.Write(QStringLiteral("filter.log"), "a pass\r\n");
+        MenuItem(w, QStringLiteral("File"), QStringLiteral("Open Filter Log"))->trigger();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(p.Path(QStringLiteral("filter.log")))});
+    }
+
+    // User Information shows the security mode and the trusted certificate from
+    // sealgate.conf; OK keeps the mode chosen and a cleared fingerprint, Cancel neither.
+    void userInformationSecurity_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void userInformationSecurity() {
+        QFETCH(bool, confirmed);
+        const std::string fingerprint =
+            "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:"
+            "23:45:67:89";
+        Program p;
+        const QByteArray config = "# kept\r\nsecurity = tls\r\ntls_fingerprint = " +
+                                  QByteArray::fromStdString(fingerprint) + "\r\n";
+        p.Write(QStringLiteral("sealgate.conf"), config);
+        p.Configure("ann", "pw", 3, 1);
+        MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
+        QString shownMode;
+        QString shownFingerprint;
+        driver_->Expect<UserInfoDialog>(
+            QStringLiteral("User Information"), [&, confirmed](UserInfoDialog* f) {
+                shownMode = f->SecurityChoice()->currentText();
+                shownFingerprint = f->FingerprintText()->text();
+                f->SecurityChoice()->setCurrentIndex(1);
+                QTest::mouseClick(f->ClearFingerprintButton(), Qt::LeftButton);
+                QTest::mouseClick(confirmed ? f->OkButton() : f->CancelButton(), Qt::LeftButton);
+            });
+        w.onUserInformation();
+        QCOMPARE(shownMode, QStringLiteral("SSL/TLS"));
+        QVERIFY2(shownFingerprint.remove(QLatin1Char('\n')).contains(QStringLiteral("AB:CD:EF")),
+                 qPrintable(shownFingerprint));
+        QCOMPARE(w.Core().SecurityMode(), confirmed ? Security::StartTls : Security::Tls);
+        QCOMPARE(w.Core().TrustedFingerprint(), confirmed ? std::string() : fingerprint);
+        const QByteArray written = p.Read(QStringLiteral("sealgate.conf"));
+        if (confirmed) {
+            QVERIFY2(written.startsWith("# kept\r\nsecurity = starttls\r\n") &&
+                         !written.contains(QByteArray::fromStdString(fingerprint)),
+                     written.constData());
+        } else {
+            QCOMPARE(written, config);
+        }
+    }
+
+    void passNotice_data() {
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<int>("rejected");
+        QTest::addColumn<bool>("copiesKept");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("nothing to tell") << 0 << 0 << true << "";
+        QTest::newRow("one deleted, copy kept")
+            << 1 << 0 << true << "1 message deleted, copies kept in Deleted Mail";
+        QTest::newRow("three deleted, copies kept")
+            << 3 << 0 << true << "3 messages deleted, copies kept in Deleted Mail";
+        QTest::newRow("deleted without copies") << 2 << 0 << false << "2 messages deleted";
+        QTest::newRow("Read-only rejections") << 0 << 4 << true << "4 messages rejected";
+        QTest::newRow("one rejected") << 0 << 1 << true << "1 message rejected";
+    }
+
+    void passNotice() {
+        QFETCH(int, deleted);
+        QFETCH(int, rejected);
+        QFETCH(bool, copiesKept);
+        QFETCH(QString, notice);
+        PassResult result;
+        result.outcome = PassOutcome::Filtered;
+        result.deletedCount = deleted;
+        for (int i = 0; i < deleted; ++i)
+            result.report.push_back({Verdict::Delete, "a@b", "s", 1, "", ""});
+        for (int i = 0; i < rejected; ++i)
+            result.report.push_back({Verdict::Reject, "a@b", "s", 1, "", ""});
+        result.report.push_back({Verdict::Accept, "c@d", "t", 1, "", ""});
+        QCOMPARE(PassNotice(result, copiesKept), notice);
+    }
+};
+
+SEALGATE_TEST_MAIN(PassInWindowTest)
+#include "pass_in_window_test.moc"
