@@ -21,8 +21,11 @@
 
 namespace {
 
-// Greeting to the end of the listing: one message of 120 octets, no CAPA, no UIDL.
-void LogIn(ScriptPeer& peer, const std::string& user, const std::string& password, int count) {
+// Greeting to the end of the listing: count messages of 120 octets, no CAPA, and (in Normal
+// mode, the only one that asks for unique ids) no UIDL.
+enum class Mode { Normal, ReadOnly };
+void LogIn(ScriptPeer& peer, const std::string& user, const std::string& password, int count,
+           Mode mode) {
     peer.Server("+OK ready")
         .Client("CAPA")
         .Server("-ERR no CAPA")
@@ -34,7 +37,10 @@ void LogIn(ScriptPeer& peer, const std::string& user, const std::string& passwor
         .Server("+OK");
     for (int n = 1; n <= count; ++n)
         peer.Server(std::to_string(n) + " 120");
-    peer.Server(".").Client("UIDL").Server("-ERR no UIDL");
+    peer.Server(".");
+    if (mode == Mode::Normal) {
+        peer.Client("UIDL").Server("-ERR no UIDL");
+    }
 }
 
 void Header(ScriptPeer& peer, int number, const std::string& from) {
@@ -81,7 +87,7 @@ private slots:
     // the progress, and a command that changes a list runs once the pass has ended.
     void windowAliveDuringSlowPass() {
         ScriptPeer peer;
-        LogIn(peer, "ann", "pw", 3);
+        LogIn(peer, "ann", "pw", 3, Mode::ReadOnly);
         for (int n = 3; n >= 1; --n) {
             peer.Pause(400);
             Header(peer, n, "friend@example.com");
@@ -130,11 +136,11 @@ private slots:
     // At most one auto-filter tick waits for a running pass, as many as come.
     void ticksDuringPassWaitAsOne() {
         ScriptPeer peer;
-        LogIn(peer, "ann", "pw", 1);
+        LogIn(peer, "ann", "pw", 1, Mode::ReadOnly);
         peer.Pause(600);
         Header(peer, 1, "friend@example.com");
         peer.Client("QUIT").Server("+OK bye").NextConnection();
-        LogIn(peer, "ann", "pw", 1);
+        LogIn(peer, "ann", "pw", 1, Mode::ReadOnly);
         Header(peer, 1, "friend@example.com");
         peer.Client("QUIT").Server("+OK bye");
         peer.Start();
@@ -163,7 +169,7 @@ private slots:
     void endDuringPass() {
         QFETCH(QString, way);
         ScriptPeer peer;
-        LogIn(peer, "ann", "pw", 1);
+        LogIn(peer, "ann", "pw", 1, Mode::Normal);
         Header(peer, 1, "stranger@else.org");
         peer.Client("RETR 1").Pause(4000);
         peer.Start();
@@ -208,7 +214,7 @@ private slots:
     // connects until it is mended, and then one does.
     void unreadableConfigStopsThePass() {
         ScriptPeer peer;
-        LogIn(peer, "ann", "pw", 0);
+        LogIn(peer, "ann", "pw", 0, Mode::ReadOnly);
         peer.Client("QUIT").Server("+OK bye");
         peer.Start();
         Program p;
