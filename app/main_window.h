@@ -232,7 +232,7 @@ private:
     void ShowReport();
     // The status panel alone, for progress.
     void ShowStatus(const WindowTexts& texts);
-    void ShowPassNotice(const PassResult& result);
+    void ShowPassNotice(const QString& notice);
     void ReportPassError(const PassResult& result);
 
     SecureRandom random_;

@@ -35,8 +35,8 @@ private:
 ReportModel::ReportModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void ReportModel::SetLines(const std::vector<std::string>& lines) {
-    const bool grown =
-        lines.size() >= shown_.size() && std::equal(shown_.begin(), shown_.end(), lines.begin());
+    const bool grown = shownKnown_ && lines.size() >= shown_.size() &&
+                       std::equal(shown_.begin(), shown_.end(), lines.begin());
     if (grown && lines.size() == shown_.size())
         return;
     if (grown) {
@@ -59,7 +59,27 @@ void ReportModel::SetLines(const std::vector<std::string>& lines) {
         longest_ = std::max(longest_, lines_.back().size());
     }
     shown_ = lines;
+    shownKnown_ = true;
     endResetModel();
+}
+
+void ReportModel::TakeLines(QStringList lines, qsizetype longest, bool replace) {
+    shownKnown_ = false;
+    shown_.clear();
+    if (replace) {
+        beginResetModel();
+        lines_ = std::move(lines);
+        longest_ = longest;
+        endResetModel();
+        return;
+    }
+    if (lines.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), static_cast<int>(lines_.size()),
+                    static_cast<int>(lines_.size() + lines.size()) - 1);
+    lines_.append(std::move(lines));
+    longest_ = std::max(longest_, longest);
+    endInsertRows();
 }
 
 int ReportModel::rowCount(const QModelIndex& parent) const {

@@ -17,6 +17,10 @@ public:
     // Shows these lines: appends when they continue the lines shown (the view keeps its
     // place and selection), else replaces them all. Raises nothing.
     void SetLines(const std::vector<std::string>& lines);
+    // Takes lines already made for display (longest: the longest one's length): they
+    // replace the lines shown, or are added after them. Costs no more than the swap, so a
+    // long report does not hold the user-interface thread. Raises nothing.
+    void TakeLines(QStringList lines, qsizetype longest, bool replace);
     const QStringList& Lines() const { return lines_; }
     // Length of the longest line, in characters: the width every row is given.
     qsizetype LongestLine() const { return longest_; }
@@ -26,6 +30,7 @@ public:
 
 private:
     std::vector<std::string> shown_; // the core's lines now shown, to see what is new
+    bool shownKnown_ = true;         // false after TakeLines: the next SetLines replaces all
     QStringList lines_;
     qsizetype longest_ = 0;
 };
@@ -36,6 +41,9 @@ public:
     explicit ReportView(QWidget* parent = nullptr);
 
     void SetLines(const std::vector<std::string>& lines);
+    void TakeLines(QStringList lines, qsizetype longest, bool replace) {
+        model_->TakeLines(std::move(lines), longest, replace);
+    }
     // The lines shown, in order.
     QStringList Lines() const { return model_->Lines(); }
     // The selected lines in report order, joined by line ends: what Copy puts on the

@@ -152,6 +152,9 @@ public:
     // purge of expired stamps after a pass that filtered. Throws FileError from the purge's
     // save only; everything else is applied first. The result's error is not raised.
     void ApplyPassResult(const PassResult& result, bool autoFilterOn);
+    // The same, moving the report entries out of result (its report is empty afterwards;
+    // everything else in it is left as it was).
+    void ApplyPassResult(PassResult&& result, bool autoFilterOn);
     // PreparePass, RunFilterPass on session, ApplyPassResult; then raises PassError with
     // the result's error text, if any.
     void RunPass(MailboxSession& session, bool autoFilterOn);

@@ -2,6 +2,7 @@
 // shown.
 #include <cstddef>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -68,6 +69,11 @@ void FilterCore::ShowProgress(std::size_t done, std::size_t total) {
 }
 
 void FilterCore::ApplyPassResult(const PassResult& result, bool autoFilterOn) {
+    PassResult copy = result;
+    ApplyPassResult(std::move(copy), autoFilterOn);
+}
+
+void FilterCore::ApplyPassResult(PassResult&& result, bool autoFilterOn) {
     progress_.reset();
     if (!result.sessionOpened) {
         // No session: counts, time and report stay as they were, and nothing is purged. An
@@ -81,7 +87,15 @@ void FilterCore::ApplyPassResult(const PassResult& result, bool autoFilterOn) {
     if (result.readOnly) {
         report_.clear();
     }
-    report_.insert(report_.end(), result.report.begin(), result.report.end());
+    // Moved, not copied: a report of tens of thousands of entries is applied on the
+    // user-interface thread.
+    if (report_.empty()) {
+        report_ = std::move(result.report);
+    } else {
+        report_.insert(report_.end(), std::make_move_iterator(result.report.begin()),
+                       std::make_move_iterator(result.report.end()));
+    }
+    result.report.clear();
     deletedCount_ += result.deletedCount;
     if (result.outcome == PassOutcome::NotConnected) {
         status_ = Status::NotConnected; // a later login of the pass was refused

@@ -48,6 +48,32 @@ private slots:
         QCOMPARE(view.SelectedText(), selectionKept ? first[0] : QString());
     }
 
+    // Lines made elsewhere are added after the shown ones (the selection stays) or replace
+    // them; the next full set of lines then replaces whatever was taken, as the view can no
+    // longer tell what it continues.
+    void takesLinesMadeElsewhere() {
+        ReportView view;
+        view.setFont(FixedFont(13));
+        view.resize(200, 100);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.SetLines({"*Delete* [a]"});
+        view.setCurrentIndex(view.model()->index(0, 0));
+        const QString longLine = QStringLiteral("*Reject* [") + QString(300, 'x') + ']';
+        view.TakeLines({"*Accept* [b]", longLine}, longLine.size(), false);
+        QCOMPARE(view.Lines(), (QStringList{"*Delete* [a]", "*Accept* [b]", longLine}));
+        QCOMPARE(view.SelectedText(), QStringLiteral("*Delete* [a]"));
+        // Every row as wide as the longest taken line.
+        QTRY_VERIFY(view.visualRect(view.model()->index(0, 0)).width() > 1000);
+        view.TakeLines({"*Reject* [c]"}, 12, true);
+        QCOMPARE(view.Lines(), QStringList{"*Reject* [c]"});
+        QCOMPARE(view.SelectedText(), QString());
+        view.SetLines({"*Reject* [c]", "*Accept* [d]"});
+        QCOMPARE(view.Lines(), (QStringList{"*Reject* [c]", "*Accept* [d]"}));
+        view.SetLines({});
+        QCOMPARE(view.Lines(), QStringList());
+    }
+
     // The selection copies as the lines it holds, in report order, one per line.
     void copiesSelectedLines() {
         ReportView view;

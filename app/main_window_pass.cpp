@@ -1,0 +1,160 @@
+// The filter pass in the window: prepared here, run on the worker, applied and shown here.
+#include "app/main_window.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "app/error_reporter.h"
+#include "app/report_view.h"
+#include "app/tray_icon.h"
+#include "app/ui_common.h"
+
+namespace {
+
+// How long the close request and Exit give a cancelled pass's worker to end: its socket is
+// already shut down, so it normally ends at once; a blocked one must not hold the program.
+constexpr int CancelGraceMs = 300;
+
+QString Counted(std::size_t count, const char* what) {
+    return QStringLiteral("%1 %2%3")
+        .arg(count)
+        .arg(QLatin1String(what))
+        .arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+// What the worker hands back: the result, and its report lines already made for display, so
+// the user-interface thread only swaps them in however long the report is.
+struct FinishedPass {
+    PassResult result;
+    QStringList lines;
+    qsizetype longestLine = 0;
+};
+
+} // namespace
+
+QString PassNotice(const PassResult& result, bool copiesKept) {
+    if (result.deletedCount > 0) {
+        QString text = Counted(static_cast<std::size_t>(result.deletedCount), "message") +
+                       QStringLiteral(" deleted");
+        if (copiesKept)
+            text += QStringLiteral(", copies kept in Deleted Mail");
+        return text;
+    }
+    const auto rejected = static_cast<std::size_t>(
+        std::count_if(result.report.begin(), result.report.end(),
+                      [](const ReportEntry& entry) { return entry.verdict == Verdict::Reject; }));
+    if (rejected > 0)
+        return Counted(rejected, "message") + QStringLiteral(" rejected");
+    return {};
+}
+
+void MainWindow::onManualFilter() {
+    if (WaitForPass(&MainWindow::onManualFilter))
+        return;
+    PassInput input;
+    try {
+        // A settings file that cannot be read stops the pass before it connects.
+        input = core_.PreparePass();
+    } catch (...) {
+        ShowState();
+        reporter_.MarkNextAsPassFailure();
+        throw;
+    }
+    session_ = makeSession(input);
+    std::shared_ptr<MailboxSession> session = session_;
+    runner_->Start(
+        [input = std::move(input), session](const PassRunner::ProgressSink& progress) -> std::any {
+            auto finished = std::make_shared<FinishedPass>();
+            finished->result =
+                RunFilterPass(input, *session, [&progress](std::size_t done, std::size_t total) {
+                    progress(static_cast<long long>(done), static_cast<long long>(total));
+                });
+            finished->lines.reserve(static_cast<qsizetype>(finished->result.report.size()));
+            for (const ReportEntry& entry : finished->result.report) {
+                finished->lines.append(Shown(ReportLine(entry)));
+                finished->longestLine =
+                    std::max(finished->longestLine, finished->lines.back().size());
+            }
+            return finished;
+        },
+        [session] { session->Cancel(); });
+}
+
+void MainWindow::onPassProgress(long long done, long long total) {
+    if (!runner_->Running())
+        return;
+    core_.ShowProgress(static_cast<std::size_t>(done), static_cast<std::size_t>(total));
+    ShowStatus(core_.Texts());
+}
+
+void MainWindow::onPassFinished(JobOutcome outcome) {
+    session_.reset();
+    if (closing_)
+        return;
+    // The waiting commands come after the pass's own report, which may be a modal box.
+    QTimer::singleShot(0, this, &MainWindow::RunWaitingCommands);
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    const auto finished = std::any_cast<std::shared_ptr<FinishedPass>>(outcome.value);
+    PassResult& result = finished->result;
+    // Taken before the report entries move into the core.
+    const QString notice = PassNotice(result, core_.Config().keepDeleted.days > 0);
+    const bool reportChanged = result.sessionOpened;
+    const bool reportReplaced = result.readOnly;
+    // The purge of expired stamps may fail to save after everything else was applied: the
+    // window still shows the pass, and the pass's own error is still reported.
+    std::exception_ptr purgeError;
+    try {
+        core_.ApplyPassResult(std::move(result), autoFilterTimer_->isActive());
+    } catch (...) {
+        purgeError = std::current_exception();
+    }
+    // The same change the core made to its report: replaced after a read-only pass, else
+    // the new entries added.
+    if (reportChanged)
+        ui_.report->TakeLines(std::move(finished->lines), finished->longestLine, reportReplaced);
+    ShowState();
+    ShowPassNotice(notice);
+    ReportPassError(result);
+    if (purgeError)
+        std::rethrow_exception(purgeError);
+}
+
+void MainWindow::ShowPassNotice(const QString& notice) {
+    if (!notice.isEmpty() && TrayAvailable())
+        tray_->ShowMessage(QStringLiteral("Sealgate"), notice);
+}
+
+void MainWindow::ReportPassError(const PassResult& result) {
+    if (result.errorText.empty())
+        return;
+    reporter_.MarkNextAsPassFailure();
+    const QString text = QString::fromUtf8(result.errorText);
+    if (result.untrustedFingerprint.empty()) {
+        reporter_.Report(text);
+        return;
+    }
+    if (reporter_.Report(text, QStringLiteral("Trust this certificate"))) {
+        core_.TrustCertificate(result.untrustedFingerprint);
+        ShowState();
+    }
+}
+
+bool MainWindow::CancelPass() {
+    if (!runner_->Running())
+        return true;
+    runner_->Cancel();
+    return runner_->WaitForThread(CancelGraceMs);
+}
+
+void MainWindow::ShowReport() {
+    // Only a finished pass and a change of mode change the report, so the lines are made
+    // there and not with every other command.
+    std::vector<std::string> lines;
+    lines.reserve(core_.Report().size());
+    for (const ReportEntry& entry : core_.Report())
+        lines.push_back(ReportLine(entry));
+    ui_.report->SetLines(lines);
+}
