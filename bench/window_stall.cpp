@@ -95,6 +95,7 @@ struct Options {
     bool window = true;
     bool silent = true;
     bool exit = true;
+    bool breakdown = false;
     std::string program = SEALGATE_PROGRAM;
 };
 
@@ -316,6 +317,50 @@ private:
     int paints_ = 0;
 };
 
+// Every tick of a precise 10 ms timer, to say where the longest gaps fell; beside it the
+// moments the report model began and ended taking the pass's lines.
+class GapRecorder {
+public:
+    GapRecorder() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { ticks_.push_back(Now()); });
+    }
+    void Start() {
+        origin_ = SteadyClock::now();
+        ticks_.assign(1, 0.0);
+        timer_.start();
+    }
+    void Stop() {
+        ticks_.push_back(Now());
+        timer_.stop();
+    }
+    // Milliseconds since Start.
+    double Now() const {
+        return std::chrono::duration<double, std::milli>(SteadyClock::now() - origin_).count();
+    }
+    // The longest gaps, longest first, as "from-to ms".
+    std::string Longest(std::size_t count) const {
+        std::vector<std::pair<double, double>> gaps;
+        for (std::size_t i = 1; i < ticks_.size(); ++i)
+            gaps.emplace_back(ticks_[i] - ticks_[i - 1], ticks_[i - 1]);
+        std::sort(gaps.rbegin(), gaps.rend());
+        std::string out;
+        char buf[80];
+        for (std::size_t i = 0; i < std::min(count, gaps.size()); ++i) {
+            std::snprintf(buf, sizeof buf, "%s%.1f ms at %.0f-%.0f", i ? ", " : "", gaps[i].first,
+                          gaps[i].second, gaps[i].second + gaps[i].first);
+            out += buf;
+        }
+        return out;
+    }
+
+private:
+    QTimer timer_;
+    SteadyClock::time_point origin_;
+    std::vector<double> ticks_;
+};
+
 // The meter itself, before anything is measured with it: the user-interface thread blocked
 // for 120 ms must show as a gap of about 120 ms, and an idle loop as about one interval.
 void CheckMeter() {
@@ -340,6 +385,7 @@ struct PassRound {
     double passGapMs = 0;   // the longest gap from the click until the report is shown
     double reportGapMs = 0; // the report on screen, scrolled
     double copyGapMs = 0;   // select all and Copy
+    std::string where;      // the longest gaps of the pass, from the click
     int paints = 0;         // paint events of the report's viewport while it was scrolled
     std::size_t lines = 0;
     std::uint64_t ticks = 0;
@@ -351,7 +397,17 @@ PassRound RunPassRound(BenchMailbox& box, int mode, const Options& options) {
     PassRound round;
 
     QtStallMeter meter;
+    GapRecorder gaps;
+    double reportBegan = -1, reportEnded = -1;
+    QAbstractItemModel* model = w.Ui().report->model();
+    for (auto began : {&QAbstractItemModel::modelAboutToBeReset})
+        QObject::connect(model, began, [&] { reportBegan = gaps.Now(); });
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted,
+                     [&] { reportBegan = gaps.Now(); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { reportEnded = gaps.Now(); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { reportEnded = gaps.Now(); });
     meter.Start();
+    gaps.Start();
     const auto start = SteadyClock::now();
     w.Ui().manualFilterButton->click();
     if (!w.PassRunning() && bw.reports.empty())
@@ -360,6 +416,14 @@ PassRound RunPassRound(BenchMailbox& box, int mode, const Options& options) {
         throw std::runtime_error("the pass did not end within 15 minutes");
     round.passS = SecondsSince(start);
     round.passGapMs = Ms(meter.LongestGap());
+    gaps.Stop();
+    QObject::disconnect(model, nullptr, nullptr, nullptr);
+    char where[200];
+    std::snprintf(where, sizeof where,
+                  "; the report model took the lines at %.0f-%.0f ms; click at %.6f s (monotonic)",
+                  reportBegan, reportEnded,
+                  std::chrono::duration<double>(start.time_since_epoch()).count());
+    round.where = gaps.Longest(3) + where;
     round.ticks = meter.Meter().Ticks();
     if (!bw.reports.empty())
         throw std::runtime_error("the pass reported: " + bw.reports.front());
@@ -414,6 +478,55 @@ PassRound RunPassRound(BenchMailbox& box, int mode, const Options& options) {
     return round;
 }
 
+// Where the user-interface thread spends the end of a Read-only pass: the steps it runs
+// once the result has come back, each repeated here on the same report and timed alone.
+void RunBreakdown(BenchMailbox& box) {
+    BenchWindow bw(box.Server().User(), box.Server().Password(), box.Server().Port(), 1);
+    MainWindow& w = bw.W();
+    w.Ui().manualFilterButton->click();
+    if (!SpinUntil([&] { return !w.PassRunning(); }, 15 * 60 * 1000))
+        throw std::runtime_error("the pass did not end within 15 minutes");
+    SpinFor(200);
+    const std::vector<ReportEntry>& report = w.Core().Report();
+    auto time = [](const char* step, const std::function<void()>& run) {
+        const auto start = SteadyClock::now();
+        run();
+        std::printf("   %-58s %7.1f ms\n", step, SecondsSince(start) * 1000);
+        std::fflush(stdout);
+    };
+    std::printf("== where the end of a Read-only pass of %zu messages goes (user-interface "
+                "thread)\n",
+                report.size());
+    auto copy = std::make_unique<std::vector<ReportEntry>>();
+    time("copy the report entries (the result into the core)",
+         [&] { copy->insert(copy->end(), report.begin(), report.end()); });
+    time("free a report of as many entries (the result, the old report)", [&] { copy.reset(); });
+    std::vector<std::string> lines;
+    time("make the report lines (ReportLine for each entry)", [&] {
+        lines.reserve(report.size());
+        for (const ReportEntry& entry : report)
+            lines.push_back(ReportLine(entry));
+    });
+    ReportModel model;
+    time("a fresh report model: SetLines", [&] { model.SetLines(lines); });
+    time("the same lines again: SetLines", [&] { model.SetLines(lines); });
+    auto view = std::make_unique<ReportView>();
+    view->resize(w.Ui().report->size());
+    view->show();
+    SpinFor(50);
+    time("a shown fresh report view: SetLines", [&] { view->SetLines(lines); });
+    time("its first paint after that", [&] { view->repaint(); });
+    time("scroll it to the end and paint", [&] {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        view->repaint();
+    });
+    time("select all", [&] { view->selectAll(); });
+    time("copy the selection", [&] { view->CopySelection(); });
+    time("clear the selection", [&] { view->clearSelection(); });
+    time("free the view", [&] { view.reset(); });
+    time("free the lines", [&] { std::vector<std::string>().swap(lines); });
+}
+
 void PrintPassSummary(int size, int mode, const std::vector<PassRound>& rounds) {
     std::vector<double> pass, passGap, reportGap, copyGap;
     for (const PassRound& r : rounds) {
@@ -445,11 +558,14 @@ void RunWindowSection(const Options& options) {
                             ModeName(mode), rep + 1, r.passS, r.passGapMs,
                             static_cast<unsigned long long>(r.ticks), r.reportGapMs, r.paints,
                             r.copyGapMs);
+                std::printf("      longest gaps: %s\n", r.where.c_str());
                 std::fflush(stdout);
                 if (mode == 0)
                     box.Refill();
             }
             PrintPassSummary(size, mode, rounds);
+            if (mode == 1 && options.breakdown)
+                RunBreakdown(box);
         }
     }
 }
@@ -708,6 +824,8 @@ Options ParseOptions(int argc, char** argv) {
             o.silent = false;
         else if (a == "--no-exit")
             o.exit = false;
+        else if (a == "--breakdown")
+            o.breakdown = true;
         else
             throw std::runtime_error("unknown option " + a);
     }
