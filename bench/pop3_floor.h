@@ -30,7 +30,7 @@ struct FloorRequest {
     std::string user;
     std::string password;
     std::vector<std::size_t> toDelete; // message numbers, any order
-    std::size_t window = 256;           // pipelined client only
+    std::size_t window = 256;          // pipelined client only
 };
 
 struct FloorOutcome {
