@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/bench_mailbox.h"
+#include "bench/dovecot_mailbox.h"
 #include "bench/latency_proxy.h"
 #include "bench/pop3_floor.h"
 #include "bench/program_pass.h"
@@ -147,104 +148,6 @@ std::vector<Contender> Contenders(bool tls = false) {
     return c;
 }
 
-// --- the mailbox ----------------------------------------------------------------------------
-
-struct MailboxOptions {
-    bool sizesInName = true;
-    bench::LineEnds lineEnds = bench::LineEnds::CrLf;
-};
-
-// A private Dovecot with a generated mailbox, written straight into its maildir.
-class BenchMailbox {
-public:
-    BenchMailbox(int size, MailboxOptions options, const DovecotOptions& server = {})
-        : server_(server), writer_(bench::FixtureMaildir(server_.Port(), server_.User()),
-                                   options.sizesInName, options.lineEnds),
-          maker_(20261222u + static_cast<std::uint32_t>(size)) {
-        for (int i = 0; i < size; ++i)
-            Add(maker_.NextKind());
-        Warm();
-    }
-
-    const DovecotServer& Server() const { return server_; }
-    std::size_t Size() const { return kinds_.size(); }
-    std::size_t UnauthorizedCount() const {
-        return static_cast<std::size_t>(
-            std::count(kinds_.begin(), kinds_.end(), bench::Kind::Unauthorized));
-    }
-    double MeanHeaderKb() const { return headerBytes_ / 1024.0 / static_cast<double>(serial_); }
-
-    // The message numbers of the unauthorized messages, as the server numbers them now.
-    std::vector<std::size_t> Unauthorized() const {
-        std::vector<std::size_t> out;
-        for (std::size_t i = 0; i < kinds_.size(); ++i) {
-            if (kinds_[i] == bench::Kind::Unauthorized)
-                out.push_back(i + 1);
-        }
-        return out;
-    }
-
-    // After a session deleted `deleted` (message numbers): delivers as many new
-    // unauthorized messages, so the next session sees the same mix, and warms the index.
-    void Refill(const std::vector<std::size_t>& deleted) {
-        std::vector<bool> gone(kinds_.size(), false);
-        for (std::size_t n : deleted)
-            gone.at(n - 1) = true;
-        std::vector<bench::Kind> kept;
-        std::vector<std::size_t> keptSizes;
-        for (std::size_t i = 0; i < kinds_.size(); ++i) {
-            if (!gone[i]) {
-                kept.push_back(kinds_[i]);
-                keptSizes.push_back(sizes_[i]);
-            } else {
-                virtualBytes_ -= sizes_[i];
-            }
-        }
-        kinds_ = std::move(kept);
-        sizes_ = std::move(keptSizes);
-        for (std::size_t i = 0; i < deleted.size(); ++i)
-            Add(bench::Kind::Unauthorized);
-        Warm();
-    }
-
-    // One untimed session: the server indexes new files on first access.
-    void Warm() {
-        FloorRequest r;
-        r.port = server_.Port();
-        r.user = server_.User();
-        r.password = server_.Password();
-        const FloorOutcome o = RunSequentialFloor(r);
-        if (o.messages != kinds_.size())
-            throw std::runtime_error("the server lists " + std::to_string(o.messages) +
-                                     " messages, " + std::to_string(kinds_.size()) +
-                                     " were delivered");
-        // The sizes the server lists come from the names where they carry them.
-        if (o.listedBytes != virtualBytes_)
-            throw std::runtime_error("the server lists " + std::to_string(o.listedBytes) +
-                                     " bytes, the messages have " + std::to_string(virtualBytes_) +
-                                     " with CR LF line ends");
-    }
-
-private:
-    void Add(bench::Kind kind) {
-        std::size_t hb = 0;
-        writer_.Deliver(maker_.Make(kind, serial_++, hb));
-        headerBytes_ += hb;
-        kinds_.push_back(kind);
-        sizes_.push_back(writer_.LastVirtualSize());
-        virtualBytes_ += writer_.LastVirtualSize();
-    }
-
-    DovecotServer server_;
-    bench::MaildirWriter writer_;
-    bench::MailMaker maker_;
-    std::vector<bench::Kind> kinds_;
-    std::vector<std::size_t> sizes_; // with CR LF line ends, as listed
-    std::size_t virtualBytes_ = 0;
-    int serial_ = 0;
-    std::size_t headerBytes_ = 0;
-};
-
 // --- measuring ------------------------------------------------------------------------------
 
 double CpuSeconds() {
@@ -283,7 +186,7 @@ struct Options {
 
 // Runs every contender `reps` times, in turn, against the mailbox at port (the server or
 // the proxy), checking each against the first contender's outcome.
-std::vector<Series> Measure(BenchMailbox& box, std::uint16_t port,
+std::vector<Series> Measure(bench::DovecotMailbox& box, std::uint16_t port,
                             const std::vector<Contender>& contenders, const Options& opt) {
     std::vector<Series> series;
     for (const auto& c : contenders)
@@ -527,7 +430,7 @@ void MaildirNames(const Options& opt) {
     std::vector<Contender> floors = Contenders();
     std::erase_if(floors, [](const Contender& c) { return c.name.rfind("floor", 0) != 0; });
     for (bool sizes : {true, false}) {
-        BenchMailbox box(opt.local, {sizes, opt.lineEnds});
+        bench::DovecotMailbox box(opt.local, {sizes, opt.lineEnds});
         PrintTable(sizes ? "sizes in the names" : "plain names",
                    Measure(box, box.Server().Port(), floors, quiet), opt.reps);
     }
@@ -550,7 +453,7 @@ std::string Windows(const Options& opt) {
 }
 
 void Remote(const Options& opt) {
-    BenchMailbox box(opt.remote, {true, opt.lineEnds});
+    bench::DovecotMailbox box(opt.remote, {true, opt.lineEnds});
     LatencyProxy proxy(box.Server().Port(), opt.delayMs);
     std::printf("\n== %d messages through the latency proxy, %d ms each way; headers %.2f KB on "
                 "average; %s; %s\n",
@@ -561,7 +464,7 @@ void Remote(const Options& opt) {
 }
 
 void Local(const Options& opt) {
-    BenchMailbox box(opt.local, {true, opt.lineEnds});
+    bench::DovecotMailbox box(opt.local, {true, opt.lineEnds});
     std::printf("\n== %d messages on loopback; headers %.2f KB on average; %s; %s\n", opt.local,
                 box.MeanHeaderKb(), Windows(opt).c_str(), ModeText(opt).c_str());
     std::fflush(stdout);
@@ -574,7 +477,7 @@ void Tls(const Options& opt, const TestCertificates& certificates) {
     DovecotOptions server;
     server.certFile = certificates.Server().certFile;
     server.keyFile = certificates.Server().keyFile;
-    BenchMailbox box(opt.tls, {true, opt.lineEnds}, server);
+    bench::DovecotMailbox box(opt.tls, {true, opt.lineEnds}, server);
     std::printf("\n== %d messages on loopback, TLS beside plain; headers %.2f KB on average; "
                 "%s; %s\n",
                 opt.tls, box.MeanHeaderKb(), Windows(opt).c_str(), ModeText(opt).c_str());

@@ -54,6 +54,7 @@
 #include "app/report_view.h"
 #include "app/sealgate_application.h"
 #include "bench/bench_mailbox.h"
+#include "bench/dovecot_mailbox.h"
 #include "bench/listing_silent_peer.h"
 #include "bench/pop3_floor.h"
 #include "bench/stall_meter.h"
@@ -181,64 +182,6 @@ void SpinFor(int ms) {
     since.start();
     SpinUntil([&] { return since.elapsed() >= ms; }, ms + 1000);
 }
-
-// --- the mailbox ----------------------------------------------------------------------------
-
-// A private Dovecot with the generated mailbox written straight into its maildir (sizes in
-// the names, CR LF files), its index warmed by one untimed session.
-class BenchMailbox {
-public:
-    explicit BenchMailbox(int size)
-        : writer_(bench::FixtureMaildir(server_.Port(), server_.User()), true,
-                  bench::LineEnds::CrLf),
-          maker_(20261222u + static_cast<std::uint32_t>(size)) {
-        for (int i = 0; i < size; ++i)
-            Add(maker_.NextKind());
-        Warm();
-    }
-    const DovecotServer& Server() const { return server_; }
-    std::size_t Size() const { return kinds_.size(); }
-    std::size_t Unauthorized() const {
-        return static_cast<std::size_t>(
-            std::count(kinds_.begin(), kinds_.end(), bench::Kind::Unauthorized));
-    }
-    // After a Normal pass: checks the server now holds exactly the authorized messages,
-    // then delivers as many new unauthorized ones so the next round sees the same mix.
-    void Refill() {
-        const std::size_t removed = Unauthorized();
-        std::erase(kinds_, bench::Kind::Unauthorized);
-        Warm();
-        for (std::size_t i = 0; i < removed; ++i)
-            Add(bench::Kind::Unauthorized);
-        Warm();
-    }
-
-private:
-    void Add(bench::Kind kind) {
-        std::size_t headerBytes = 0;
-        writer_.Deliver(maker_.Make(kind, serial_++, headerBytes));
-        kinds_.push_back(kind);
-    }
-    // One untimed session: the server indexes new files on first access. Also the check
-    // that the server holds what the bench thinks it holds.
-    void Warm() {
-        FloorRequest r;
-        r.port = server_.Port();
-        r.user = server_.User();
-        r.password = server_.Password();
-        const FloorOutcome o = RunSequentialFloor(r);
-        if (o.messages != kinds_.size())
-            throw std::runtime_error("the server lists " + std::to_string(o.messages) +
-                                     " messages, the bench expects " +
-                                     std::to_string(kinds_.size()));
-    }
-
-    DovecotServer server_;
-    bench::MaildirWriter writer_;
-    bench::MailMaker maker_;
-    std::vector<bench::Kind> kinds_;
-    int serial_ = 0;
-};
 
 // --- one window -----------------------------------------------------------------------------
 
@@ -391,7 +334,7 @@ struct PassRound {
     std::uint64_t ticks = 0;
 };
 
-PassRound RunPassRound(BenchMailbox& box, int mode, const Options& options) {
+PassRound RunPassRound(bench::DovecotMailbox& box, int mode, const Options& options) {
     BenchWindow bw(box.Server().User(), box.Server().Password(), box.Server().Port(), mode);
     MainWindow& w = bw.W();
     PassRound round;
@@ -436,13 +379,14 @@ PassRound RunPassRound(BenchMailbox& box, int mode, const Options& options) {
             return e.verdict == (mode == 0 ? Verdict::Delete : Verdict::Reject);
         }));
     round.lines = static_cast<std::size_t>(w.Ui().report->Lines().size());
-    const std::size_t expected = mode == 0 ? box.Unauthorized() : box.Size();
-    if (report.size() != expected || round.lines != report.size() || flagged != box.Unauthorized())
+    const std::size_t expected = mode == 0 ? box.UnauthorizedCount() : box.Size();
+    if (report.size() != expected || round.lines != report.size() ||
+        flagged != box.UnauthorizedCount())
         throw std::runtime_error("the report has " + std::to_string(report.size()) + " entries (" +
                                  std::to_string(round.lines) + " lines shown, " +
                                  std::to_string(flagged) + " flagged) for " +
                                  std::to_string(box.Size()) + " messages (" +
-                                 std::to_string(box.Unauthorized()) + " unauthorized)");
+                                 std::to_string(box.UnauthorizedCount()) + " unauthorized)");
 
     // The report on screen: a page down every 20 ms, to the end and back to the top now and
     // then, as a reader scrolls through it.
@@ -480,7 +424,7 @@ PassRound RunPassRound(BenchMailbox& box, int mode, const Options& options) {
 
 // Where the user-interface thread spends the end of a Read-only pass: the steps it runs
 // once the result has come back, each repeated here on the same report and timed alone.
-void RunBreakdown(BenchMailbox& box) {
+void RunBreakdown(bench::DovecotMailbox& box) {
     BenchWindow bw(box.Server().User(), box.Server().Password(), box.Server().Port(), 1);
     MainWindow& w = bw.W();
     w.Ui().manualFilterButton->click();
@@ -547,7 +491,7 @@ void RunWindowSection(const Options& options) {
     for (int size : options.sizes) {
         std::printf("== window: %d messages (starting Dovecot, writing the mailbox)\n", size);
         std::fflush(stdout);
-        BenchMailbox box(size);
+        bench::DovecotMailbox box(size, {});
         for (int mode : options.modes) {
             std::vector<PassRound> rounds;
             for (int rep = 0; rep < options.reps; ++rep) {
@@ -561,7 +505,7 @@ void RunWindowSection(const Options& options) {
                 std::printf("      longest gaps: %s\n", r.where.c_str());
                 std::fflush(stdout);
                 if (mode == 0)
-                    box.Refill();
+                    box.Refill(box.Unauthorized());
             }
             PrintPassSummary(size, mode, rounds);
             if (mode == 1 && options.breakdown)
