@@ -84,8 +84,12 @@ class TrayDisplayTest : public QObject {
                         QStringLiteral("--width"), QStringLiteral("120"),
                         QStringLiteral("--height"), QStringLiteral("32")});
         QVERIFY(trayer_->waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !Search({QStringLiteral("--class"), QStringLiteral("trayer")}).isEmpty(), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !Search({QStringLiteral("--class"), QStringLiteral("trayer")}).isEmpty(),
+            qPrintable(QStringLiteral("trayer %1: %2")
+                           .arg(trayer_->state() == QProcess::Running ? "running" : "ended")
+                           .arg(QString::fromLocal8Bit(trayer_->readAllStandardError()))),
+            15000);
     }
 
     // A light window manager, for the cases that need one (stacking, minimizing).
@@ -146,6 +150,21 @@ class TrayDisplayTest : public QObject {
                      QString::number(button)}));
     }
 
+    // Right-clicks the icon until its menu shows (at most three clicks): on a loaded machine
+    // X can deliver the release only after the menu has opened, and the menu then takes it
+    // for a click outside it and closes.
+    bool OpenTrayMenu() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ClickIcon(3);
+            for (int i = 0; i < 40; ++i) {
+                if (ProgramWindows().size() == 2)
+                    return true;
+                QTest::qWait(100);
+            }
+        }
+        return false;
+    }
+
     void StopTrayer() {
         if (!trayer_)
             return;
@@ -194,17 +213,19 @@ private slots:
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
         QVERIFY(dir_.isValid());
-        int number = 60 + static_cast<int>(QCoreApplication::applicationPid() % 30);
-        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-               QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-            ++number;
-        display_ = QStringLiteral(":%1").arg(number);
-        xvfb_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // Xvfb picks a free display itself and writes its number on standard output, so
+        // two runs at once never share one. Without -noreset it starts over whenever its last
+        // client leaves, and a client that connects meanwhile (trayer, between two cases) is
+        // refused.
+        xvfb_.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                     QStringLiteral("-noreset")});
         QVERIFY(xvfb_.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)),
-                                 10000);
+        QByteArray number;
+        QTRY_VERIFY_WITH_TIMEOUT((number += xvfb_.readAllStandardOutput()).endsWith('\n'), 15000);
+        display_ = QStringLiteral(":%1").arg(QString::fromLatin1(number.trimmed()));
     }
 
     void cleanup() {
@@ -247,7 +268,7 @@ private slots:
         QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), icon[0],
                      QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
                      QStringLiteral("1")}));
-        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 10000);
         // Clicking again changes nothing; the program ends on SIGTERM with 0.
         QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), icon[0],
                      QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
@@ -268,19 +289,18 @@ private slots:
         StartProgram();
         QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
         QTest::qWait(500);
-        ClickIcon(3);
-        QTRY_COMPARE_WITH_TIMEOUT(ProgramWindows().size(), 2, 5000);
+        QVERIFY(OpenTrayMenu());
         // Up from the bottom: Exit, then About.
         QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"),
                      QStringLiteral("Return")}));
         QTRY_VERIFY_WITH_TIMEOUT(!WindowNamed(QStringLiteral("About Sealgate 1.4")).isEmpty(),
-                                 5000);
+                                 10000);
         QVERIFY(!MainWindowShown());
         ClickIcon(1);
-        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 10000);
         const QString box = WindowNamed(QStringLiteral("About Sealgate 1.4"));
         const QString window = WindowNamed(QLatin1String(MainTitle));
-        QTRY_VERIFY_WITH_TIMEOUT(Stacking().contains(window) && Stacking().contains(box), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Stacking().contains(window) && Stacking().contains(box), 10000);
         QTest::qWait(300);
         const QStringList order = Stacking();
         QVERIFY2(order.indexOf(box) > order.indexOf(window), qPrintable(order.join(' ')));
@@ -299,19 +319,18 @@ private slots:
         QTest::qWait(500);
         for (const char* way : {"click", "Restore"}) {
             ClickIcon(1);
-            QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 10000);
             QVERIFY(Xdo({QStringLiteral("windowminimize"), WindowNamed(QLatin1String(MainTitle))}));
-            QTRY_VERIFY_WITH_TIMEOUT(!MainWindowShown(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!MainWindowShown(), 10000);
             if (QLatin1String(way) == QLatin1String("click")) {
                 ClickIcon(1);
             } else {
-                ClickIcon(3);
-                QTRY_COMPARE_WITH_TIMEOUT(ProgramWindows().size(), 2, 5000);
+                QVERIFY(OpenTrayMenu());
                 // Down from the top: Restore is the first item.
                 QVERIFY(
                     Xdo({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
             }
-            QTRY_VERIFY2_WITH_TIMEOUT(MainWindowShown(), way, 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(MainWindowShown(), way, 10000);
         }
         QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
         QCOMPARE(Ended(10000), 0);
@@ -336,7 +355,7 @@ private slots:
             second.kill();
         QVERIFY2(ended, second.readAll().constData());
         QCOMPARE(second.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 10000);
         QCOMPARE(program_->state(), QProcess::Running);
         QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
         QCOMPARE(Ended(10000), 0);
@@ -347,13 +366,9 @@ private slots:
         StartProgram();
         QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
         QTest::qWait(500);
-        const QStringList icon = ProgramWindows();
-        QCOMPARE(icon.size(), 1);
-        QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), icon[0],
-                     QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
-                     QStringLiteral("3")}));
+        QCOMPARE(ProgramWindows().size(), 1);
         // The menu opens; the window stays hidden.
-        QTRY_COMPARE_WITH_TIMEOUT(ProgramWindows().size(), 2, 5000);
+        QVERIFY(OpenTrayMenu());
         QVERIFY(!MainWindowShown());
         // Its last item is Exit.
         QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")}));
