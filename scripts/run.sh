@@ -10,6 +10,8 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
     exit 1
 fi
 "$root/scripts/deps.sh" packages-run.txt
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only the program: the tests and benchmarks need packages that running does not.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEALGATE_BUILD_TESTS=OFF \
+    -DSEALGATE_BUILD_BENCH=OFF
 cmake --build "$build" -j"$(nproc)" --target sealgate
 exec "$build/app/sealgate" "$@"
