@@ -278,7 +278,7 @@ void MainWindow::onStampConfiguration() {
 }
 
 void MainWindow::onOpenDeletedMail() {
-    const std::string folder = core_.DataDir() + "deleted/";
+    const std::string& folder = core_.Paths().deletedMail;
     EnsureMaildir(folder);
     openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder + "new"))));
 }

@@ -98,6 +98,8 @@ DataPaths ResolveDataPaths(const std::string& dataDir) {
     paths.config = ResolveDataPath("sealgate.conf", dataDir);
     paths.filterLog = ResolveDataPath("filter.log", dataDir);
     paths.filterLogOld = ResolveDataPath("filter.log.1", dataDir);
+    paths.lock = ResolveDataPath("sealgate.lock", dataDir);
+    paths.deletedMail = ResolveDataPath("deleted/", dataDir);
     return paths;
 }
 

@@ -34,6 +34,8 @@ struct DataPaths {
     std::string config;       // sealgate.conf
     std::string filterLog;    // filter.log
     std::string filterLogOld; // filter.log.1
+    std::string lock;         // sealgate.lock, held by the running program
+    std::string deletedMail;  // deleted/: the copies of deleted mail, a Maildir; ends with '/'
 };
 
 extern const char* const DefaultUserId;       // "myuserid"

@@ -1,6 +1,7 @@
 // The signature file: the head, the selected stamp as one line, the tail.
 #include "core/signature.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -29,17 +30,41 @@ bool SameFile(const std::string& a, const std::string& b) {
     return !ec && ca == cb;
 }
 
+// Whether path lies inside the folder (both resolved; a folder that does not exist holds
+// nothing).
+bool InsideFolder(const std::string& path, const std::string& folder) {
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec))
+        return false;
+    const fs::path resolvedFolder = fs::canonical(folder, ec);
+    if (ec)
+        return false;
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    const auto [end, at] = std::mismatch(resolvedFolder.begin(), resolvedFolder.end(),
+                                         resolved.begin(), resolved.end());
+    return end == resolvedFolder.end() && at != resolved.end();
+}
+
+[[noreturn]] void RefuseAsDataFile(const std::string& signaturePath, const std::string& data) {
+    throw FileError(signaturePath, std::string("cannot create: ") + std::strerror(EACCES) +
+                                       " (it is the program's data file " + data + ")");
+}
+
 // Writing the signature over one of the program's own files would destroy it: a part
-// while it is being copied, a list or a settings file for good.
+// while it is being copied, a list or a settings file for good, a kept copy of deleted
+// mail (the only one left).
 void RefuseDataFile(const std::string& signaturePath, const DataPaths& paths) {
-    for (const std::string* data : {&paths.sig1, &paths.sig2, &paths.stampList, &paths.senderList,
-                                    &paths.mailingList, &paths.userInfo, &paths.stampInfo,
-                                    &paths.config, &paths.filterLog, &paths.filterLogOld}) {
-        if (!data->empty() && SameFile(signaturePath, *data)) {
-            throw FileError(signaturePath, std::string("cannot create: ") + std::strerror(EACCES) +
-                                               " (it is the program's data file " + *data + ")");
-        }
+    for (const std::string* data :
+         {&paths.sig1, &paths.sig2, &paths.stampList, &paths.senderList, &paths.mailingList,
+          &paths.userInfo, &paths.stampInfo, &paths.config, &paths.filterLog, &paths.filterLogOld,
+          &paths.lock}) {
+        if (!data->empty() && SameFile(signaturePath, *data))
+            RefuseAsDataFile(signaturePath, *data);
     }
+    if (InsideFolder(signaturePath, paths.deletedMail))
+        RefuseAsDataFile(signaturePath, paths.deletedMail);
 }
 
 } // namespace

@@ -118,16 +118,22 @@ TEST(SignatureFile, RefusesToWriteOverADataFile) {
         {"older pass log", "filter.log.1", true},
         {"a link to the sender list", "link-to-senders", true},
         {"a hard link to userinfo.cfg", "hard-userinfo", true},
+        {"the running program's lock", "sealgate.lock", true},
+        {"a kept copy of deleted mail", "deleted/new/1,S=5", true},
+        {"a new file among the copies", "deleted/new/another", true},
+        {"among the copies, another spelling", "sub/../deleted/cur/x", true},
     };
-    const std::vector<std::string> dataFiles = {"stamp.lst",    "sender.lst",   "maillist.lst",
-                                                "userinfo.cfg", "stmpinfo.cfg", "sealgate.conf",
-                                                "filter.log",   "filter.log.1"};
+    const std::vector<std::string> dataFiles = {
+        "stamp.lst",     "sender.lst", "maillist.lst", "userinfo.cfg",  "stmpinfo.cfg",
+        "sealgate.conf", "filter.log", "filter.log.1", "sealgate.lock", "deleted/new/1,S=5"};
     for (const SameFileRow& row : rows) {
         SignatureRig rig;
         fs::create_directory(rig.dir.File("sub"));
         if (row.partsExist) {
             rig.dir.Write("sig1.txt", "Head\r\n");
             rig.dir.Write("sig2.txt", "Tail\r\n");
+            fs::create_directories(rig.dir.File("deleted/new"));
+            fs::create_directories(rig.dir.File("deleted/cur"));
             for (const std::string& name : dataFiles) {
                 rig.dir.Write(name, name + "\r\n");
             }
@@ -148,6 +154,8 @@ TEST(SignatureFile, RefusesToWriteOverADataFile) {
         }
         // Nothing was created or changed.
         EXPECT_EQ(rig.dir.Names(), namesBefore) << row.name;
+        EXPECT_FALSE(fs::exists(rig.dir.File("deleted/new/another"))) << row.name;
+        EXPECT_FALSE(fs::exists(rig.dir.File("deleted/cur/x"))) << row.name;
         if (row.partsExist) {
             EXPECT_EQ(rig.dir.Read("sig1.txt"), "Head\r\n") << row.name;
             EXPECT_EQ(rig.dir.Read("sig2.txt"), "Tail\r\n") << row.name;
