@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -332,4 +334,20 @@ void ClickRow(QListWidget* list, int row) {
 
 void ClickRadio(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+}
+
+bool RanAsNobody(const char* function) {
+    if (::geteuid() != 0)
+        return false;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                 QCoreApplication::applicationFilePath(), QLatin1String(function)});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
+        QTest::qFail("the child as nobody did not finish", __FILE__, __LINE__);
+    else if (child.exitCode() != 0)
+        QTest::qFail(child.readAll().constData(), __FILE__, __LINE__);
+    return true;
 }

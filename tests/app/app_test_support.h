@@ -182,6 +182,11 @@ void ClickRadio(QAbstractButton* button);
 // Text without its '&' accelerator marks.
 QString Plain(QString text);
 
+// Root writes into a read-only folder, so as root a case runs again in a child process of
+// the test as the unprivileged user "nobody" (function: the test function's name); true
+// when it ran there, its failure recorded as this test's.
+bool RanAsNobody(const char* function);
+
 // The tests run under the program's own application object, so that its error report
 // (the notify override) is the one in force.
 #define SEALGATE_TEST_MAIN(TestClass)                                                              \

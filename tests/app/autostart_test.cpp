@@ -1,8 +1,6 @@
 // The autostart entry in a private XDG_CONFIG_HOME: it appears with the right Exec line and
 // goes again, and the Exec quoting survives the characters a path can hold.
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
@@ -10,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/autostart.h"
+#include "app_test_support.h"
 
 namespace {
 
@@ -23,24 +22,6 @@ QByteArray ExecLine(const QByteArray& entry) {
         if (line.startsWith("Exec="))
             return line.mid(5);
     return "<no Exec>";
-}
-
-// Root writes into a read-only folder, so as root the case runs again in a child process
-// of this test as the unprivileged user "nobody"; true when it ran there (and passed).
-bool RanAsNobody(const char* function) {
-    if (::geteuid() != 0)
-        return false;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                 QCoreApplication::applicationFilePath(), QLatin1String(function)});
-    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
-        QTest::qFail("the child as nobody did not finish", __FILE__, __LINE__);
-    else if (child.exitCode() != 0)
-        QTest::qFail(child.readAll().constData(), __FILE__, __LINE__);
-    return true;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/single_instance.h"
+#include "app_test_support.h"
 
 namespace {
 
@@ -75,24 +76,6 @@ public:
 
 QByteArray Outcome(SingleInstance::Outcome outcome) {
     return Name(outcome);
-}
-
-// Root writes into a read-only folder, so as root the case runs again in a child process
-// of this test as the unprivileged user "nobody"; true when it ran there (and passed).
-bool RanAsNobody(const char* function) {
-    if (::geteuid() != 0)
-        return false;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                 QCoreApplication::applicationFilePath(), QLatin1String(function)});
-    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
-        QTest::qFail("the child as nobody did not finish", __FILE__, __LINE__);
-    else if (child.exitCode() != 0)
-        QTest::qFail(child.readAll().constData(), __FILE__, __LINE__);
-    return true;
 }
 
 } // namespace
