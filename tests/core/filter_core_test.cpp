@@ -67,6 +67,27 @@ struct CoreRig {
             core.LoadMailingList();
         }
     }
+
+    // sender.lst with this content, or a folder in its place, which no load can read.
+    void WriteSenderList(bool broken, const std::string& content) {
+        if (broken) {
+            std::filesystem::create_directory(dir.File("sender.lst"));
+        } else {
+            dir.Write("sender.lst", content);
+        }
+    }
+    // The loads of start-up, in its order; the sender list's must fail when it is broken.
+    void StartUp(bool senderListBroken, const std::string& name) {
+        core.LoadStampList();
+        if (senderListBroken) {
+            EXPECT_THROW(core.LoadSenderList(), FileError) << name;
+        } else {
+            core.LoadSenderList();
+        }
+        core.LoadMailingList();
+        core.LoadUserSettings();
+        core.LoadConfig();
+    }
 };
 
 TEST(WindowTextsOfTheCore, BeforeAndAfterTheSettingsAreLoaded) {
@@ -270,20 +291,8 @@ TEST(PreparePass, TheSnapshotComesFromTheSettingsAndTheLists) {
         rig.dir.Write("sealgate.conf", "security = tls\r\nkeep_deleted_days = 7\r\n");
         rig.dir.Write("stamp.lst", "STAMP 01/01/2030\r\n");
         rig.store.Stored = "secret";
-        if (row.senderListBroken) {
-            std::filesystem::create_directory(rig.dir.File("sender.lst"));
-        } else {
-            rig.dir.Write("sender.lst", "ann@example.org\r\n");
-        }
-        rig.core.LoadStampList();
-        if (row.senderListBroken) {
-            EXPECT_THROW(rig.core.LoadSenderList(), FileError) << row.name;
-        } else {
-            rig.core.LoadSenderList();
-        }
-        rig.core.LoadMailingList();
-        rig.core.LoadUserSettings();
-        rig.core.LoadConfig();
+        rig.WriteSenderList(row.senderListBroken, "ann@example.org\r\n");
+        rig.StartUp(row.senderListBroken, row.name);
 
         const PassInput input = rig.core.PreparePass();
         EXPECT_EQ(input.readOnly, row.readOnly) << row.name;
@@ -388,20 +397,8 @@ TEST(RunPass, ANormalPassDeletesOnlyWhenEveryListHasLoaded) {
         CoreRig rig(false);
         rig.dir.Write("userinfo.cfg", "ann\r\n\r\n127.0.0.1:1\r\n3\r\n0\r\n");
         rig.dir.Write("sealgate.conf", "keep_deleted_days = 0\r\n");
-        if (row.senderListBroken) {
-            std::filesystem::create_directory(rig.dir.File("sender.lst"));
-        } else {
-            rig.dir.Write("sender.lst", "friend@example.org\r\n");
-        }
-        rig.core.LoadStampList();
-        if (row.senderListBroken) {
-            EXPECT_THROW(rig.core.LoadSenderList(), FileError) << row.name;
-        } else {
-            rig.core.LoadSenderList();
-        }
-        rig.core.LoadMailingList();
-        rig.core.LoadUserSettings();
-        rig.core.LoadConfig();
+        rig.WriteSenderList(row.senderListBroken, "friend@example.org\r\n");
+        rig.StartUp(row.senderListBroken, row.name);
 
         FakeMailboxSession session;
         FakeLogin login;
