@@ -1,7 +1,6 @@
 #include "mail/line_connection.h"
 
 #include "mail/mail_errors.h"
-#include "mail/sigpipe_held.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -12,7 +11,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -246,24 +244,11 @@ bool LineConnection::Fill() {
         ThrowIfCancelled();
         if (ssl_ != nullptr) {
             std::size_t got = 0;
-            ERR_clear_error();
-            int rc = 0;
-            {
-                SigpipeHeld held;
-                rc = SSL_read_ex(ssl_, readAhead_.data(), readAhead_.size(), &got);
-            }
-            if (rc == 1) {
+            if (RunTls([&] {
+                    return SSL_read_ex(ssl_, readAhead_.data(), readAhead_.size(), &got);
+                }) == SSL_ERROR_NONE) {
                 readAheadEnd_ = got;
                 break;
-            }
-            const int error = SSL_get_error(ssl_, rc);
-            if (error == SSL_ERROR_WANT_READ) {
-                WaitFor(POLLIN);
-                continue;
-            }
-            if (error == SSL_ERROR_WANT_WRITE) {
-                WaitFor(POLLOUT);
-                continue;
             }
             ThrowIfCancelled();
             inputEnded_ = true;
@@ -327,24 +312,12 @@ bool LineConnection::SendAll(std::string_view octets) {
         }
         if (ssl_ != nullptr) {
             std::size_t sent = 0;
-            ERR_clear_error();
-            int rc = 0;
-            {
-                SigpipeHeld held;
-                rc = SSL_write_ex(ssl_, octets.data() + done, octets.size() - done, &sent);
-            }
-            if (rc == 1) {
-                done += sent;
-                continue;
-            }
-            const int error = SSL_get_error(ssl_, rc);
-            if (error == SSL_ERROR_WANT_READ) {
-                WaitFor(POLLIN);
-            } else if (error == SSL_ERROR_WANT_WRITE) {
-                WaitFor(POLLOUT);
-            } else {
+            if (RunTls([&] {
+                    return SSL_write_ex(ssl_, octets.data() + done, octets.size() - done, &sent);
+                }) != SSL_ERROR_NONE) {
                 return false;
             }
+            done += sent;
             continue;
         }
         const ssize_t sent = ::send(fd_, octets.data() + done, octets.size() - done, MSG_NOSIGNAL);

@@ -103,6 +103,11 @@ private:
     // One receive into the read-ahead; false when the input ended.
     bool Fill();
     bool SendAll(std::string_view octets);
+    // Runs one OpenSSL call (which returns 1 on success) with SIGPIPE held, again after
+    // waiting on the socket whenever OpenSSL asks for it; SSL_ERROR_NONE (0) when it
+    // succeeded, else the SSL_get_error code that ended it (the error queue left as it was
+    // for the caller). Throws as WaitFor.
+    int RunTls(const std::function<int()>& call);
     bool ConnectTo(const struct addrinfo& address, int timeoutMs, std::string& failure);
 };
 

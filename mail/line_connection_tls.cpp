@@ -15,6 +15,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -61,6 +62,28 @@ std::string FingerprintText(const unsigned char* digest, std::size_t length) {
     return out;
 }
 
+int LineConnection::RunTls(const std::function<int()>& call) {
+    for (;;) {
+        ERR_clear_error();
+        int rc = 0;
+        {
+            SigpipeHeld held;
+            rc = call();
+        }
+        if (rc == 1) {
+            return SSL_ERROR_NONE;
+        }
+        const int error = SSL_get_error(ssl_, rc);
+        if (error == SSL_ERROR_WANT_READ) {
+            WaitFor(POLLIN);
+        } else if (error == SSL_ERROR_WANT_WRITE) {
+            WaitFor(POLLOUT);
+        } else {
+            return error;
+        }
+    }
+}
+
 void LineConnection::StartTls(const std::string& serverName, const std::string& fingerprint) {
     ThrowIfCancelled();
     if (fd_ < 0) {
@@ -101,29 +124,14 @@ void LineConnection::StartTls(const std::string& serverName, const std::string& 
         SSL_set_tlsext_host_name(ssl_, serverName.c_str());
     }
     StartReply();
-    for (;;) {
-        ERR_clear_error();
-        int rc = 0;
-        {
-            SigpipeHeld held;
-            rc = SSL_connect(ssl_);
-        }
-        if (rc == 1) {
-            break;
-        }
-        const int error = SSL_get_error(ssl_, rc);
-        if (error == SSL_ERROR_WANT_READ) {
-            WaitFor(POLLIN);
-        } else if (error == SSL_ERROR_WANT_WRITE) {
-            WaitFor(POLLOUT);
-        } else {
-            if (error == SSL_ERROR_SYSCALL && ERR_peek_error() == 0) {
-                Close();
-                throw MailError("The TLS handshake with " + serverName +
-                                " failed: the server closed the connection");
-            }
-            fail("The TLS handshake with " + serverName + " failed");
-        }
+    const int error = RunTls([this] { return SSL_connect(ssl_); });
+    if (error == SSL_ERROR_SYSCALL && ERR_peek_error() == 0) {
+        Close();
+        throw MailError("The TLS handshake with " + serverName +
+                        " failed: the server closed the connection");
+    }
+    if (error != SSL_ERROR_NONE) {
+        fail("The TLS handshake with " + serverName + " failed");
     }
     X509* certificate = SSL_get1_peer_certificate(ssl_);
     if (certificate == nullptr) {
