@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_mailbox.h"
@@ -157,9 +158,8 @@ public:
         const Clock::time_point joined = Clock::now();
         if (failure)
             std::rethrow_exception(failure);
-        core_->ApplyPassResult(result, false);
-        const Clock::time_point end = Clock::now();
-
+        // The report is tallied before the core takes its entries; that bookkeeping is kept
+        // out of the time the result takes to apply.
         ProgramPassOutcome out;
         out.outcome = result.outcome;
         out.errorText = result.errorText;
@@ -173,6 +173,10 @@ public:
             if (e.verdict == Verdict::Delete)
                 out.deletedSubjects.push_back(e.subjectText);
         }
+        const Clock::time_point applying = Clock::now();
+        core_->ApplyPassResult(std::move(result), false);
+        const Clock::time_point end = Clock::now();
+
         if (const auto* pop3 = dynamic_cast<const Pop3Session*>(session.get()))
             out.pipelined = pop3->Pipelining();
         out.status = core_->CurrentStatus();
@@ -183,7 +187,7 @@ public:
         out.firstHeaderS = seconds(firstHeader);
         out.lastHeaderS = seconds(lastHeader);
         out.workerS = seconds(joined);
-        out.totalS = seconds(end);
+        out.totalS = out.workerS + std::chrono::duration<double>(end - applying).count();
         return out;
     }
 

@@ -150,10 +150,9 @@ public:
     // deleted count, the count and time texts, the final status (autoFilterOn picks
     // "Finished Filtering... Waiting..." or "Disconnected"), the failure reason, then the
     // purge of expired stamps after a pass that filtered. Throws FileError from the purge's
-    // save only; everything else is applied first. The result's error is not raised.
-    void ApplyPassResult(const PassResult& result, bool autoFilterOn);
-    // The same, moving the report entries out of result (its report is empty afterwards;
-    // everything else in it is left as it was).
+    // save only; everything else is applied first. The result's error is not raised. The
+    // report entries are moved out of result (its report is empty afterwards; everything
+    // else in it is left as it was, for the caller to report).
     void ApplyPassResult(PassResult&& result, bool autoFilterOn);
     // PreparePass, RunFilterPass on session, ApplyPassResult; then raises PassError with
     // the result's error text, if any.

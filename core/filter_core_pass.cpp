@@ -68,11 +68,6 @@ void FilterCore::ShowProgress(std::size_t done, std::size_t total) {
     progress_ = std::make_pair(done, total);
 }
 
-void FilterCore::ApplyPassResult(const PassResult& result, bool autoFilterOn) {
-    PassResult copy = result;
-    ApplyPassResult(std::move(copy), autoFilterOn);
-}
-
 void FilterCore::ApplyPassResult(PassResult&& result, bool autoFilterOn) {
     progress_.reset();
     if (!result.sessionOpened) {
@@ -126,8 +121,8 @@ void FilterCore::ApplyPassResult(PassResult&& result, bool autoFilterOn) {
 
 void FilterCore::RunPass(MailboxSession& session, bool autoFilterOn) {
     const PassInput input = PreparePass();
-    const PassResult result = RunFilterPass(input, session, {});
-    ApplyPassResult(result, autoFilterOn);
+    PassResult result = RunFilterPass(input, session, {});
+    ApplyPassResult(std::move(result), autoFilterOn);
     if (!result.errorText.empty()) {
         throw PassError(result.errorText);
     }

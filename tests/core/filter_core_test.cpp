@@ -238,7 +238,7 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
         rig.core.ApplyPassResult(Filtered(4, 1, 0, {Entry(Verdict::Delete, "earlier")}, false),
                                  true);
         rig.clock.timeOfDay = "11:00:00 AM";
-        rig.core.ApplyPassResult(row.result, row.autoFilterOn);
+        rig.core.ApplyPassResult(PassResult(row.result), row.autoFilterOn);
         const WindowTexts texts = rig.core.Texts();
         EXPECT_EQ(texts.status, row.status) << row.name;
         EXPECT_EQ(texts.emailCount, row.emailCount) << row.name;
