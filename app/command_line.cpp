@@ -1,20 +1,26 @@
 #include "app/command_line.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 
 #include <QFile>
 
+// The context of the texts below.
+struct CommandLine {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+
 CommandLineOptions ParseCommandLine(const QStringList& arguments, const QString& version) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Deletes unauthorized mail from a POP3 mailbox at an interval."));
+        CommandLine::tr("Deletes unauthorized mail from a POP3 mailbox at an interval."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
-        QStringLiteral("Keep the lists and settings in <directory> instead of the usual place."),
-        QStringLiteral("directory"));
+        CommandLine::tr("Keep the lists and settings in <directory> instead of the usual place."),
+        CommandLine::tr("directory"));
     parser.addOption(dataDir);
 
     CommandLineOptions options;
@@ -23,7 +29,7 @@ CommandLineOptions ParseCommandLine(const QStringList& arguments, const QString&
             arguments.isEmpty() ? QStringLiteral("sealgate") : arguments.first().section('/', -1);
         options.action = CommandLineOptions::Action::Refuse;
         options.message =
-            QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, why);
+            CommandLine::tr("%1: %2\nTry '%1 --help' for more information.\n").arg(program, why);
         return options;
     };
     if (!parser.parse(arguments))
@@ -40,11 +46,11 @@ CommandLineOptions ParseCommandLine(const QStringList& arguments, const QString&
     }
     if (!parser.positionalArguments().isEmpty())
         return refuse(
-            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+            CommandLine::tr("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     if (parser.isSet(dataDir)) {
         const QString dir = parser.value(dataDir);
         if (dir.isEmpty())
-            return refuse(QStringLiteral("The option --data-dir needs a directory name."));
+            return refuse(CommandLine::tr("The option --data-dir needs a directory name."));
         // Absolute, because the autostart entry and a second start must find the same one.
         options.dataDir =
             QFile::encodeName(QDir::cleanPath(QDir::current().absoluteFilePath(dir))).toStdString();

@@ -13,6 +13,7 @@
 #include "app/sealgate_application.h"
 #include "app/session_end.h"
 #include "app/single_instance.h"
+#include "app/translation.h"
 #include "app/ui_common.h"
 #include "core/data_directory.h"
 #include "platform/process_hardening.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     InstallSessionEndSignals();
 
     SealgateApplication app(argc, argv);
+    // Before any text is made: --help and the error boxes speak the desktop's language too.
+    InstallTranslations(TranslationsDirectory());
     app.setWindowIcon(ProgramIcon());
 
     const CommandLineOptions command = ParseCommandLine(app.arguments(), app.applicationVersion());

@@ -211,8 +211,8 @@ private:
     std::int64_t deletedCount_ = 0;
     Status status_ = Status::Starting;
     std::optional<std::pair<std::size_t, std::size_t>> progress_;
-    std::string emailCountText_ = "Emails filtered...";
-    std::string lastFilteredText_ = "Last filtered time...";
+    std::string emailCountText_;   // empty until a pass filtered
+    std::string lastFilteredText_; // likewise
     std::string failureReason_;
     std::string lastPassSummary_; // for the tray tooltip
 };

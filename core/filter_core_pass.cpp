@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/filter_core.h"
+#include "core/localized_text.h"
 
 namespace {
 
@@ -103,19 +104,24 @@ void FilterCore::ApplyPassResult(PassResult&& result, bool autoFilterOn) {
         return;
     }
     const std::string time = clock_.TimeOfDayText();
-    emailCountText_ = std::to_string(result.messageCount) + " email(s), ";
+    // The count is a plain variable: the extraction tool reads no expression there.
+    const int messages = static_cast<int>(result.messageCount);
+    const std::string emails = Localized("WindowTexts", "%n email(s)", nullptr, messages);
     if (result.unconfirmedCount > 0) {
-        emailCountText_ += std::to_string(deletedCount_) + " deleted, " +
-                           std::to_string(result.unconfirmedCount) + " unconfirmed.";
+        emailCountText_ = FormatText(
+            Localized("WindowTexts", "%1, %2 deleted, %3 unconfirmed."),
+            {emails, std::to_string(deletedCount_), std::to_string(result.unconfirmedCount)});
+        lastPassSummary_ =
+            FormatText(Localized("WindowTexts", "Last pass at %1: %2, %3 deleted, %4 unconfirmed"),
+                       {time, emails, std::to_string(result.deletedCount),
+                        std::to_string(result.unconfirmedCount)});
     } else {
-        emailCountText_ += std::to_string(deletedCount_) + " deleted.";
+        emailCountText_ = FormatText(Localized("WindowTexts", "%1, %2 deleted."),
+                                     {emails, std::to_string(deletedCount_)});
+        lastPassSummary_ = FormatText(Localized("WindowTexts", "Last pass at %1: %2, %3 deleted"),
+                                      {time, emails, std::to_string(result.deletedCount)});
     }
-    lastFilteredText_ = "Last Filtered at " + time;
-    lastPassSummary_ = "Last pass at " + time + ": " + std::to_string(result.messageCount) +
-                       " email(s), " + std::to_string(result.deletedCount) + " deleted";
-    if (result.unconfirmedCount > 0) {
-        lastPassSummary_ += ", " + std::to_string(result.unconfirmedCount) + " unconfirmed";
-    }
+    lastFilteredText_ = FormatText(Localized("WindowTexts", "Last Filtered at %1"), {time});
     PurgeExpiredStamps();
 }
 

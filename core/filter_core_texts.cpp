@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/filter_core.h"
+#include "core/localized_text.h"
 
 namespace {
 
@@ -36,14 +37,13 @@ WindowTexts FilterCore::Texts() const {
         texts.timerSetting = TimerSettingText(user_.timerIndex);
         texts.operationSetting = OperationSettingText(user_.operationMode);
     }
-    texts.status = StatusText(status_);
+    texts.status = Localized("WindowTexts", StatusText(status_));
     if (status_ == Status::Filtering && progress_ && progress_->second > 0) {
-        texts.status.append(" ")
-            .append(Grouped(progress_->first))
-            .append(" of ")
-            .append(Grouped(progress_->second));
+        texts.status =
+            FormatText(Localized("WindowTexts", "%1 %2 of %3"),
+                       {texts.status, Grouped(progress_->first), Grouped(progress_->second)});
     }
-    texts.statusToolTip = "Status of the program";
+    texts.statusToolTip = Localized("WindowTexts", "Status of the program");
     if (!failureReason_.empty()) {
         texts.statusToolTip.append("\n").append(failureReason_);
     }
@@ -54,10 +54,15 @@ WindowTexts FilterCore::Texts() const {
             texts.statusToolTip.append("\n").append(incomplete);
         }
     }
-    texts.emailCount = emailCountText_;
-    texts.lastFiltered = lastFilteredText_;
-    texts.currentTime = std::string("Current Time is ").append(clock_.TimeOfDayText());
-    texts.trayToolTip = TrayToolTipTitle;
+    // Before the first pass the panels say what they will show.
+    texts.emailCount =
+        emailCountText_.empty() ? Localized("WindowTexts", "Emails filtered...") : emailCountText_;
+    texts.lastFiltered = lastFilteredText_.empty()
+                             ? Localized("WindowTexts", "Last filtered time...")
+                             : lastFilteredText_;
+    texts.currentTime =
+        FormatText(Localized("WindowTexts", "Current Time is %1"), {clock_.TimeOfDayText()});
+    texts.trayToolTip = Localized("WindowTexts", TrayToolTipTitle);
     if (!lastPassSummary_.empty()) {
         texts.trayToolTip.append("\n").append(lastPassSummary_);
     }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/localized_text.h"
 #include "core/text_file.h"
 
 const char* const DefaultUserId = "myuserid";
@@ -133,11 +134,13 @@ int TimerIntervalFor(int index) {
 }
 
 std::string TimerSettingText(int timerIndex) {
-    return std::to_string(TimerIntervalFor(timerIndex) / 60000) + " minute(s)";
+    const int minutes = TimerIntervalFor(timerIndex) / 60000;
+    return Localized("WindowTexts", "%n minute(s)", nullptr, minutes);
 }
 
 std::string OperationSettingText(int operationMode) {
-    return operationMode == 0 ? "Normal" : "Read-only";
+    return operationMode == 0 ? Localized("WindowTexts", "Normal")
+                              : Localized("WindowTexts", "Read-only");
 }
 
 UserSettings LoadUserSettings(const std::string& path, CredentialStore& store) {

@@ -5,22 +5,25 @@
 #include <cstddef>
 #include <utility>
 
+#include "core/localized_text.h"
+
 namespace {
 
 constexpr std::array<std::pair<Status, const char*>, 8> StatusTexts{{
-    {Status::Starting, "Status..."},
-    {Status::AutoFilterStarted, "Auto-Filter Started..."},
-    {Status::AutoFilterStopped, "Auto-Filter Stopped..."},
-    {Status::Connected, "Connected"},
-    {Status::NotConnected, "Not Connected"},
-    {Status::Filtering, "Filtering..."},
-    {Status::FinishedWaiting, "Finished Filtering... Waiting..."},
-    {Status::Disconnected, "Disconnected"},
+    {Status::Starting, LocalizedNoop("WindowTexts", "Status...")},
+    {Status::AutoFilterStarted, LocalizedNoop("WindowTexts", "Auto-Filter Started...")},
+    {Status::AutoFilterStopped, LocalizedNoop("WindowTexts", "Auto-Filter Stopped...")},
+    {Status::Connected, LocalizedNoop("WindowTexts", "Connected")},
+    {Status::NotConnected, LocalizedNoop("WindowTexts", "Not Connected")},
+    {Status::Filtering, LocalizedNoop("WindowTexts", "Filtering...")},
+    {Status::FinishedWaiting, LocalizedNoop("WindowTexts", "Finished Filtering... Waiting...")},
+    {Status::Disconnected, LocalizedNoop("WindowTexts", "Disconnected")},
 }};
 
 } // namespace
 
-const char* const TrayToolTipTitle = "Sealgate User Authentication System";
+const char* const TrayToolTipTitle =
+    LocalizedNoop("WindowTexts", "Sealgate User Authentication System");
 
 const char* StatusText(Status status) {
     for (const auto& [value, text] : StatusTexts) {

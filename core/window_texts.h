@@ -15,7 +15,8 @@ enum class Status {
     Disconnected,      // "Disconnected" (the auto-filter is off)
 };
 
-// The status panel's text for a status, from the one table of them.
+// The status panel's text for a status, in English, from the one table of them (the
+// window shows it through Localized, context "WindowTexts").
 const char* StatusText(Status status);
 
 // The tray icon's tooltip before any pass.

@@ -1,0 +1,27 @@
+// The texts the window shows are composed here, in English; the program that shows them
+// may install a translator for the English patterns. The core itself stays free of any
+// toolkit, and what it writes to files and the log never passes through here.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+// Turns an English pattern into the shown language: context and source as written at the
+// call, count >= 0 for a pattern with %n (replaced by the count). Returns UTF-8.
+using TextTranslator = std::string (*)(const char* context, const char* source, int count);
+
+// Installed once, before any window text is composed; nullptr restores English.
+void SetTextTranslator(TextTranslator translator);
+
+// The pattern in the shown language, %n replaced by count when count >= 0. The extraction
+// tool reads calls of this name as it reads Qt's translate(context, source, comment, n).
+std::string Localized(const char* context, const char* source, const char* comment = nullptr,
+                      int count = -1);
+
+// Marks a pattern kept in a table for extraction; the table's user passes it to Localized.
+constexpr const char* LocalizedNoop(const char* /*context*/, const char* source) {
+    return source;
+}
+
+// pattern with %1, %2, ... replaced by the values, in order; other % signs stay.
+std::string FormatText(const std::string& pattern, std::initializer_list<std::string> values);

@@ -1,0 +1,136 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Deletes unauthorized mail from a POP3 mailbox at an interval.</source>
+        <translation>Löscht in regelmäßigen Abständen nicht autorisierte Mails aus einem POP3-Postfach.</translation>
+    </message>
+    <message>
+        <source>Keep the lists and settings in &lt;directory&gt; instead of the usual place.</source>
+        <translation>Listen und Einstellungen in &lt;directory&gt; statt am üblichen Ort ablegen.</translation>
+    </message>
+    <message>
+        <source>directory</source>
+        <translation>Verzeichnis</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Try &apos;%1 --help&apos; for more information.
+</source>
+        <translation>%1: %2
+»%1 --help« gibt weitere Informationen.
+</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Unerwartetes Argument »%1«.</translation>
+    </message>
+    <message>
+        <source>The option --data-dir needs a directory name.</source>
+        <translation>Die Option --data-dir braucht einen Verzeichnisnamen.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowTexts</name>
+    <message>
+        <source>%1, %2 deleted, %3 unconfirmed.</source>
+        <translation>%1, %2 gelöscht, %3 unbestätigt.</translation>
+    </message>
+    <message>
+        <source>Last pass at %1: %2, %3 deleted, %4 unconfirmed</source>
+        <translation>Letzter Durchgang um %1: %2, %3 gelöscht, %4 unbestätigt</translation>
+    </message>
+    <message>
+        <source>%1, %2 deleted.</source>
+        <translation>%1, %2 gelöscht.</translation>
+    </message>
+    <message>
+        <source>Last pass at %1: %2, %3 deleted</source>
+        <translation>Letzter Durchgang um %1: %2, %3 gelöscht</translation>
+    </message>
+    <message>
+        <source>Last Filtered at %1</source>
+        <translation>Zuletzt gefiltert um %1</translation>
+    </message>
+    <message>
+        <source>%1 %2 of %3</source>
+        <translation>%1 %2 von %3</translation>
+    </message>
+    <message>
+        <source>Status of the program</source>
+        <translation>Status des Programms</translation>
+    </message>
+    <message>
+        <source>Emails filtered...</source>
+        <translation>Gefilterte E-Mails...</translation>
+    </message>
+    <message>
+        <source>Last filtered time...</source>
+        <translation>Zuletzt gefiltert...</translation>
+    </message>
+    <message>
+        <source>Current Time is %1</source>
+        <translation>Es ist %1</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Read-only</source>
+        <translation>Nur lesen</translation>
+    </message>
+    <message>
+        <source>Status...</source>
+        <translation>Status...</translation>
+    </message>
+    <message>
+        <source>Auto-Filter Started...</source>
+        <translation>Auto-Filter gestartet...</translation>
+    </message>
+    <message>
+        <source>Auto-Filter Stopped...</source>
+        <translation>Auto-Filter angehalten...</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Filtering...</source>
+        <translation>Filtert...</translation>
+    </message>
+    <message>
+        <source>Finished Filtering... Waiting...</source>
+        <translation>Filtern beendet... Warte...</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Getrennt</translation>
+    </message>
+    <message>
+        <source>Sealgate User Authentication System</source>
+        <translation>Sealgate – System zur Absenderprüfung</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n email(s)</source>
+        <translation>
+            <numerusform>%n E-Mail</numerusform>
+            <numerusform>%n E-Mails</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n Minute</numerusform>
+            <numerusform>%n Minuten</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,136 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Deletes unauthorized mail from a POP3 mailbox at an interval.</source>
+        <translation>Supprime à intervalles réguliers les messages non autorisés d&apos;une boîte POP3.</translation>
+    </message>
+    <message>
+        <source>Keep the lists and settings in &lt;directory&gt; instead of the usual place.</source>
+        <translation>Conserver les listes et les réglages dans &lt;directory&gt; au lieu de l&apos;emplacement habituel.</translation>
+    </message>
+    <message>
+        <source>directory</source>
+        <translation>répertoire</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Try &apos;%1 --help&apos; for more information.
+</source>
+        <translation>%1 : %2
+Essayez « %1 --help » pour plus d&apos;informations.
+</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Argument inattendu « %1 ».</translation>
+    </message>
+    <message>
+        <source>The option --data-dir needs a directory name.</source>
+        <translation>L&apos;option --data-dir demande un nom de répertoire.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowTexts</name>
+    <message>
+        <source>%1, %2 deleted, %3 unconfirmed.</source>
+        <translation>%1, %2 supprimé(s), %3 non confirmé(s).</translation>
+    </message>
+    <message>
+        <source>Last pass at %1: %2, %3 deleted, %4 unconfirmed</source>
+        <translation>Dernier passage à %1 : %2, %3 supprimé(s), %4 non confirmé(s)</translation>
+    </message>
+    <message>
+        <source>%1, %2 deleted.</source>
+        <translation>%1, %2 supprimé(s).</translation>
+    </message>
+    <message>
+        <source>Last pass at %1: %2, %3 deleted</source>
+        <translation>Dernier passage à %1 : %2, %3 supprimé(s)</translation>
+    </message>
+    <message>
+        <source>Last Filtered at %1</source>
+        <translation>Dernier filtrage à %1</translation>
+    </message>
+    <message>
+        <source>%1 %2 of %3</source>
+        <translation>%1 %2 sur %3</translation>
+    </message>
+    <message>
+        <source>Status of the program</source>
+        <translation>État du programme</translation>
+    </message>
+    <message>
+        <source>Emails filtered...</source>
+        <translation>Messages filtrés...</translation>
+    </message>
+    <message>
+        <source>Last filtered time...</source>
+        <translation>Dernier filtrage...</translation>
+    </message>
+    <message>
+        <source>Current Time is %1</source>
+        <translation>Il est %1</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Read-only</source>
+        <translation>Lecture seule</translation>
+    </message>
+    <message>
+        <source>Status...</source>
+        <translation>État...</translation>
+    </message>
+    <message>
+        <source>Auto-Filter Started...</source>
+        <translation>Filtre automatique démarré...</translation>
+    </message>
+    <message>
+        <source>Auto-Filter Stopped...</source>
+        <translation>Filtre automatique arrêté...</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connecté</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <translation>Non connecté</translation>
+    </message>
+    <message>
+        <source>Filtering...</source>
+        <translation>Filtrage...</translation>
+    </message>
+    <message>
+        <source>Finished Filtering... Waiting...</source>
+        <translation>Filtrage terminé... En attente...</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Déconnecté</translation>
+    </message>
+    <message>
+        <source>Sealgate User Authentication System</source>
+        <translation>Sealgate – système d&apos;authentification des expéditeurs</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n email(s)</source>
+        <translation>
+            <numerusform>%n message</numerusform>
+            <numerusform>%n messages</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
