@@ -25,8 +25,12 @@ std::uint16_t DefaultPort(Security security) {
 }
 
 ServerAddress ParseServerAddress(const std::string& text, Security security) {
+    return ParseServerAddress(text, DefaultPort(security));
+}
+
+ServerAddress ParseServerAddress(const std::string& text, std::uint16_t defaultPort) {
     ServerAddress address;
-    address.port = DefaultPort(security);
+    address.port = defaultPort;
     if (!text.empty() && text.front() == '[') {
         const std::size_t close = text.find(']');
         if (close == std::string::npos) {

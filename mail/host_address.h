@@ -19,3 +19,5 @@ std::uint16_t DefaultPort(Security security);
 // MailError naming the field for an empty host, an unclosed bracket, or a port that is not
 // a number from 1 to 65535.
 ServerAddress ParseServerAddress(const std::string& text, Security security);
+// The same with the port used when the field names none (another protocol's default).
+ServerAddress ParseServerAddress(const std::string& text, std::uint16_t defaultPort);

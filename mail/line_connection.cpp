@@ -393,3 +393,44 @@ void LineConnection::Shutdown() {
         [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
     }
 }
+
+bool LineConnection::ReadOctets(std::size_t count, std::string& out) {
+    while (count > 0) {
+        if (readAheadBegin_ == readAheadEnd_ && !Fill()) {
+            return false;
+        }
+        const std::size_t take = std::min(count, readAheadEnd_ - readAheadBegin_);
+        out.append(readAhead_.data() + readAheadBegin_, take);
+        readAheadBegin_ += take;
+        count -= take;
+    }
+    return true;
+}
+
+bool LineConnection::WaitForInput(int timeoutMs) {
+    ThrowIfCancelled();
+    if (readAheadBegin_ != readAheadEnd_ || (ssl_ != nullptr && SSL_pending(ssl_) > 0)) {
+        return true;
+    }
+    if (fd_ < 0 || inputEnded_) {
+        return true; // the next read reports the end at once
+    }
+    const auto savedReply = replyDeadline_;
+    replyDeadline_ = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    bool ready = true;
+    try {
+        WaitFor(POLLIN);
+    } catch (const SessionTimeout&) {
+        const bool passEnded = Clock::now() >= passDeadline_;
+        replyDeadline_ = savedReply;
+        if (passEnded) {
+            throw;
+        }
+        ready = false;
+    } catch (...) {
+        replyDeadline_ = savedReply;
+        throw;
+    }
+    replyDeadline_ = savedReply;
+    return ready;
+}

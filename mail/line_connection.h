@@ -67,6 +67,14 @@ public:
     // after Shutdown; the connection stays as it is for the caller to close.
     bool ReadLine(std::string& line);
 
+    // Appends exactly count octets as they came (CR kept; for a literal whose length the
+    // server announced). Returns false when the input ended first. Throws as ReadLine.
+    bool ReadOctets(std::size_t count, std::string& out);
+
+    // Waits up to timeoutMs (and never past the pass deadline) for input; true when some is
+    // buffered or the socket is readable. Throws SessionCancelled after Shutdown.
+    bool WaitForInput(int timeoutMs);
+
     // Closes the socket (and TLS); nothing is sent.
     void Close();
 

@@ -1,0 +1,674 @@
+// The IMAP session: connection, responses, login and folders. The mailbox commands (fetch,
+// move, delete, IDLE) are in imap_session_mailbox.cpp.
+#include "mail/imap_session.h"
+
+#include "mail/host_address.h"
+#include "mail/imap_session_parts.h"
+#include "mail/mail_errors.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+
+using namespace imap_parts;
+
+namespace imap_parts {
+
+constexpr std::size_t ShownReplyLength = 60;
+
+std::string Shown(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < ShownReplyLength; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 32 || c > 126 || c == '\\') {
+            static const char* const digits = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.size() > ShownReplyLength) {
+        out += "...";
+    }
+    return out;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+bool Quotable(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 1 && u <= 127 && c != '\r' && c != '\n';
+    });
+}
+
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+void CheckFolderName(const std::string& name) {
+    const bool printable = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 32 && u <= 126;
+    });
+    if (!printable) {
+        throw MailError("The folder name \"" + Shown(name) +
+                        "\" is empty or holds characters other than printable ASCII; nothing "
+                        "was sent to the server");
+    }
+}
+
+} // namespace imap_parts
+
+namespace {
+
+const char* const LostText = "The server closed the connection";
+
+bool HoldsLineBreakOrNul(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+std::string Base64(const std::string& octets) {
+    std::string out(4 * ((octets.size() + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                       reinterpret_cast<const unsigned char*>(octets.data()),
+                                       static_cast<int>(octets.size()));
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+bool ParseDecimal(const std::string& text, std::uint32_t& value) {
+    if (text.empty() || text.size() > 10 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    const unsigned long long parsed = std::stoull(text);
+    if (parsed > 0xFFFFFFFFull) {
+        return false;
+    }
+    value = static_cast<std::uint32_t>(parsed);
+    return true;
+}
+
+} // namespace
+
+std::uint16_t ImapDefaultPort(Security security) {
+    return security == Security::Tls ? 993 : 143;
+}
+
+ImapSession::ImapSession(ImapAccount account, TraceFunction trace)
+    : account_(std::move(account)), connection_(std::move(trace)) {}
+
+ImapSession::~ImapSession() {
+    Drop();
+}
+
+void ImapSession::CheckCredentials() const {
+    // A line break would end the command early and let the rest reach the server as
+    // commands of its own.
+    if (HoldsLineBreakOrNul(account_.userId)) {
+        throw MailError("The user id contains a line break or NUL character; nothing was sent "
+                        "to the server");
+    }
+    if (HoldsLineBreakOrNul(account_.password)) {
+        throw MailError("The password contains a line break or NUL character; nothing was sent "
+                        "to the server");
+    }
+}
+
+std::string ImapSession::Scrubbed(std::string text) const {
+    const std::string& password = account_.password;
+    if (password.empty()) {
+        return text;
+    }
+    for (std::size_t at; (at = text.find(password)) != std::string::npos;) {
+        text.replace(at, password.size(), "*****");
+    }
+    return text;
+}
+
+void ImapSession::Drop() {
+    connection_.Close();
+    connected_ = false;
+    folderOpen_ = false;
+}
+
+ImapSession::Status ImapSession::Lost() {
+    if (failure_.empty()) {
+        failure_ = LostText;
+    }
+    Drop();
+    return Status::Lost;
+}
+
+std::string ImapSession::NextTag() {
+    return "a" + std::to_string(++tagNumber_);
+}
+
+bool ImapSession::HasCapability(const std::string& name) const {
+    return capabilities_.count(name) != 0;
+}
+
+bool ImapSession::ReadResponse(ImapResponse& response, std::size_t maxOctets) {
+    response = ImapResponse{};
+    std::string line;
+    for (;;) {
+        if (!connection_.IsOpen() || !connection_.ReadLine(line)) {
+            return false;
+        }
+        connection_.Trace(Scrubbed(line), TraceKind::ReplyReceived);
+        response.octets += line.size() + 2;
+        const auto announced = AnnouncedLiteral(line);
+        if (!announced) {
+            response.segments.push_back(std::move(line));
+            return true;
+        }
+        if (*announced > maxOctets || response.octets + *announced > maxOctets) {
+            Drop();
+            throw ProtocolError("The server announced " + std::to_string(*announced) +
+                                " octets after \"" + Shown(Scrubbed(line)) + "\", more than " +
+                                std::to_string(maxOctets / 1024) + " KiB; the session was closed");
+        }
+        response.segments.push_back(line);
+        std::string literal;
+        literal.reserve(*announced);
+        if (!connection_.ReadOctets(*announced, literal)) {
+            return false;
+        }
+        response.octets += *announced;
+        response.literals.push_back(std::move(literal));
+    }
+}
+
+void ImapSession::ReadCode(const std::string& text) {
+    if (text.empty() || text.front() != '[') {
+        return;
+    }
+    const std::size_t close = text.find(']');
+    const std::string code =
+        text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    const std::size_t blank = code.find(' ');
+    const std::string key = Upper(code.substr(0, blank));
+    const std::string argument =
+        blank == std::string::npos ? std::string() : code.substr(blank + 1);
+    if (key == "CAPABILITY") {
+        capabilities_.clear();
+        std::size_t at = 0;
+        while (at < argument.size()) {
+            const std::size_t end = std::min(argument.find(' ', at), argument.size());
+            if (end > at) {
+                capabilities_.insert(Upper(argument.substr(at, end - at)));
+            }
+            at = end + 1;
+        }
+        return;
+    }
+    std::uint32_t value = 0;
+    if (key == "UIDVALIDITY" && ParseDecimal(argument, value)) {
+        if (selecting_) {
+            folder_.uidValidity = value;
+        } else if (folderOpen_ && value != folder_.uidValidity) {
+            // The folder was replaced under us: its UIDs now name other messages.
+            folderChanged_ = true;
+        }
+    } else if (key == "UIDNEXT" && ParseDecimal(argument, value)) {
+        if (selecting_ || value > folder_.uidNext) {
+            folder_.uidNext = value;
+        }
+    }
+}
+
+bool ImapSession::HandleUntagged(const ImapResponse& response, const UntaggedHandler& onUntagged) {
+    ImapTokenReader reader(response);
+    reader.Expect('*', "\"*\"");
+    reader.ExpectSpace();
+    std::uint32_t number = 0;
+    const bool numbered = reader.Peek() >= '0' && reader.Peek() <= '9';
+    if (numbered) {
+        number = reader.Number("a message number");
+        reader.ExpectSpace();
+    }
+    const std::string word = Upper(reader.Word("a response keyword"));
+    if (numbered) {
+        if (word == "EXISTS") {
+            newMail_ = newMail_ || number > folder_.exists;
+            folder_.exists = number;
+            return true;
+        }
+        if (word == "EXPUNGE") {
+            // UIDs do not shift when another client expunges; only the count does.
+            if (folder_.exists > 0) {
+                --folder_.exists;
+            }
+            return true;
+        }
+        if (word == "RECENT") {
+            return true;
+        }
+    } else if (word == "BYE") {
+        reader.Skip(' ');
+        const std::string text = Scrubbed(reader.Rest());
+        failure_ = "The server ended the session: " + text;
+        return loggingOut_;
+    } else if (word == "OK" || word == "NO" || word == "BAD" || word == "PREAUTH") {
+        reader.Skip(' ');
+        ReadCode(reader.Rest());
+        return true;
+    } else if (word == "CAPABILITY") {
+        reader.Skip(' ');
+        ReadCode("[CAPABILITY " + reader.Rest() + "]");
+        return true;
+    }
+    if (onUntagged) {
+        onUntagged(word, number, reader);
+    }
+    return true;
+}
+
+bool ImapSession::SendTagged(const std::string& text, const std::string& traced) {
+    tag_ = NextTag();
+    return connection_.SendLines({tag_ + " " + text},
+                                 {tag_ + " " + (traced.empty() ? text : traced)});
+}
+
+ImapSession::Status ImapSession::ReadUntil(bool continuation, std::string& reply,
+                                           const UntaggedHandler& onUntagged, std::size_t maxOctets,
+                                           bool& ended) {
+    ended = false;
+    for (;;) {
+        ImapResponse response;
+        if (!ReadResponse(response, maxOctets)) {
+            return Lost();
+        }
+        const std::string& first = response.FirstLine();
+        if (first.rfind("* ", 0) == 0) {
+            if (!HandleUntagged(response, onUntagged)) {
+                return Lost();
+            }
+            // A server still sending is making progress: each response restarts the wait.
+            connection_.StartReply();
+            continue;
+        }
+        if (first.rfind('+', 0) == 0) {
+            if (continuation) {
+                reply = first.size() > 2 ? first.substr(2) : std::string();
+                return Status::Ok;
+            }
+            Drop();
+            throw ProtocolError("The server asked for more (\"" + Shown(Scrubbed(first)) +
+                                "\") where no command of ours waits; the session was closed");
+        }
+        const std::size_t blank = first.find(' ');
+        const std::string tag = first.substr(0, blank);
+        if (tag != tag_) {
+            Drop();
+            throw ProtocolError("The server answered with the tag \"" + Shown(tag) +
+                                "\" while command " + tag_ +
+                                " was waiting; the session was closed");
+        }
+        const std::string rest =
+            blank == std::string::npos ? std::string() : first.substr(blank + 1);
+        const std::size_t wordEnd = std::min(rest.find(' '), rest.size());
+        const std::string word = Upper(rest.substr(0, wordEnd));
+        reply = Scrubbed(wordEnd < rest.size() ? rest.substr(wordEnd + 1) : std::string());
+        ended = true;
+        if (word == "OK") {
+            ReadCode(reply);
+            return Status::Ok;
+        }
+        if (word == "NO") {
+            return Status::No;
+        }
+        if (word == "BAD") {
+            return Status::Bad;
+        }
+        Drop();
+        throw ProtocolError("The server's status \"" + Shown(Scrubbed(first)) +
+                            "\" is neither OK, NO nor BAD; the session was closed");
+    }
+}
+
+ImapSession::Status ImapSession::AwaitTagged(std::string& reply, const UntaggedHandler& onUntagged,
+                                             std::size_t maxOctets) {
+    bool ended = false;
+    return ReadUntil(false, reply, onUntagged, maxOctets, ended);
+}
+
+ImapSession::Status ImapSession::AwaitContinuation(std::string& reply, bool& ended) {
+    return ReadUntil(true, reply, {}, 64 * 1024, ended);
+}
+
+ImapSession::Status ImapSession::Command(const std::string& text, std::string& reply,
+                                         const UntaggedHandler& onUntagged,
+                                         const std::string& traced, std::size_t maxOctets) {
+    reply.clear();
+    if (!connection_.IsOpen() || !SendTagged(text, traced)) {
+        return Lost();
+    }
+    return AwaitTagged(reply, onUntagged, maxOctets);
+}
+
+bool ImapSession::AskCapabilities() {
+    std::string reply;
+    const Status status = Command("CAPABILITY", reply);
+    if (status == Status::Lost) {
+        return false;
+    }
+    if (status != Status::Ok) {
+        failure_ = "The server refused CAPABILITY: " + reply;
+        Logout();
+        return false;
+    }
+    return true;
+}
+
+bool ImapSession::LogIn() {
+    const bool plain = HasCapability("AUTH=PLAIN");
+    const bool initialResponse = HasCapability("SASL-IR");
+    if (HasCapability("LOGINDISABLED") && !plain) {
+        Drop();
+        throw MailError("The server allows no login on this connection without TLS; choose "
+                        "SSL/TLS or STARTTLS. The password was not sent");
+    }
+    // The capabilities may change with the login; the server's new list is read after it.
+    capabilities_.clear();
+    std::string reply;
+    Status status = Status::Lost;
+    if (plain) {
+        const std::string response = Base64(std::string(1, '\0') + account_.userId +
+                                            std::string(1, '\0') + account_.password);
+        if (initialResponse) {
+            status =
+                Command("AUTHENTICATE PLAIN " + response, reply, {}, "AUTHENTICATE PLAIN *****");
+        } else {
+            bool ended = false;
+            if (!SendTagged("AUTHENTICATE PLAIN", {})) {
+                Lost();
+                return false;
+            }
+            status = AwaitContinuation(reply, ended);
+            if (status == Status::Ok && !ended) {
+                if (!connection_.SendLines({response}, {"*****"})) {
+                    Lost();
+                    return false;
+                }
+                status = AwaitTagged(reply, {}, 64 * 1024);
+            }
+        }
+    } else if (Quotable(account_.userId) && Quotable(account_.password)) {
+        status = Command("LOGIN " + Quoted(account_.userId) + " " + Quoted(account_.password),
+                         reply, {}, "LOGIN " + Quoted(account_.userId) + " *****");
+    } else {
+        // Octets above 127 cannot be quoted: both go as literals, each after the server's "+".
+        const std::string user = "{" + std::to_string(account_.userId.size()) + "}";
+        const std::string pass = "{" + std::to_string(account_.password.size()) + "}";
+        bool ended = false;
+        if (!SendTagged("LOGIN " + user, {})) {
+            Lost();
+            return false;
+        }
+        status = AwaitContinuation(reply, ended);
+        if (status == Status::Ok && !ended) {
+            if (!connection_.SendLines({account_.userId + " " + pass})) {
+                Lost();
+                return false;
+            }
+            status = AwaitContinuation(reply, ended);
+            if (status == Status::Ok && !ended) {
+                if (!connection_.SendLines({account_.password}, {"*****"})) {
+                    Lost();
+                    return false;
+                }
+                status = AwaitTagged(reply, {}, 64 * 1024);
+            }
+        }
+    }
+    if (status == Status::Ok) {
+        return true;
+    }
+    if (status != Status::Lost) {
+        const std::string why = "The server refused the login: " + reply;
+        Logout();
+        failure_ = why;
+    }
+    return false;
+}
+
+bool ImapSession::Open() {
+    Drop();
+    capabilities_.clear();
+    folder_ = ImapFolder{};
+    folderChanged_ = false;
+    newMail_ = false;
+    tagNumber_ = 0;
+    tag_.clear();
+    failure_.clear();
+    CheckCredentials();
+    const ServerAddress address =
+        ParseServerAddress(account_.server, ImapDefaultPort(account_.security));
+    return Guarded([&] {
+        connection_.SetReceiveTimeout(account_.receiveTimeoutMs);
+        RestartPassDeadline();
+        std::string why;
+        if (!connection_.Connect(address.host, address.port, account_.connectTimeoutMs, why)) {
+            failure_ = why;
+            return false;
+        }
+        if (account_.security == Security::Tls) {
+            connection_.StartTls(address.host, account_.tlsFingerprint);
+        }
+        connection_.StartReply();
+        ImapResponse greeting;
+        if (!ReadResponse(greeting, 64 * 1024)) {
+            Lost();
+            return false;
+        }
+        const std::string& first = greeting.FirstLine();
+        const std::string word = Upper(first.substr(0, first.find(' ', 2)));
+        if (word != "* OK" && word != "* PREAUTH" && word != "* BYE") {
+            Drop();
+            throw ProtocolError("The server's greeting \"" + Shown(first) +
+                                "\" is not IMAP; the session was closed");
+        }
+        const bool preauth = word == "* PREAUTH";
+        if (!HandleUntagged(greeting, {})) {
+            Drop();
+            return false;
+        }
+        if (account_.security == Security::StartTls) {
+            if (preauth) {
+                Drop();
+                throw MailError("The server logged in before STARTTLS could protect the "
+                                "session; nothing was sent");
+            }
+            if (capabilities_.empty() && !AskCapabilities()) {
+                return false;
+            }
+            if (!HasCapability("STARTTLS")) {
+                Drop();
+                throw MailError("The server does not offer STARTTLS; the password was not sent");
+            }
+            std::string reply;
+            const Status status = Command("STARTTLS", reply);
+            if (status != Status::Ok) {
+                Drop();
+                throw MailError(status == Status::Lost
+                                    ? std::string("The server closed the connection after "
+                                                  "STARTTLS; nothing more was sent")
+                                    : "The server refused STARTTLS (\"" + Shown(reply) +
+                                          "\"); nothing more was sent");
+            }
+            connection_.StartTls(address.host, account_.tlsFingerprint);
+            // What the server said before TLS could have been changed on the way.
+            capabilities_.clear();
+        }
+        if (capabilities_.empty() && !AskCapabilities()) {
+            return false;
+        }
+        if (!preauth && !LogIn()) {
+            return false;
+        }
+        if (capabilities_.empty() && !AskCapabilities()) {
+            return false;
+        }
+        connected_ = true;
+        return true;
+    });
+}
+
+void ImapSession::RestartPassDeadline() {
+    connection_.SetPassDeadline(account_.passTimeoutMs < 0
+                                    ? LineConnection::Clock::time_point::max()
+                                    : LineConnection::Clock::now() +
+                                          std::chrono::milliseconds(account_.passTimeoutMs),
+                                account_.passTimeoutMs);
+}
+
+bool ImapSession::OpenFolder(const std::string& name, bool readOnly) {
+    CheckFolderName(name);
+    folderOpen_ = false;
+    folderChanged_ = false;
+    folder_ = ImapFolder{};
+    folder_.name = name;
+    if (!connected_) {
+        return false;
+    }
+    return Guarded([&] {
+        std::string reply;
+        selecting_ = true;
+        Status status;
+        try {
+            status = Command((readOnly ? "EXAMINE " : "SELECT ") + Quoted(name), reply);
+        } catch (...) {
+            selecting_ = false;
+            throw;
+        }
+        selecting_ = false;
+        newMail_ = false;
+        if (status == Status::Lost) {
+            return false;
+        }
+        if (status != Status::Ok) {
+            failure_ = "The server refused to open the folder \"" + name + "\": " + reply;
+            return false;
+        }
+        if (folder_.uidValidity == 0) {
+            // Without it no UID can be trusted to name the message it named before.
+            failure_ = "The server gave no UIDVALIDITY for the folder \"" + name +
+                       "\"; nothing was done in it";
+            return false;
+        }
+        folder_.readOnly = readOnly || Upper(reply).rfind("[READ-ONLY]", 0) == 0;
+        folderOpen_ = true;
+        return true;
+    });
+}
+
+std::string ImapSession::RejectFolder(const std::string& configured) {
+    if (!configured.empty()) {
+        CheckFolderName(configured);
+    }
+    if (!connected_) {
+        return {};
+    }
+    return Guarded([&]() -> std::string {
+        std::string marked;
+        bool exists = false;
+        const std::string wanted = configured.empty() ? std::string("Junk") : configured;
+        const UntaggedHandler onList = [&](const std::string& word, std::uint32_t,
+                                           ImapTokenReader& reader) {
+            if (word != "LIST") {
+                return;
+            }
+            reader.ExpectSpace();
+            const std::vector<std::string> attributes = reader.WordList("mailbox attributes");
+            reader.ExpectSpace();
+            reader.NString("a hierarchy delimiter");
+            reader.ExpectSpace();
+            const std::string name = reader.AString("a mailbox name");
+            bool selectable = true;
+            bool junk = false;
+            for (const std::string& a : attributes) {
+                const std::string attribute = Upper(a);
+                selectable =
+                    selectable && attribute != "\\NOSELECT" && attribute != "\\NONEXISTENT";
+                junk = junk || attribute == "\\JUNK";
+            }
+            if (!selectable) {
+                return;
+            }
+            if (junk && marked.empty()) {
+                marked = name;
+            }
+            exists = exists || name == wanted;
+        };
+        std::string reply;
+        Status status = Status::Bad;
+        if (configured.empty() && HasCapability("SPECIAL-USE")) {
+            status = Command("LIST \"\" \"*\" RETURN (SPECIAL-USE)", reply, onList);
+        }
+        if (status == Status::Bad || status == Status::No) {
+            status = Command(configured.empty() ? std::string("LIST \"\" \"*\"")
+                                                : "LIST \"\" " + Quoted(configured),
+                             reply, onList);
+        }
+        if (status == Status::Lost) {
+            return {};
+        }
+        if (configured.empty() && !marked.empty()) {
+            return marked;
+        }
+        if (!exists) {
+            status = Command("CREATE " + Quoted(wanted), reply);
+            if (status != Status::Ok) {
+                if (status != Status::Lost) {
+                    failure_ = "The folder \"" + wanted +
+                               "\" does not exist and the server refused to create it: " + reply;
+                }
+                return {};
+            }
+        }
+        return wanted;
+    });
+}
+
+void ImapSession::Logout() {
+    if (connection_.IsOpen()) {
+        const std::string failure = failure_;
+        loggingOut_ = true;
+        try {
+            std::string reply;
+            Command("LOGOUT", reply);
+        } catch (const ProtocolError&) {
+            // Nothing is pending by now: how the server answers LOGOUT changes nothing.
+        } catch (const SessionTimeout&) {
+        }
+        loggingOut_ = false;
+        failure_ = failure;
+    }
+    Drop();
+}
+
+void ImapSession::Abandon() {
+    Drop();
+}
+
+void ImapSession::Cancel() {
+    connection_.Shutdown();
+}

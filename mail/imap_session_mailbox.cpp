@@ -1,0 +1,415 @@
+// The mailbox commands of the IMAP session: the header fetch, the actions and IDLE.
+#include "mail/imap_session.h"
+
+#include "mail/imap_session_parts.h"
+#include "mail/mail_errors.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <unordered_set>
+
+using namespace imap_parts;
+
+namespace {
+
+// One message's literal reading for each address state it may start in, and the state
+// each leaves behind: the literal rules carry that state from one message to the one read
+// next, and a POP3 pass reads from the last message to the first.
+struct FetchedMessage {
+    std::uint32_t uid = 0;
+    HeaderSummary summary;
+    std::array<HeaderReading, 2> literal;
+    std::array<bool, 2> stateAfter{};
+};
+
+// The lines TOP n 1 would give: the header, its empty line and the body's first line, each
+// without its line end and with every CR dropped, as the line reader gives them.
+std::vector<std::string> TopLines(const std::string& header, const std::string& body) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : header) {
+        if (c == '\n') {
+            lines.push_back(std::move(line));
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(std::move(line));
+    }
+    line.clear();
+    for (char c : body) {
+        if (c == '\n') {
+            break;
+        }
+        if (c != '\r') {
+            line += c;
+        }
+    }
+    if (!body.empty()) {
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+FetchedMessage Summarise(std::uint32_t uid, std::uint32_t number, std::int64_t size,
+                         const std::optional<std::string>& header,
+                         const std::optional<std::string>& body) {
+    FetchedMessage m;
+    m.uid = uid;
+    m.summary.number = static_cast<std::int32_t>(std::min<std::uint32_t>(number, 0x7FFFFFFF));
+    m.summary.size = size;
+    m.summary.uniqueId = std::to_string(uid);
+    if (!header) {
+        m.summary.headerWhole = false;
+        m.literal[0] = m.literal[1] = RefusedHeaderReading(m.summary.number);
+        m.summary.decoded = m.literal[0];
+        m.stateAfter = {false, true};
+        return m;
+    }
+    m.summary.headerWhole = true;
+    const std::vector<std::string> lines = TopLines(*header, body.value_or(std::string()));
+    for (int start = 0; start < 2; ++start) {
+        bool state = start == 1;
+        HeaderSummaryBuilder builder(state);
+        for (const std::string& l : lines) {
+            builder.AddLine(l);
+        }
+        m.literal[start] = builder.Literal();
+        m.stateAfter[start] = state;
+        if (start == 0) {
+            m.summary.decoded = builder.Decoded();
+        }
+    }
+    return m;
+}
+
+// The UIDs as sets of at most maxLength characters, with the index of each UID in uids. A
+// range covers only UIDs that are all named, so no set reaches a message not asked for.
+struct UidSet {
+    std::string text;
+    std::vector<std::size_t> indices;
+};
+
+std::vector<UidSet> UidSets(const std::vector<std::uint32_t>& uids, std::size_t maxLength) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < uids.size(); ++i) {
+        if (uids[i] != 0) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&uids](std::size_t a, std::size_t b) { return uids[a] < uids[b]; });
+    std::vector<UidSet> sets;
+    std::size_t i = 0;
+    while (i < order.size()) {
+        std::size_t j = i;
+        std::vector<std::size_t> run{order[i]};
+        while (j + 1 < order.size() && uids[order[j + 1]] - uids[order[j]] <= 1) {
+            ++j;
+            run.push_back(order[j]);
+        }
+        const std::uint32_t low = uids[order[i]];
+        const std::uint32_t high = uids[order[j]];
+        const std::string piece =
+            low == high ? std::to_string(low) : std::to_string(low) + ":" + std::to_string(high);
+        if (sets.empty() || sets.back().text.size() + 1 + piece.size() > maxLength) {
+            sets.push_back({});
+        }
+        UidSet& set = sets.back();
+        set.text += set.text.empty() ? piece : "," + piece;
+        set.indices.insert(set.indices.end(), run.begin(), run.end());
+        i = j + 1;
+    }
+    return sets;
+}
+
+} // namespace
+
+std::vector<ImapMessage> ImapSession::FetchHeaderSummaries(std::uint32_t firstUid,
+                                                           const ImapProgress& progress) {
+    if (!connected_ || !folderOpen_ || folder_.exists == 0) {
+        return {};
+    }
+    firstUid = std::max<std::uint32_t>(firstUid, 1);
+    return Guarded([&] {
+        std::vector<FetchedMessage> fetched;
+        std::unordered_set<std::uint32_t> seen;
+        const UntaggedHandler onFetch = [&](const std::string& word, std::uint32_t number,
+                                            ImapTokenReader& reader) {
+            if (word != "FETCH") {
+                return;
+            }
+            reader.ExpectSpace();
+            reader.Expect('(', "\"(\" before the message's data");
+            std::optional<std::uint32_t> uid;
+            std::int64_t size = 0;
+            bool headerGiven = false;
+            std::optional<std::string> header;
+            std::optional<std::string> body;
+            for (bool first = true; !reader.Skip(')'); first = false) {
+                if (!first) {
+                    reader.ExpectSpace();
+                }
+                const std::string item = Upper(reader.Word("a fetch item"));
+                reader.ExpectSpace();
+                if (item == "UID") {
+                    uid = reader.Number("a UID");
+                } else if (item == "RFC822.SIZE") {
+                    size = static_cast<std::int64_t>(reader.Number64("a message size"));
+                } else if (item == "BODY[HEADER]") {
+                    headerGiven = true;
+                    header = reader.NString("the message's header");
+                } else if (item.rfind("BODY[TEXT]", 0) == 0) {
+                    body = reader.NString("the message's first octets");
+                } else {
+                    reader.SkipValue();
+                }
+            }
+            if (!headerGiven) {
+                return; // news of flags, say, not an answer to our fetch
+            }
+            if (!uid || *uid == 0) {
+                throw ProtocolError("The server sent the header of message " +
+                                    std::to_string(number) + " without its UID");
+            }
+            if (*uid < firstUid) {
+                return; // "n:*" names the last message even when its UID is below n
+            }
+            if (body && body->size() > BodyLineOctets) {
+                throw ProtocolError("The server sent " + std::to_string(body->size()) +
+                                    " octets of the body of UID " + std::to_string(*uid) +
+                                    " where " + std::to_string(BodyLineOctets) + " were asked for");
+            }
+            if (!seen.insert(*uid).second) {
+                throw ProtocolError("The server sent UID " + std::to_string(*uid) +
+                                    " twice in one fetch");
+            }
+            if (fetched.size() == MaxFetchedMessages) {
+                throw ProtocolError("The server sent more than " +
+                                    std::to_string(MaxFetchedMessages) + " messages");
+            }
+            fetched.push_back(Summarise(*uid, number, size, header, body));
+            if (progress) {
+                progress(fetched.size(), std::max<std::size_t>(folder_.exists, fetched.size()));
+            }
+        };
+        std::string reply;
+        const Status status =
+            Command("UID FETCH " + std::to_string(firstUid) +
+                        ":* (UID RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0." +
+                        std::to_string(BodyLineOctets) + ">)",
+                    reply, onFetch, {}, MaxHeaderLiteral + BodyLineOctets + 64 * 1024);
+        if (status == Status::No || status == Status::Bad) {
+            failure_ = "The server refused to give the headers: " + reply;
+        }
+        std::sort(fetched.begin(), fetched.end(),
+                  [](const FetchedMessage& a, const FetchedMessage& b) { return a.uid < b.uid; });
+        std::vector<ImapMessage> out(fetched.size());
+        bool state = false;
+        for (std::size_t k = fetched.size(); k-- > 0;) {
+            FetchedMessage& m = fetched[k];
+            const int start = state ? 1 : 0;
+            m.summary.literal = std::move(m.literal[start]);
+            state = m.stateAfter[start];
+            out[k] = ImapMessage{m.uid, std::move(m.summary)};
+        }
+        return out;
+    });
+}
+
+bool ImapSession::ActionsAllowed(std::uint32_t uidValidity) {
+    std::string why;
+    if (!connected_ || !folderOpen_) {
+        if (!failure_.empty()) {
+            return false; // what ended the session says more
+        }
+        why = "The session is not connected to an open folder";
+    } else if (folder_.readOnly) {
+        why = "The folder \"" + folder_.name + "\" is open read-only";
+    } else if (folderChanged_ || folder_.uidValidity != uidValidity) {
+        why = "The folder \"" + folder_.name +
+              "\" was replaced since its messages were judged (another UIDVALIDITY)";
+    } else {
+        return true;
+    }
+    failure_ = why + "; nothing was changed";
+    return false;
+}
+
+std::vector<ImapActionOutcome> ImapSession::Move(std::uint32_t uidValidity,
+                                                 const std::vector<std::uint32_t>& uids,
+                                                 const std::string& folder) {
+    std::vector<ImapActionOutcome> out(uids.size(), ImapActionOutcome::Kept);
+    CheckFolderName(folder);
+    if (uids.empty() || !ActionsAllowed(uidValidity)) {
+        return out;
+    }
+    return Guarded([&] {
+        const bool move = HasCapability("MOVE");
+        const bool expungeByUid = HasCapability("UIDPLUS");
+        for (const UidSet& set : UidSets(uids, MaxUidSetLength)) {
+            if (!ActionsAllowed(uidValidity)) {
+                break;
+            }
+            auto settle = [&](ImapActionOutcome outcome) {
+                for (std::size_t i : set.indices) {
+                    out[i] = outcome;
+                }
+            };
+            std::string reply;
+            if (move) {
+                const Status status = Command("UID MOVE " + set.text + " " + Quoted(folder), reply);
+                if (status == Status::Ok) {
+                    settle(ImapActionOutcome::Moved);
+                } else if (status == Status::Lost) {
+                    settle(ImapActionOutcome::Unconfirmed);
+                } else {
+                    failure_ =
+                        "The server refused to move messages to \"" + folder + "\": " + reply;
+                }
+                continue;
+            }
+            Status status = Command("UID COPY " + set.text + " " + Quoted(folder), reply);
+            if (status != Status::Ok) {
+                if (status == Status::Lost) {
+                    settle(ImapActionOutcome::Unconfirmed);
+                } else {
+                    failure_ =
+                        "The server refused to copy messages to \"" + folder + "\": " + reply;
+                }
+                continue;
+            }
+            settle(ImapActionOutcome::Copied);
+            if (!ActionsAllowed(uidValidity)) {
+                break;
+            }
+            status = Command("UID STORE " + set.text + " +FLAGS.SILENT (\\Deleted)", reply);
+            if (status != Status::Ok) {
+                if (status != Status::Lost) {
+                    failure_ = "The server refused to flag copied messages: " + reply;
+                }
+                continue;
+            }
+            settle(ImapActionOutcome::CopiedAndFlagged);
+            // Without UIDPLUS only a plain EXPUNGE would remove them, and that would also
+            // remove what other clients flagged.
+            if (!expungeByUid || !ActionsAllowed(uidValidity)) {
+                continue;
+            }
+            status = Command("UID EXPUNGE " + set.text, reply);
+            if (status == Status::Ok) {
+                settle(ImapActionOutcome::Moved);
+            } else if (status != Status::Lost) {
+                failure_ = "The server refused to expunge copied messages: " + reply;
+            }
+        }
+        return out;
+    });
+}
+
+std::vector<ImapActionOutcome> ImapSession::Delete(std::uint32_t uidValidity,
+                                                   const std::vector<std::uint32_t>& uids) {
+    std::vector<ImapActionOutcome> out(uids.size(), ImapActionOutcome::Kept);
+    if (uids.empty() || !ActionsAllowed(uidValidity)) {
+        return out;
+    }
+    return Guarded([&] {
+        const bool expungeByUid = HasCapability("UIDPLUS");
+        for (const UidSet& set : UidSets(uids, MaxUidSetLength)) {
+            if (!ActionsAllowed(uidValidity)) {
+                break;
+            }
+            auto settle = [&](ImapActionOutcome outcome) {
+                for (std::size_t i : set.indices) {
+                    out[i] = outcome;
+                }
+            };
+            std::string reply;
+            Status status = Command("UID STORE " + set.text + " +FLAGS.SILENT (\\Deleted)", reply);
+            if (status != Status::Ok) {
+                if (status == Status::Lost) {
+                    settle(ImapActionOutcome::Unconfirmed);
+                } else {
+                    failure_ = "The server refused to flag messages deleted: " + reply;
+                }
+                continue;
+            }
+            settle(ImapActionOutcome::Flagged);
+            if (!expungeByUid || !ActionsAllowed(uidValidity)) {
+                continue;
+            }
+            status = Command("UID EXPUNGE " + set.text, reply);
+            if (status == Status::Ok) {
+                settle(ImapActionOutcome::Deleted);
+            } else if (status != Status::Lost) {
+                failure_ = "The server refused to expunge messages: " + reply;
+            }
+        }
+        return out;
+    });
+}
+
+IdleOutcome ImapSession::Idle(int waitMs) {
+    if (!connected_ || !folderOpen_) {
+        return IdleOutcome::Ended;
+    }
+    if (!HasCapability("IDLE")) {
+        return IdleOutcome::NotOffered;
+    }
+    waitMs = std::clamp(waitMs, 0, MaxIdleMs);
+    return Guarded([&] {
+        const auto until = LineConnection::Clock::now() + std::chrono::milliseconds(waitMs);
+        // The wait is no pass: its own deadline, with room for the server's last answer.
+        connection_.SetPassDeadline(
+            until + std::chrono::milliseconds(std::max(account_.receiveTimeoutMs, 0)),
+            waitMs + std::max(account_.receiveTimeoutMs, 0));
+        newMail_ = false;
+        if (!SendTagged("IDLE", {})) {
+            Lost();
+            return IdleOutcome::Ended;
+        }
+        std::string reply;
+        bool ended = false;
+        Status status = AwaitContinuation(reply, ended);
+        if (status == Status::Lost) {
+            return IdleOutcome::Ended;
+        }
+        if (ended) {
+            return status == Status::Ok ? IdleOutcome::Renew : IdleOutcome::NotOffered;
+        }
+        while (!newMail_) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - LineConnection::Clock::now());
+            if (left.count() <= 0 || !connection_.WaitForInput(static_cast<int>(left.count()))) {
+                break;
+            }
+            connection_.StartReply();
+            ImapResponse response;
+            if (!ReadResponse(response, 64 * 1024)) {
+                Lost();
+                return IdleOutcome::Ended;
+            }
+            if (response.FirstLine().rfind("* ", 0) != 0) {
+                Drop();
+                throw ProtocolError("The server sent \"" + Shown(Scrubbed(response.FirstLine())) +
+                                    "\" during IDLE; the session was closed");
+            }
+            if (!HandleUntagged(response, {})) {
+                Lost();
+                return IdleOutcome::Ended;
+            }
+        }
+        if (!connection_.SendLines({"DONE"})) {
+            Lost();
+            return IdleOutcome::Ended;
+        }
+        status = AwaitTagged(reply, {}, 64 * 1024);
+        if (status == Status::Lost) {
+            return IdleOutcome::Ended;
+        }
+        return newMail_ ? IdleOutcome::NewMail : IdleOutcome::Renew;
+    });
+}
