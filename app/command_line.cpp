@@ -22,6 +22,11 @@ CommandLineOptions ParseCommandLine(const QStringList& arguments, const QString&
         CommandLine::tr("Keep the lists and settings in <directory> instead of the usual place."),
         CommandLine::tr("directory"));
     parser.addOption(dataDir);
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        CommandLine::tr("Filter a sample mailbox on a server inside the program, in a temporary "
+                        "data directory; your own settings, lists and keyring are not used."));
+    parser.addOption(demo);
 
     CommandLineOptions options;
     auto refuse = [&options, &arguments](const QString& why) {
@@ -47,6 +52,10 @@ CommandLineOptions ParseCommandLine(const QStringList& arguments, const QString&
     if (!parser.positionalArguments().isEmpty())
         return refuse(
             CommandLine::tr("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+    options.demo = parser.isSet(demo);
+    if (options.demo && parser.isSet(dataDir))
+        return refuse(CommandLine::tr("The option --demo keeps its own temporary data directory; "
+                                      "it cannot be combined with --data-dir."));
     if (parser.isSet(dataDir)) {
         const QString dir = parser.value(dataDir);
         if (dir.isEmpty())

@@ -1,14 +1,18 @@
 // Program start: the process hardening, the application object, the command line, the data
 // directory, one program per data directory, the main window (whose construction runs the
 // start-up steps and the first pass), the message loop. Exit code 0, or 1 when the command
-// line or the data directory is refused.
+// line or the data directory is refused. With --demo the program runs on the demo mailbox: its
+// own temporary data directory, the password in memory, no lock shared with the real set-up.
 #include <QFile>
 #include <QLocale>
 #include <QTime>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <unistd.h>
 
 #include "app/command_line.h"
+#include "app/demo_mode.h"
 #include "app/main_window.h"
 #include "app/sealgate_application.h"
 #include "app/session_end.h"
@@ -18,6 +22,50 @@
 #include "core/data_directory.h"
 #include "platform/process_hardening.h"
 #include "platform/secret_credential_store.h"
+
+namespace {
+
+SystemClock ProgramClock() {
+    return SystemClock([] {
+        return Typed(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
+    });
+}
+
+// The demo mailbox: no lock (two demos, or a demo beside the real program, share nothing), no
+// keyring, and its directory goes also when the close request ends the process at once.
+int RunDemo(SealgateApplication& app) {
+    SystemClock clock = ProgramClock();
+    std::unique_ptr<DemoMode> demo;
+    try {
+        demo = std::make_unique<DemoMode>(clock.Today());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "sealgate: %s\n", error.what());
+        return 1;
+    }
+    std::printf("sealgate: demo mailbox on %s, data directory %s\n", demo->Server().c_str(),
+                demo->DataDir().c_str());
+    std::fflush(stdout);
+    MainWindow::Options options;
+    options.demoServer = demo->Server();
+    {
+        MainWindow window(demo->DataDir(), demo->Store(), clock, app.Reporter(), options);
+        // Start-up's first pass went to the account just written; from now on a changed
+        // account cannot lead a pass off this machine.
+        DemoMode* running = demo.get();
+        window.makeSession = [running](const PassInput& input) {
+            return running->MakeSession(input);
+        };
+        window.endProcess = [running](int code) {
+            running->RemoveDataDir();
+            ::_exit(code);
+        };
+        if (!window.QuitRequested())
+            app.exec();
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // The process will hold the password: no core file of it, from the first moment. A
@@ -41,6 +89,8 @@ int main(int argc, char** argv) {
         std::fputs(command.message.toLocal8Bit().constData(), refused ? stderr : stdout);
         return refused ? 1 : 0;
     }
+    if (command.demo)
+        return RunDemo(app);
     std::string dataDir;
     try {
         std::optional<std::string> option;
@@ -64,9 +114,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    SystemClock clock([] {
-        return Typed(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
-    });
+    SystemClock clock = ProgramClock();
     SecretCredentialStore store;
     MainWindow::Options options;
     options.dataDirOption = command.dataDir;

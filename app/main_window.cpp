@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QSignalBlocker>
@@ -66,6 +67,10 @@ MainWindow::MainWindow(std::string programDir, CredentialStore& store, Clock& cl
     endLoop = [] { QCoreApplication::exit(0); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     makeSession = [](const PassInput& input) { return MakePop3Session(input); };
+    startDemo = [] {
+        return QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                       {QStringLiteral("--demo")});
+    };
 
     runner_ = new PassRunner(this);
     connect(runner_, &PassRunner::Progress, this, &MainWindow::onPassProgress);
@@ -88,6 +93,10 @@ MainWindow::MainWindow(std::string programDir, CredentialStore& store, Clock& cl
     BuildLayout();
     BuildMenus();
     FitWindowToClient();
+    if (Demo()) {
+        setWindowTitle(tr("%1 - Demo mailbox").arg(windowTitle()));
+        startAtLogin_->setEnabled(false);
+    }
 
     // The end-of-session roads: the signals through their pipe and the session manager's
     // request at log-out. Both are close requests.
@@ -302,6 +311,8 @@ void MainWindow::onAbout() {
 }
 
 void MainWindow::onStartAtLogin(bool wanted) {
+    if (Demo())
+        return;
     ScopeExit show([this] {
         const QSignalBlocker quiet(startAtLogin_);
         startAtLogin_->setChecked(IsAutostartEnabled());
@@ -310,6 +321,11 @@ void MainWindow::onStartAtLogin(bool wanted) {
         EnableAutostart(Typed(QCoreApplication::applicationFilePath()), options_.dataDirOption);
     else
         DisableAutostart();
+}
+
+void MainWindow::onTryDemo() {
+    if (!startDemo())
+        reporter_.Report(tr("The demo mailbox could not be started."));
 }
 
 std::optional<std::string> MainWindow::AskText(TextEntryDialog* dialog) {
@@ -331,7 +347,8 @@ void MainWindow::RunDialog(QDialog* dialog) {
 // --- showing the core's state ----------------------------------------------------------
 
 void MainWindow::ShowStatus(const WindowTexts& texts) {
-    ui_.statusLabel->setText(Shown(texts.status));
+    ui_.statusLabel->setText(Demo() ? tr("Demo: %1").arg(Shown(texts.status))
+                                    : Shown(texts.status));
     ui_.statusLabel->setToolTip(Shown(texts.statusToolTip));
 }
 
@@ -348,7 +365,8 @@ void MainWindow::ShowState(bool settingsChanged) {
     ui_.lastFilteredLabel->setText(Shown(texts.lastFiltered));
     ShowStatus(texts);
     ui_.countLabel->setText(Shown(texts.emailCount));
-    tray_->SetToolTip(Shown(texts.trayToolTip));
+    tray_->SetToolTip(Demo() ? tr("Demo mailbox - %1").arg(Shown(texts.trayToolTip))
+                             : Shown(texts.trayToolTip));
 
     ShowList(ui_.stampList, core_.Stamps());
     ShowList(ui_.senderList, core_.Senders());

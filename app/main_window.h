@@ -88,6 +88,9 @@ public:
         // The --data-dir the program was started with, for the start-at-login entry; empty:
         // none was given.
         std::string dataDirOption;
+        // The demo mailbox's server ("127.0.0.1:port"); empty: not the demo. In the demo the
+        // title and status say so, and the start-at-login entry is left alone.
+        std::string demoServer;
     };
 
     // Runs program start: the tray icon, the lists, both settings files and sealgate.conf,
@@ -123,6 +126,9 @@ public:
     std::function<void()> endLoop;
     // How the File menu opens a folder or file: by default QDesktopServices::openUrl.
     std::function<bool(const QUrl&)> openUrl;
+    // Starts the demo mailbox program; false when it could not be started. By default the
+    // running executable with --demo.
+    std::function<bool()> startDemo;
     // Makes the session of each pass: by default MakePop3Session.
     std::function<std::unique_ptr<MailboxSession>(const PassInput&)> makeSession;
 
@@ -183,6 +189,9 @@ public slots:
     // Tools > Start when I log in: writes or removes the autostart entry; the check shows
     // whether the entry exists, also after a failure.
     void onStartAtLogin(bool wanted);
+    // The first start's "Try the demo mailbox": starts the demo as a program of its own, so
+    // the welcome stays open for the real account.
+    void onTryDemo();
 
     void onToolTray();
     void onRestore();
@@ -216,6 +225,7 @@ private:
     void CreateDialogs();
     void ShowMainWindow();
     bool TrayAvailable() const;
+    bool Demo() const { return !options_.demoServer.empty(); }
     void ShowList(QListWidget* widget, const TrustedList& list);
     // Opens a dialog modally; Quit closes it as through its frame.
     void RunDialog(QDialog* dialog);

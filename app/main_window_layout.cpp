@@ -242,6 +242,7 @@ void MainWindow::CreateDialogs() {
     mailingListDialog = std::make_unique<TextEntryDialog>(TextEntryKind::MailingList);
     ownStampDialog = std::make_unique<TextEntryDialog>(TextEntryKind::OwnStamp);
     userInfoDialog = std::make_unique<UserInfoDialog>();
+    connect(userInfoDialog.get(), &UserInfoDialog::DemoRequested, this, &MainWindow::onTryDemo);
     stampConfigDialog = std::make_unique<StampConfigDialog>();
     AboutFacts facts;
     facts.version = QCoreApplication::applicationVersion();

@@ -116,6 +116,11 @@ UserInfoDialog::UserInfoDialog(QWidget* parent)
     connect(server_, &QLineEdit::textChanged, this, &UserInfoDialog::onSecurityOrServerChanged);
     connect(clearFingerprint_, &QPushButton::clicked, this, &UserInfoDialog::onClearFingerprint);
 
+    demo_ = new QPushButton(tr("Try the demo mailbox"), this);
+    demo_->setObjectName(QStringLiteral("trydemo"));
+    demo_->setToolTip(tr("Watch the filter work on a sample mailbox, without an account"));
+    connect(demo_, &QPushButton::clicked, this, &UserInfoDialog::DemoRequested);
+
     AddButtons(QStringLiteral("OK"), QRect(312, 344, 113, 33), QRect(432, 344, 113, 33));
     SetFirstField(userId_);
     Arrange(false, false);
@@ -137,6 +142,8 @@ void UserInfoDialog::Arrange(bool welcome, bool certificate) {
         Place(certificate_, 8, bottom + 7, 537, 61);
         bottom += 68;
     }
+    demo_->setVisible(welcome);
+    Place(demo_, 8, bottom + 15, 185, 33);
     Place(OkButton(), 312, bottom + 15, 113, 33);
     Place(CancelButton(), 432, bottom + 15, 113, 33);
     FixClientSize(this, 553, bottom + 56);

@@ -50,6 +50,12 @@ public:
     QGroupBox* CertificateFrame() const { return certificate_; }
     QLabel* FingerprintText() const { return fingerprint_; }
     QPushButton* ClearFingerprintButton() const { return clearFingerprint_; }
+    // "Try the demo mailbox", shown with the welcome only.
+    QPushButton* DemoButton() const { return demo_; }
+
+signals:
+    // The welcome's demo button was pressed; the dialog stays open.
+    void DemoRequested();
 
 private slots:
     void onSecurityOrServerChanged();
@@ -73,4 +79,5 @@ private:
     QGroupBox* certificate_;
     QLabel* fingerprint_;
     QPushButton* clearFingerprint_;
+    QPushButton* demo_;
 };

@@ -65,6 +65,25 @@ private slots:
             QVERIFY2(options.message.startsWith(QLatin1String("sealgate: ")),
                      qPrintable(options.message));
     }
+
+    // --demo runs on a directory of its own, so it cannot share one named on the line.
+    void demoOption() {
+        const QString program = QStringLiteral("/usr/bin/sealgate");
+        const QString version = QStringLiteral("1.4");
+        const CommandLineOptions demo = ParseCommandLine({program, "--demo"}, version);
+        QCOMPARE(demo.action, Action::Run);
+        QVERIFY(demo.demo);
+        QVERIFY(demo.dataDir.empty());
+        QVERIFY(!ParseCommandLine({program}, version).demo);
+
+        const CommandLineOptions both =
+            ParseCommandLine({program, "--demo", "--data-dir", "/srv/mail"}, version);
+        QCOMPARE(both.action, Action::Refuse);
+        QVERIFY2(both.message.contains(QLatin1String("--data-dir")), qPrintable(both.message));
+
+        const CommandLineOptions help = ParseCommandLine({program, "--help"}, version);
+        QVERIFY2(help.message.contains(QLatin1String("--demo")), qPrintable(help.message));
+    }
 };
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -56,7 +56,7 @@ fi
 man="$prefix/share/man/man1/sealgate.1.gz"
 if [ -f "$man" ]; then
     page=$(gzip -dc "$man")
-    for word in '\-\-help' '\-\-version' '\-\-data\-dir' stamp.lst sender.lst maillist.lst \
+    for word in '\-\-help' '\-\-version' '\-\-data\-dir' '\-\-demo' stamp.lst sender.lst maillist.lst \
         userinfo.cfg stmpinfo.cfg sig1.txt sig2.txt signatur.txt sealgate.conf filter.log \
         deleted/ XDG_CONFIG_HOME SSL_CERT_FILE SSL_CERT_DIR QT_QPA_PLATFORM; do
         printf '%s' "$page" | grep -qF -- "$word" || fail "the man page does not mention $word"

@@ -1,0 +1,47 @@
+// The demo mailbox run: a temporary data directory of its own, the password in memory, and
+// the loopback POP3 server serving the sample mailbox. It leaves nothing behind: the
+// directory goes with the object, the server with the program.
+#pragma once
+
+#include <QTemporaryDir>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/clock.h"
+#include "core/filter_pass.h"
+#include "core/in_memory_credential_store.h"
+#include "mail/mailbox_session.h"
+#include "mail/pop3_server.h"
+
+class DemoMode {
+public:
+    // Creates the directory (in the system's temporary directory, mode 0700) and its files,
+    // and starts the server with a fresh sample mailbox. Throws std::runtime_error saying
+    // what failed.
+    explicit DemoMode(CalendarDate today);
+    ~DemoMode();
+    DemoMode(const DemoMode&) = delete;
+    DemoMode& operator=(const DemoMode&) = delete;
+
+    // Ends with '/'.
+    const std::string& DataDir() const { return dataDir_; }
+    CredentialStore& Store() { return store_; }
+    // "127.0.0.1:<port>", the account's server.
+    const std::string& Server() const { return server_; }
+    const LoopbackPop3Server& MailServer() const { return *mailServer_; }
+
+    // The session of a pass, for the demo's server only: an account changed to reach another
+    // server is refused (std::runtime_error), so the demo never leaves this machine.
+    std::unique_ptr<MailboxSession> MakeSession(const PassInput& input) const;
+
+    // Removes the directory now, for an end of the process that runs no destructor.
+    void RemoveDataDir();
+
+private:
+    QTemporaryDir dir_;
+    std::string dataDir_;
+    InMemoryCredentialStore store_;
+    std::unique_ptr<LoopbackPop3Server> mailServer_;
+    std::string server_;
+};

@@ -1,0 +1,184 @@
+// The demo mailbox in the window: the first start's welcome offers it, and a window on the
+// demo set-up says it is the demo, filters the sample as any account is filtered (Read-only
+// first, Normal once the user switches), keeps away from the autostart entry and from any
+// server but its own.
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <stdexcept>
+
+#include "app/demo_mode.h"
+#include "app/user_info_dialog.h"
+#include "app_test_support.h"
+#include "core/demo_mailbox.h"
+
+class DemoWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ModalDriver> driver_;
+    QTemporaryDir config_;
+
+private slots:
+    void initTestCase() {
+        // Where the start-at-login entry would go: this test's, never the user's.
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+        driver_ = std::make_unique<ModalDriver>();
+    }
+
+    void init() { driver_->Reset(); }
+
+    void cleanup() {
+        QVERIFY2(driver_->Problems.isEmpty(), qPrintable(driver_->Problems.join(", ")));
+        QVERIFY2(driver_->AllStepsTaken(), "a dialog the test expected never opened");
+    }
+
+    // The button starts the demo as a program of its own; the welcome stays for the real
+    // account, and a failure to start is said.
+    void welcomeOffersTheDemo() {
+        Program p;
+        MainWindow& w = p.Start();
+        int started = 0;
+        bool startWorks = true;
+        w.startDemo = [&] {
+            ++started;
+            return startWorks;
+        };
+        QString problem;
+        driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"), [&](UserInfoDialog* f) {
+            if (!f->DemoButton()->isVisible() || !f->WelcomeLine()->isVisible())
+                problem = QStringLiteral("no demo button in the welcome");
+            QTest::mouseClick(f->DemoButton(), Qt::LeftButton);
+            if (started != 1 || !f->isVisible())
+                problem = QStringLiteral("the demo did not start, or the welcome closed");
+            startWorks = false;
+            QTest::mouseClick(f->DemoButton(), Qt::LeftButton);
+            QTest::mouseClick(f->CancelButton(), Qt::LeftButton);
+        });
+        QTRY_COMPARE(w.Ui().statusLabel->text(), QStringLiteral("Auto-Filter Stopped..."));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(started, 2);
+        QCOMPARE(driver_->Boxes,
+                 QStringList{QStringLiteral("The demo mailbox could not be started.")});
+
+        // Outside the first start the dialog offers no demo.
+        driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"), [&](UserInfoDialog* f) {
+            if (f->DemoButton()->isVisible())
+                problem = QStringLiteral("demo button shown");
+            QTest::mouseClick(f->CancelButton(), Qt::LeftButton);
+        });
+        w.onUserInformation();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(started, 2);
+    }
+
+    void demoWindowFiltersTheSample() {
+        FixedClock clock;
+        MainWindow::Options options;
+        options.trayAvailable = false;
+        std::unique_ptr<DemoMode> demo = std::make_unique<DemoMode>(clock.today);
+        const QString dataDir = QString::fromStdString(demo->DataDir());
+        options.demoServer = demo->Server();
+        const std::vector<DemoMessage> sample = DemoMessages(clock.today);
+        std::size_t accepted = 0;
+        for (const DemoMessage& message : sample)
+            accepted += message.intended == Verdict::Accept ? 1 : 0;
+        {
+            MainWindow w(demo->DataDir(), demo->Store(), clock,
+                         SealgateApplication::CurrentReporter(), options);
+            DemoMode* running = demo.get();
+            w.makeSession = [running](const PassInput& input) {
+                return running->MakeSession(input);
+            };
+            int ends = 0;
+            w.endProcess = [&ends](int) { ++ends; };
+
+            QVERIFY2(w.windowTitle().endsWith(QLatin1String(" - Demo mailbox")),
+                     qPrintable(w.windowTitle()));
+            QTRY_VERIFY_WITH_TIMEOUT(!w.PassRunning() && w.Core().Report().size() == sample.size(),
+                                     20000);
+            QVERIFY2(w.Ui().statusLabel->text().startsWith(QLatin1String("Demo: ")),
+                     qPrintable(w.Ui().statusLabel->text()));
+            QCOMPARE(w.Ui().operationField->text(), QStringLiteral("Read-only"));
+            QCOMPARE(demo->MailServer().MessageCount(), sample.size());
+
+            // The start-at-login entry belongs to the real set-up.
+            QAction* startAtLogin =
+                MenuItem(w, QStringLiteral("Tools"), QStringLiteral("Start when I log in"));
+            QVERIFY(startAtLogin);
+            QVERIFY(!startAtLogin->isEnabled());
+            w.onStartAtLogin(true);
+            QVERIFY(!QFileInfo::exists(config_.path() + "/autostart"));
+
+            // The user switches to Normal: the next pass deletes the rejected messages.
+            driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"),
+                                            [](UserInfoDialog* f) {
+                                                ClickRadio(f->OperationGroup()->Item(0));
+                                                QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+                                            });
+            w.onUserInformation();
+            QCOMPARE(w.Ui().operationField->text(), QStringLiteral("Normal"));
+            w.onManualFilter();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.PassRunning(), 20000);
+            QCOMPARE(demo->MailServer().MessageCount(), accepted);
+            QCOMPARE(w.Core().DeletedCount(), static_cast<std::int64_t>(sample.size() - accepted));
+            QCOMPARE(QDir(dataDir + "/deleted/new").entryList(QDir::Files).size(),
+                     qsizetype(sample.size() - accepted));
+
+            // An account changed to another server does not take the demo off this machine.
+            driver_->Expect<UserInfoDialog>(
+                QStringLiteral("User Information"), [&](UserInfoDialog* f) {
+                    f->ServerField()->setText(QStringLiteral("127.0.0.1:1"));
+                    QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+                });
+            w.onUserInformation();
+            const std::size_t sessions = demo->MailServer().SessionCount();
+            QString refused;
+            try {
+                w.onManualFilter();
+            } catch (const std::runtime_error& error) {
+                refused = QString::fromUtf8(error.what());
+            }
+            QVERIFY2(refused.contains(QString::fromStdString(demo->Server())), qPrintable(refused));
+            QVERIFY(!w.PassRunning());
+            QCOMPARE(demo->MailServer().SessionCount(), sessions);
+            QCOMPARE(ends, 0);
+        }
+        // The directory goes with the demo.
+        QVERIFY(QFileInfo::exists(dataDir));
+        demo.reset();
+        QVERIFY(!QFileInfo::exists(dataDir));
+    }
+
+    // Each start of the demo serves the whole sample again, under a new password.
+    void theMailboxRefillsOnTheNextStart() {
+        FixedClock clock;
+        std::size_t left = 0;
+        std::string firstPassword;
+        {
+            DemoMode first(clock.today);
+            Pop3Account account;
+            account.server = first.Server();
+            account.userId = DemoUserId;
+            account.password = *first.Store().LookupPassword();
+            firstPassword = account.password;
+            PassInput input;
+            input.account = account;
+            std::unique_ptr<MailboxSession> session = first.MakeSession(input);
+            QVERIFY(session->Open());
+            QCOMPARE(session->Delete({1, 2, 3}).size(), std::size_t(3));
+            QCOMPARE(session->Quit(), QuitOutcome::Confirmed);
+            left = first.MailServer().MessageCount();
+        }
+        DemoMode second(clock.today);
+        QCOMPARE(left, DemoMessages(clock.today).size() - 3);
+        QCOMPARE(second.MailServer().MessageCount(), DemoMessages(clock.today).size());
+        // A password of its own for each run.
+        QCOMPARE(firstPassword.size(), std::size_t(32));
+        QVERIFY(*second.Store().LookupPassword() != firstPassword);
+    }
+};
+
+SEALGATE_TEST_MAIN(DemoWindowTest)
+#include "demo_window_test.moc"
