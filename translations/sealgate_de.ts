@@ -31,6 +31,55 @@ Try &apos;%1 --help&apos; for more information.
         <source>The option --data-dir needs a directory name.</source>
         <translation>Die Option --data-dir braucht einen Verzeichnisnamen.</translation>
     </message>
+    <message>
+        <source>Filter a sample mailbox on a server inside the program, in a temporary data directory; your own settings, lists and keyring are not used.</source>
+        <translation>Ein Beispielpostfach auf einem Server im Programm filtern, in einem temporären Datenverzeichnis; Ihre eigenen Einstellungen, Listen und Ihr Schlüsselbund werden nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>The option --demo keeps its own temporary data directory; it cannot be combined with --data-dir.</source>
+        <translation>Die Option --demo hat ein eigenes temporäres Datenverzeichnis; sie kann nicht mit --data-dir kombiniert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>DemoMode</name>
+    <message>
+        <source>The demo mailbox needs a temporary directory: %1</source>
+        <translation>Das Demo-Postfach braucht ein temporäres Verzeichnis: %1</translation>
+    </message>
+    <message>
+        <source>The demo mailbox reaches only its own server, %1. Set the POP Server back to it in User Information.</source>
+        <translation>Das Demo-Postfach erreicht nur seinen eigenen Server, %1. Stellen Sie den POP-Server in den Benutzerinformationen wieder darauf ein.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>%1 - Demo mailbox</source>
+        <translation>%1 - Demo-Postfach</translation>
+    </message>
+    <message>
+        <source>The demo mailbox could not be started.</source>
+        <translation>Das Demo-Postfach konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Demo: %1</source>
+        <translation>Demo: %1</translation>
+    </message>
+    <message>
+        <source>Demo mailbox - %1</source>
+        <translation>Demo-Postfach - %1</translation>
+    </message>
+</context>
+<context>
+    <name>UserInfoDialog</name>
+    <message>
+        <source>Try the demo mailbox</source>
+        <translation>Demo-Postfach ausprobieren</translation>
+    </message>
+    <message>
+        <source>Watch the filter work on a sample mailbox, without an account</source>
+        <translation>Den Filter an einem Beispielpostfach arbeiten sehen, ohne Konto</translation>
+    </message>
 </context>
 <context>
     <name>WindowTexts</name>

@@ -31,6 +31,55 @@ Essayez « %1 --help » pour plus d&apos;informations.
         <source>The option --data-dir needs a directory name.</source>
         <translation>L&apos;option --data-dir demande un nom de répertoire.</translation>
     </message>
+    <message>
+        <source>Filter a sample mailbox on a server inside the program, in a temporary data directory; your own settings, lists and keyring are not used.</source>
+        <translation>Filtrer une boîte aux lettres d’exemple sur un serveur intégré au programme, dans un répertoire de données temporaire ; vos propres réglages, listes et trousseau ne sont pas utilisés.</translation>
+    </message>
+    <message>
+        <source>The option --demo keeps its own temporary data directory; it cannot be combined with --data-dir.</source>
+        <translation>L’option --demo a son propre répertoire de données temporaire ; elle ne peut pas être combinée avec --data-dir.</translation>
+    </message>
+</context>
+<context>
+    <name>DemoMode</name>
+    <message>
+        <source>The demo mailbox needs a temporary directory: %1</source>
+        <translation>La boîte de démonstration a besoin d’un répertoire temporaire : %1</translation>
+    </message>
+    <message>
+        <source>The demo mailbox reaches only its own server, %1. Set the POP Server back to it in User Information.</source>
+        <translation>La boîte de démonstration n’atteint que son propre serveur, %1. Remettez-le comme serveur POP dans les informations utilisateur.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>%1 - Demo mailbox</source>
+        <translation>%1 - Boîte de démonstration</translation>
+    </message>
+    <message>
+        <source>The demo mailbox could not be started.</source>
+        <translation>La boîte de démonstration n’a pas pu être lancée.</translation>
+    </message>
+    <message>
+        <source>Demo: %1</source>
+        <translation>Démo : %1</translation>
+    </message>
+    <message>
+        <source>Demo mailbox - %1</source>
+        <translation>Boîte de démonstration - %1</translation>
+    </message>
+</context>
+<context>
+    <name>UserInfoDialog</name>
+    <message>
+        <source>Try the demo mailbox</source>
+        <translation>Essayer la boîte de démonstration</translation>
+    </message>
+    <message>
+        <source>Watch the filter work on a sample mailbox, without an account</source>
+        <translation>Voir le filtre à l’œuvre sur une boîte d’exemple, sans compte</translation>
+    </message>
 </context>
 <context>
     <name>WindowTexts</name>
