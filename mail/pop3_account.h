@@ -9,12 +9,19 @@ enum class Security {
     Tls,      // TLS from the first octet (default port 995)
 };
 
+// How the user signs in: with the password (SCRAM, PLAIN or USER/PASS, the strongest the
+// server offers), or with an OAuth 2.0 access token (OAUTHBEARER or XOAUTH2).
+enum class SignIn { Password, OAuth2 };
+
 struct Pop3Account {
     std::string server; // as typed: host, host:port, [IPv6]:port or a bare IPv6 address
     Security security = Security::None;
     std::string tlsFingerprint; // SHA-256 "AB:CD:..." of a certificate the user trusts
     std::string userId;
     std::string password;
+    SignIn signIn = SignIn::Password;
+    std::string accessToken;      // OAuth2: the bearer token; the password is then unused
+    bool allowOAuthBearer = true; // off for a provider that understands XOAUTH2 only
     int connectTimeoutMs = 30000; // per address tried
     int receiveTimeoutMs = 60000; // a whole reply, counted from its command
     int passTimeoutMs = 30 * 60 * 1000;

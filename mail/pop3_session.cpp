@@ -56,6 +56,14 @@ bool FirstWordIs(const std::string& line, std::string_view word) {
     return true;
 }
 
+// A server that fails SCRAM's proof may be anyone: it hears nothing more, not even QUIT.
+[[noreturn]] void ThrowSignInFault(const std::string& why, bool impostor) {
+    if (impostor) {
+        throw MailError(why + "; the session was closed without sending anything more");
+    }
+    throw ProtocolError(why + "; the session was closed without QUIT");
+}
+
 } // namespace
 
 Pop3Session::Pop3Session(Pop3Account account, TraceFunction trace)
@@ -76,15 +84,20 @@ void Pop3Session::CheckCredentials() const {
         throw MailError("The password contains a line break or NUL character; nothing was sent "
                         "to the server");
     }
+    if (HoldsLineBreakOrNul(account_.accessToken)) {
+        throw MailError("The access token contains a line break or NUL character; nothing was "
+                        "sent to the server");
+    }
 }
 
 std::string Pop3Session::Scrubbed(std::string text) const {
-    const std::string& password = account_.password;
-    if (password.empty()) {
-        return text;
-    }
-    for (std::size_t at; (at = text.find(password)) != std::string::npos;) {
-        text.replace(at, password.size(), "*****");
+    for (const std::string* secret : {&account_.password, &account_.accessToken}) {
+        if (secret->empty()) {
+            continue;
+        }
+        for (std::size_t at; (at = text.find(*secret)) != std::string::npos;) {
+            text.replace(at, secret->size(), "*****");
+        }
     }
     return text;
 }
@@ -168,6 +181,7 @@ bool Pop3Session::EndRefused(Status status, const std::string& reply) {
 
 bool Pop3Session::AskCapabilities() {
     pipelining_ = false;
+    saslOffered_.clear();
     std::string reply;
     const Status status = Command("CAPA", reply);
     if (status == Status::Lost) {
@@ -176,8 +190,19 @@ bool Pop3Session::AskCapabilities() {
     if (status == Status::Ok) {
         bool offered = false;
         if (!ReadBody(
-                [&offered](const std::string& line) {
+                [this, &offered](const std::string& line) {
                     offered = offered || FirstWordIs(line, "PIPELINING");
+                    if (FirstWordIs(line, "SASL")) {
+                        for (std::size_t at = line.find(' '); at != std::string::npos;) {
+                            const std::size_t end = line.find(' ', at + 1);
+                            const std::string name =
+                                line.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+                            if (!name.empty()) {
+                                saslOffered_.push_back(name);
+                            }
+                            at = end;
+                        }
+                    }
                 },
                 MaxTopReply)) {
             return false;
@@ -277,6 +302,8 @@ bool Pop3Session::Open() {
     hasUniqueIds_ = false;
     pipelining_ = false;
     lost_ = false;
+    loginRefused_ = false;
+    signInMechanism_.clear();
     failure_.clear();
     CheckCredentials();
     const ServerAddress address = ParseServerAddress(account_.server, account_.security);
@@ -323,13 +350,8 @@ bool Pop3Session::Open() {
                 return false;
             }
         }
-        status = Command("USER " + account_.userId, reply);
-        if (status != Status::Ok) {
-            return EndRefused(status, reply);
-        }
-        status = Command("PASS " + account_.password, reply, "PASS *****");
-        if (status != Status::Ok) {
-            return EndRefused(status, reply);
+        if (!LogIn()) {
+            return false;
         }
         if (!ReadListing() || (account_.askUniqueIds && !ReadUniqueIds())) {
             return false;
@@ -339,5 +361,129 @@ bool Pop3Session::Open() {
     } catch (const MailError&) {
         Drop();
         throw;
+    }
+}
+
+bool Pop3Session::LogIn() {
+    const bool token = account_.signIn == SignIn::OAuth2;
+    const std::optional<SaslMechanism> mechanism = ChooseSaslMechanism(
+        saslOffered_, token ? SaslCredentialKind::BearerToken : SaslCredentialKind::Password,
+        account_.allowOAuthBearer);
+    if (mechanism) {
+        return Authenticate(*mechanism);
+    }
+    if (token) {
+        Drop();
+        throw MailError("The server offers no OAuth 2.0 sign-in (XOAUTH2 or OAUTHBEARER); "
+                        "the access token was not sent");
+    }
+    signInMechanism_ = "USER";
+    std::string reply;
+    Status status = Command("USER " + account_.userId, reply);
+    if (status == Status::Ok) {
+        status = Command("PASS " + account_.password, reply, "PASS *****");
+    }
+    if (status != Status::Ok) {
+        loginRefused_ = status == Status::Err;
+        return EndRefused(status, reply);
+    }
+    return true;
+}
+
+bool Pop3Session::Authenticate(SaslMechanism mechanism) {
+    const std::string name = SaslMechanismName(mechanism);
+    signInMechanism_ = name;
+    const ServerAddress address = ParseServerAddress(account_.server, account_.security);
+    const bool token = account_.signIn == SignIn::OAuth2;
+    std::unique_ptr<SaslClient> client = SaslClient::Make(
+        mechanism, {account_.userId, token ? account_.accessToken : account_.password, address.host,
+                    address.port});
+    const std::string initial = Base64Encode(client->InitialResponse());
+    const std::string command = "AUTH " + name;
+    // A command line may hold 255 octets with its CR LF; a longer first response waits for
+    // the server's empty challenge instead.
+    const bool inlineResponse = command.size() + 1 + initial.size() + 2 <= 255;
+    const auto fail = [this](const std::string& why, bool impostor) {
+        Drop();
+        ThrowSignInFault(why, impostor);
+    };
+    if (inlineResponse) {
+        connection_.SendLines({command + " " + (initial.empty() ? "=" : initial)},
+                              {command + " *****"});
+    } else {
+        connection_.SendLines({command}, {command});
+    }
+    bool initialSent = inlineResponse;
+    bool refused = false;
+    std::string refusal;
+    for (;;) {
+        std::string reply;
+        connection_.StartReply();
+        if (!connection_.ReadLine(reply)) {
+            lost_ = true;
+            failure_ = LostText;
+            Drop();
+            return false;
+        }
+        connection_.Trace(Scrubbed(reply), TraceKind::ReplyReceived);
+        if (BeginsWith(reply, "-ERR")) {
+            loginRefused_ = true;
+            EndRefused(Status::Err, reply);
+            if (!refusal.empty()) {
+                failure_ = refusal + ": " + failure_;
+            }
+            return false;
+        }
+        if (BeginsWith(reply, "+OK")) {
+            if (refused) {
+                fail("The server accepted a sign-in it had refused", false);
+            }
+            if (const std::optional<std::string> why = client->Success(std::nullopt)) {
+                fail(*why, true);
+            }
+            return true;
+        }
+        if (reply.empty() || reply[0] != '+' || (reply.size() > 1 && reply[1] != ' ')) {
+            fail("The server's reply \"" + Shown(Scrubbed(reply)) +
+                     "\" to AUTH is neither +OK, -ERR nor a challenge",
+                 false);
+        }
+        const std::string payload = reply.size() > 2 ? reply.substr(2) : std::string();
+        if (refused) {
+            fail("The server sent another challenge after the sign-in was refused", false);
+        }
+        if (!initialSent) {
+            if (!payload.empty()) {
+                fail("The server sent a " + name +
+                         " challenge before the client's first "
+                         "message",
+                     false);
+            }
+            connection_.SendLines({initial}, {"*****"});
+            initialSent = true;
+            continue;
+        }
+        const std::optional<std::string> decoded = Base64Decode(payload);
+        if (!decoded) {
+            fail("The server's " + name + " challenge is not base64", false);
+        }
+        const SaslStep step = client->Challenge(*decoded);
+        switch (step.kind) {
+        case SaslStep::Kind::Respond:
+            connection_.SendLines({Base64Encode(step.response)}, {"*****"});
+            break;
+        case SaslStep::Kind::Refused:
+            refused = true;
+            refusal = step.reason;
+            connection_.SendLines({step.cancel ? std::string("*") : Base64Encode(step.response)},
+                                  {step.cancel ? "*" : "*****"});
+            break;
+        case SaslStep::Kind::Impostor:
+            fail(step.reason, true);
+            break;
+        case SaslStep::Kind::Invalid:
+            fail(step.reason, false);
+            break;
+        }
     }
 }

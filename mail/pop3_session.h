@@ -1,6 +1,6 @@
-// The POP3 client (RFC 1939, CAPA and PIPELINING from RFC 2449, STLS from RFC 2595) over one
-// LineConnection. Every reply is read in step with its command; anything that is not POP3
-// ends the session without QUIT, so the server commits nothing of it.
+// The POP3 client (RFC 1939, CAPA and PIPELINING from RFC 2449, STLS from RFC 2595, AUTH
+// from RFC 5034) over one LineConnection. Every reply is read in step with its command; anything
+// that is not POP3 ends the session without QUIT, so the server commits nothing of it.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include "mail/line_connection.h"
 #include "mail/mailbox_session.h"
 #include "mail/pop3_account.h"
+#include "mail/sasl.h"
 
 class Pop3Session : public MailboxSession {
 public:
@@ -22,16 +23,24 @@ public:
     // memory stays bounded whatever it sends.
     static constexpr std::size_t MaxListedMessages = 1000000;
 
-    // Nothing is sent before Open. trace gets each command (the password as "PASS *****"),
-    // each status line and the socket events; it may be empty.
+    // Nothing is sent before Open. trace gets each command (the password as "PASS *****",
+    // every SASL response as "*****"), each status line and the socket events; it may be
+    // empty.
     explicit Pop3Session(Pop3Account account, TraceFunction trace = {});
     ~Pop3Session() override; // closes without QUIT
 
-    // Throws MailError before anything is sent when the user id or password holds CR, LF or
-    // NUL, or the server field cannot be read; MailError/CertificateError when STLS is
-    // refused or the TLS handshake fails (no USER or PASS went out); ProtocolError,
-    // SessionTimeout, SessionCancelled. A refused USER, PASS or LIST is answered with QUIT;
-    // in every failure the socket is closed before Open returns or throws.
+    // Signs in with the strongest mechanism the CAPA (after STLS) offers for the account's
+    // kind of sign-in: AUTH SCRAM-SHA-256, SCRAM-SHA-1 or PLAIN, else USER/PASS; with OAuth2
+    // AUTH OAUTHBEARER or XOAUTH2 and nothing else. A refused AUTH ends the login: nothing
+    // weaker is tried after it.
+    // Throws MailError before anything is sent when the user id, password or token holds
+    // CR, LF or NUL, or the server field cannot be read; MailError/CertificateError when STLS
+    // is refused or the TLS handshake fails (no credential went out); MailError when OAuth2
+    // is asked and the server offers neither token mechanism (nothing sent), or when a SCRAM
+    // server fails to prove it knows the password (nothing more sent); ProtocolError for a
+    // SASL challenge that has no place or cannot be read, SessionTimeout, SessionCancelled.
+    // A refused USER, PASS, AUTH or LIST is answered with QUIT; in every failure the socket
+    // is closed before Open returns or throws.
     bool Open() override;
     bool Connected() const override { return connected_; }
     const std::vector<ListingEntry>& Listing() const override { return listing_; }
@@ -55,6 +64,11 @@ public:
 
     // Whether commands go out in windows: CAPA listed PIPELINING and the account allows it.
     bool Pipelining() const { return pipelining_; }
+    // The last Open's way in: "SCRAM-SHA-256", "PLAIN", ..., "USER" for USER/PASS; empty
+    // before a login was tried.
+    const std::string& SignInMechanism() const { return signInMechanism_; }
+    // The last Open failed because the server refused the credential (not the connection).
+    bool LoginRefused() const { return loginRefused_; }
 
 private:
     // A header summary needs a few kilobytes; this much means the peer is not sending one.
@@ -70,7 +84,10 @@ private:
     bool connected_ = false;
     bool pipelining_ = false;
     bool lost_ = false;
+    bool loginRefused_ = false;
     std::string failure_;
+    std::vector<std::string> saslOffered_; // CAPA's SASL line
+    std::string signInMechanism_;
 
     void CheckCredentials() const;
     // A server that echoes the password must not carry it into an error text.
@@ -87,6 +104,10 @@ private:
     // QUIT after a refusal in the login (nothing was marked), then close.
     bool EndRefused(Status status, const std::string& reply);
     bool AskCapabilities();
+    // USER/PASS or AUTH, as the account and the capabilities decide; false when refused or
+    // lost (the session then closed).
+    bool LogIn();
+    bool Authenticate(SaslMechanism mechanism);
     bool ReadListing();
     bool ReadUniqueIds();
     // Sends count commands (in windows when pipelining), and hands each reply's status to

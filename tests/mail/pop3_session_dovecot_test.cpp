@@ -90,8 +90,8 @@ TEST_F(Pop3SessionDovecot, LoginListingAndUniqueIds) {
     const auto ids = c.session.Listing();
     EXPECT_EQ(QuitOutcome::Confirmed, c.session.Quit());
     EXPECT_FALSE(c.TraceMentions(Server().Password()));
-    EXPECT_TRUE(c.TraceMentions("PASS *****"));
-    EXPECT_EQ((std::vector<std::string>{"CAPA", "USER ann", "PASS *****", "LIST", "UIDL", "QUIT"}),
+    // The server offers SASL PLAIN, which is preferred to USER/PASS.
+    EXPECT_EQ((std::vector<std::string>{"CAPA", "AUTH PLAIN *****", "LIST", "UIDL", "QUIT"}),
               c.commands);
     // The ids stay with their messages from one session to the next.
     Client again;

@@ -118,11 +118,11 @@ TEST_F(Pop3SessionTls, WholePassInTlsAndStartTlsModes) {
         // The login went inside TLS, after a handshake that named protocol and cipher.
         const std::size_t established = t.First("TLS established: TLS");
         ASSERT_LT(established, t.trace.size()) << row.name;
-        EXPECT_LT(established, t.First("USER ")) << row.name;
+        EXPECT_LT(established, t.First("AUTH PLAIN")) << row.name;
         EXPECT_NE(std::string::npos, t.trace[established].first.find("certificate verified"))
             << row.name;
-        std::vector<std::string> expected = {"CAPA",    "USER ann", "PASS *****", "LIST", "UIDL",
-                                             "TOP 2 1", "TOP 1 1",  "DELE 2",     "QUIT"};
+        std::vector<std::string> expected = {"CAPA",    "AUTH PLAIN *****", "LIST",   "UIDL",
+                                             "TOP 2 1", "TOP 1 1",          "DELE 2", "QUIT"};
         if (row.security == Security::StartTls) {
             // Capabilities are asked again inside TLS.
             expected.insert(expected.begin(), {"CAPA", "STLS"});
