@@ -233,6 +233,9 @@ private:
     std::optional<std::string> AskText(TextEntryDialog* dialog);
     // Asks about unsaved lists before Quit; false: the user cancelled.
     bool ConfirmQuit();
+    // The close box without a notification area: quit, or hide the window and say how it
+    // comes back. True: the program goes on (hidden, or the user cancelled).
+    bool KeepFilteringInBackground();
     // While a pass runs, keeps the command to run after it and returns true.
     bool WaitForPass(void (MainWindow::*command)());
     void RunWaitingCommands();

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 #include "app/main_window.h"
@@ -128,7 +129,40 @@ void MainWindow::onCloseRequested() {
     endProcess(0);
 }
 
+bool MainWindow::KeepFilteringInBackground() {
+    QMessageBox box(QMessageBox::Question, tr("Sealgate"),
+                    tr("This desktop has no notification area, so a closed window cannot be "
+                       "brought back from there.\n\nQuit Sealgate, or keep filtering in the "
+                       "background?"),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("closeWithoutTrayBox"));
+    QPushButton* keep = box.addButton(tr("&Keep Filtering"), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("keepFilteringButton"));
+    QPushButton* quit = box.addButton(tr("&Quit Sealgate"), QMessageBox::DestructiveRole);
+    quit->setObjectName(QStringLiteral("quitButton"));
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(keep);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+    if (box.clickedButton() == quit)
+        return false;
+    if (box.clickedButton() == keep) {
+        hide();
+        windowShown_ = false;
+        tray_->ShowMessage(tr("Sealgate keeps filtering"),
+                           tr("Sealgate goes on filtering in the background. Start Sealgate "
+                              "again, or click this notification, to show its window."));
+    }
+    return true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Without a notification area a closed window could not come back: ask, unless the
+    // program is ending anyway.
+    if (!closing_ && !TrayAvailable() && KeepFilteringInBackground()) {
+        event->ignore();
+        return;
+    }
     onCloseRequested();
     event->accept();
 }

@@ -183,4 +183,5 @@ void MainWindow::BuildMenus() {
     connect(tray_, &TrayIcon::ManualFilterRequested, this, &MainWindow::onManualFilter);
     connect(tray_, &TrayIcon::AboutRequested, this, &MainWindow::onAbout);
     connect(tray_, &TrayIcon::ExitRequested, this, &MainWindow::onQuit);
+    connect(tray_, &TrayIcon::NotificationActivated, this, &MainWindow::onShowRequested);
 }

@@ -3,9 +3,14 @@
 #include <QAction>
 #include <QMenu>
 
+#include "app/desktop_notifier.h"
 #include "app/ui_common.h"
 
-TrayIcon::TrayIcon(QObject* parent) : QObject(parent), menu_(std::make_unique<QMenu>()) {
+TrayIcon::TrayIcon(QObject* parent) : TrayIcon(nullptr, parent) {}
+
+TrayIcon::TrayIcon(DesktopNotifier* notifier, QObject* parent)
+    : QObject(parent), menu_(std::make_unique<QMenu>()),
+      notifier_(notifier ? notifier : new DesktopNotifier(this)) {
     menu_->setObjectName(QStringLiteral("PopupMenu1"));
     auto add = [this](const char* name, const char* caption, void (TrayIcon::*signal)()) {
         QAction* item = menu_->addAction(QLatin1String(caption));
@@ -25,6 +30,14 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent), menu_(std::make_unique<QM
     icon_->setToolTip(QStringLiteral("Sealgate User Authentication System"));
     icon_->setContextMenu(menu_.get());
     connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
+    connect(notifier_, &DesktopNotifier::OpenRequested, this, &TrayIcon::NotificationActivated);
+    // A desktop without the service still gets the balloon at the icon.
+    connect(notifier_, &DesktopNotifier::Failed, this,
+            [this](const QString& title, const QString& text) {
+                if (SystemTrayAvailable() && icon_->isVisible())
+                    icon_->showMessage(title, text, QSystemTrayIcon::Information);
+            });
+    connect(icon_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::NotificationActivated);
 }
 
 TrayIcon::~TrayIcon() {
@@ -57,8 +70,7 @@ void TrayIcon::ShowMessage(const QString& title, const QString& text) {
         messageSink(title, text);
         return;
     }
-    if (SystemTrayAvailable() && icon_->isVisible())
-        icon_->showMessage(title, text, QSystemTrayIcon::Information);
+    notifier_->Notify(title, text);
 }
 
 bool TrayIcon::SystemTrayAvailable() {

@@ -11,11 +11,14 @@
 
 class QAction;
 class QMenu;
+class DesktopNotifier;
 
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
     explicit TrayIcon(QObject* parent = nullptr);
+    // With notifications on this notifier (a test's private bus).
+    TrayIcon(DesktopNotifier* notifier, QObject* parent);
     ~TrayIcon() override;
 
     void Show();
@@ -25,8 +28,8 @@ public:
     void SetToolTip(const QString& text);
     QString ToolTip() const;
 
-    // A notification beside the icon (the desktop's notification service). Nothing is
-    // shown while the desktop has no notification area.
+    // A notification through the desktop's notification service, also where there is no
+    // notification area; without that service, a balloon at the icon where it is shown.
     void ShowMessage(const QString& title, const QString& text);
     // Replaces the notification (tests observe the text here).
     std::function<void(const QString& title, const QString& text)> messageSink;
@@ -45,6 +48,8 @@ signals:
     void ManualFilterRequested();
     void AboutRequested();
     void ExitRequested();
+    // A click on a notification (or its Show action).
+    void NotificationActivated();
 
 private slots:
     void onActivated(QSystemTrayIcon::ActivationReason reason);
@@ -53,4 +58,5 @@ private:
     // Without a parent: the menu must keep working while a dialog holds the main window.
     std::unique_ptr<QMenu> menu_;
     QSystemTrayIcon* icon_ = nullptr;
+    DesktopNotifier* notifier_ = nullptr;
 };

@@ -82,6 +82,44 @@ Try &apos;%1 --help&apos; for more information.
     </message>
 </context>
 <context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Show Sealgate</source>
+        <translation>Sealgate anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Sealgate</source>
+        <translation>Sealgate</translation>
+    </message>
+    <message>
+        <source>This desktop has no notification area, so a closed window cannot be brought back from there.
+
+Quit Sealgate, or keep filtering in the background?</source>
+        <translation>Diese Arbeitsumgebung hat keinen Benachrichtigungsbereich, aus dem ein geschlossenes Fenster zurückgeholt werden könnte.
+
+Sealgate beenden oder im Hintergrund weiterfiltern?</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Filtering</source>
+        <translation>&amp;Weiterfiltern</translation>
+    </message>
+    <message>
+        <source>&amp;Quit Sealgate</source>
+        <translation>Sealgate &amp;beenden</translation>
+    </message>
+    <message>
+        <source>Sealgate keeps filtering</source>
+        <translation>Sealgate filtert weiter</translation>
+    </message>
+    <message>
+        <source>Sealgate goes on filtering in the background. Start Sealgate again, or click this notification, to show its window.</source>
+        <translation>Sealgate filtert im Hintergrund weiter. Starten Sie Sealgate erneut oder klicken Sie auf diese Benachrichtigung, um das Fenster anzuzeigen.</translation>
+    </message>
+</context>
+<context>
     <name>WindowTexts</name>
     <message>
         <source>%1, %2 deleted, %3 unconfirmed.</source>

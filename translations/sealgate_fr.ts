@@ -82,6 +82,44 @@ Essayez « %1 --help » pour plus d&apos;informations.
     </message>
 </context>
 <context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Show Sealgate</source>
+        <translation>Afficher Sealgate</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Sealgate</source>
+        <translation>Sealgate</translation>
+    </message>
+    <message>
+        <source>This desktop has no notification area, so a closed window cannot be brought back from there.
+
+Quit Sealgate, or keep filtering in the background?</source>
+        <translation>Ce bureau n&apos;a pas de zone de notification d&apos;où rappeler une fenêtre fermée.
+
+Quitter Sealgate, ou continuer à filtrer en arrière-plan ?</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Filtering</source>
+        <translation>&amp;Continuer à filtrer</translation>
+    </message>
+    <message>
+        <source>&amp;Quit Sealgate</source>
+        <translation>&amp;Quitter Sealgate</translation>
+    </message>
+    <message>
+        <source>Sealgate keeps filtering</source>
+        <translation>Sealgate continue à filtrer</translation>
+    </message>
+    <message>
+        <source>Sealgate goes on filtering in the background. Start Sealgate again, or click this notification, to show its window.</source>
+        <translation>Sealgate continue à filtrer en arrière-plan. Relancez Sealgate, ou cliquez sur cette notification, pour afficher sa fenêtre.</translation>
+    </message>
+</context>
+<context>
     <name>WindowTexts</name>
     <message>
         <source>%1, %2 deleted, %3 unconfirmed.</source>

@@ -1207,11 +1207,13 @@ private slots:
         QVERIFY(w.Tray().IsVisible());
     }
 
-    // The close box is the close request: changed lists saved, icon removed, the process
-    // ended at once with 0.
+    // With a notification area the close box is the close request: changed lists saved,
+    // icon removed, the process ended at once with 0. (Without one it asks: desktop_test.)
     void closeBoxEndsTheProcess() {
         Program p;
+        p.trayAvailable = true;
         MainWindow& w = StartConfigured(p);
+        w.onRestore();
         w.Core().AddSender("unsaved@x.org");
         QVERIFY(w.windowHandle());
         w.windowHandle()->close();
