@@ -65,21 +65,23 @@ QFrame* RaisedPanel(QWidget* parent, int x, int y, int w, int h) {
 }
 
 QLabel* StatusPanel(QWidget* parent, const char* name, int x, int y, int w, int h,
-                    const char* hint) {
+                    const QString& hint, const QString& accessibleName) {
     auto* panel = new QLabel(parent);
     panel->setObjectName(QLatin1String(name));
     // Lowered inside its raised frame, so it reads as a display and not as a button.
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(Qt::AlignCenter);
-    panel->setToolTip(QLatin1String(hint));
+    panel->setToolTip(hint);
+    panel->setAccessibleName(accessibleName);
+    panel->setAccessibleDescription(hint);
     Place(panel, x, y, w, h);
     return panel;
 }
 
 // A caption label sizes itself to its text: the layout's width is that of the face it was
 // drawn with, and a wider face must not cut the caption.
-QLabel* Caption(QWidget* parent, const char* text, int x, int y, int w, int h) {
-    auto* label = new QLabel(QLatin1String(text), parent);
+QLabel* Caption(QWidget* parent, const QString& text, int x, int y, int w, int h) {
+    auto* label = new QLabel(text, parent);
     Place(label, x, y, w, h);
     label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     return label;
@@ -88,11 +90,19 @@ QLabel* Caption(QWidget* parent, const char* text, int x, int y, int w, int h) {
 // The flat one-line border of the settings fields and the Selected Stamp box.
 const char* const FlatEdit = "QLineEdit { border: 1px solid palette(shadow); }";
 
-QLineEdit* SettingsField(QWidget* parent, const char* name, int x, int y, const char* hint,
-                         bool readOnly) {
+// A screen reader names each field for what it holds, and reads the hint as its description.
+void Describe(QWidget* widget, const QString& accessibleName, const QString& hint) {
+    widget->setToolTip(hint);
+    widget->setAccessibleName(accessibleName);
+    widget->setAccessibleDescription(hint);
+}
+
+QLineEdit* SettingsField(QWidget* parent, const char* name, int x, int y, QLabel* caption,
+                         const QString& accessibleName, const QString& hint, bool readOnly) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setToolTip(QLatin1String(hint));
+    Describe(edit, accessibleName, hint);
+    caption->setBuddy(edit);
     edit->setReadOnly(readOnly);
     edit->setStyleSheet(QLatin1String(FlatEdit));
     edit->setCursor(Qt::ArrowCursor);
@@ -100,11 +110,12 @@ QLineEdit* SettingsField(QWidget* parent, const char* name, int x, int y, const 
     return edit;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, int x, int w,
-                    const char* hint) {
-    auto* button = new QPushButton(QLatin1String(caption), parent);
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int x, int w,
+                    const QString& hint) {
+    auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
-    button->setToolTip(QLatin1String(hint));
+    button->setToolTip(hint);
+    button->setAccessibleDescription(hint);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
     Place(button, x, 152, w, 25);
@@ -112,10 +123,10 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
 }
 
 QListWidget* TrustedListBox(QWidget* parent, const char* name, int x, int y, int w, int h,
-                            const char* hint) {
+                            const QString& accessibleName, const QString& hint) {
     auto* list = new QListWidget(parent);
     list->setObjectName(QLatin1String(name));
-    list->setToolTip(QLatin1String(hint));
+    Describe(list, accessibleName, hint);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(false); // the core keeps the order
     list->setUniformItemSizes(true);
@@ -130,7 +141,8 @@ QListWidget* TrustedListBox(QWidget* parent, const char* name, int x, int y, int
 
 void MainWindow::BuildLayout() {
     setObjectName(QStringLiteral("mainform"));
-    setWindowTitle(QStringLiteral("Sealgate 1.4 User Authentication System"));
+    setWindowTitle(
+        tr("Sealgate %1 User Authentication System").arg(QCoreApplication::applicationVersion()));
     setWindowIcon(ProgramIcon());
 
     auto* client = new QWidget(this);
@@ -147,58 +159,66 @@ void MainWindow::BuildLayout() {
     RaisedPanel(client, 256, 80, 529, 49);
     ui_.buttonPanel = RaisedPanel(client, 56, 144, 681, 41);
     ui_.buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
-    auto group = [client](const char* caption, int x, int y, int w, int h) {
-        auto* box = new QGroupBox(QLatin1String(caption), client);
+    auto group = [client](const QString& caption, int x, int y, int w, int h) {
+        auto* box = new QGroupBox(caption, client);
         Place(box, x, y, w, h);
     };
-    group("Processed Email:", 8, 192, 777, 169);
-    group("Authorized Stamps:", 8, 368, 241, 105);
-    group("Trusted Senders:", 256, 368, 273, 161);
-    group("Trusted Mailing Lists:", 536, 368, 249, 161);
-    group("Selected Stamp:", 8, 480, 241, 49);
+    group(tr("Processed Email:"), 8, 192, 777, 169);
+    group(tr("Authorized Stamps:"), 8, 368, 241, 105);
+    group(tr("Trusted Senders:"), 256, 368, 273, 161);
+    group(tr("Trusted Mailing Lists:"), 536, 368, 249, 161);
+    group(tr("Selected Stamp:"), 8, 480, 241, 49);
 
-    ui_.settingsCaptions.push_back(Caption(client, "UserID:", 16, 12, 45, 16));
-    ui_.userIdField = SettingsField(client, "edt_username", 104, 7, "Your UserID", true);
-    ui_.settingsCaptions.push_back(Caption(client, "Password:", 16, 36, 63, 16));
-    ui_.passwordField = SettingsField(client, "edt_password", 104, 31, "Your Password", true);
-    ui_.settingsCaptions.push_back(Caption(client, "Mail Server:", 16, 60, 71, 16));
-    ui_.mailServerField = SettingsField(client, "edt_hostname", 104, 55, "Your Mail Server", true);
-    ui_.settingsCaptions.push_back(Caption(client, "Timer Setting:", 16, 85, 82, 16));
-    ui_.timerSettingField =
-        SettingsField(client, "timersettingtext", 104, 80, "Interval between Auto-Filters", false);
-    ui_.settingsCaptions.push_back(Caption(client, "Operation:", 16, 109, 62, 16));
-    ui_.operationField =
-        SettingsField(client, "operationsettingtext", 104, 106, "Mode of Operation", false);
+    // Each field is named for what it holds; its caption is its buddy.
+    auto field = [this, client](const QString& caption, int captionY, int captionW,
+                                const char* name, int y, const QString& accessibleName,
+                                const QString& hint, bool readOnly) {
+        QLabel* label = Caption(client, caption, 16, captionY, captionW, 16);
+        ui_.settingsCaptions.push_back(label);
+        return SettingsField(client, name, 104, y, label, accessibleName, hint, readOnly);
+    };
+    ui_.userIdField =
+        field(tr("UserID:"), 12, 45, "edt_username", 7, tr("User ID"), tr("Your UserID"), true);
+    ui_.passwordField = field(tr("Password:"), 36, 63, "edt_password", 31, tr("Password"),
+                              tr("Your Password"), true);
+    ui_.mailServerField = field(tr("Mail Server:"), 60, 71, "edt_hostname", 55, tr("Mail server"),
+                                tr("Your Mail Server"), true);
+    ui_.timerSettingField = field(tr("Timer Setting:"), 85, 82, "timersettingtext", 80,
+                                  tr("Timer setting"), tr("Interval between Auto-Filters"), false);
+    ui_.operationField = field(tr("Operation:"), 109, 62, "operationsettingtext", 106,
+                               tr("Operation"), tr("Mode of Operation"), false);
 
-    ui_.clockLabel = StatusPanel(client, "currenttime", 264, 24, 257, 33, "Current time");
-    ui_.lastFilteredLabel =
-        StatusPanel(client, "lastfilteredtime", 528, 24, 249, 33, "Time last filtered");
-    ui_.statusLabel = StatusPanel(client, "statusbar1", 264, 88, 257, 33, "Status of the program");
-    ui_.countLabel =
-        StatusPanel(client, "statusbar2", 528, 88, 249, 33, "Number of emails processed");
+    ui_.clockLabel = StatusPanel(client, "currenttime", 264, 24, 257, 33, tr("Current time"),
+                                 tr("Current time"));
+    ui_.lastFilteredLabel = StatusPanel(client, "lastfilteredtime", 528, 24, 249, 33,
+                                        tr("Time last filtered"), tr("Time last filtered"));
+    ui_.statusLabel = StatusPanel(client, "statusbar1", 264, 88, 257, 33,
+                                  tr("Status of the program"), tr("Status"));
+    ui_.countLabel = StatusPanel(client, "statusbar2", 528, 88, 249, 33,
+                                 tr("Number of emails processed"), tr("Emails processed"));
 
-    ui_.startAutoFilterButton = Button(client, "StartAutofilter", "Start Auto-Filter", 64, 113,
-                                       "Starts the auto-filter with your timer settings");
+    ui_.startAutoFilterButton = Button(client, "StartAutofilter", tr("Start Auto-Filter"), 64, 113,
+                                       tr("Starts the auto-filter with your timer settings"));
     ui_.manualFilterButton =
-        Button(client, "ManualFilter", "Manual Filter", 184, 89, "Perform a manual filter");
-    ui_.generateStampButton =
-        Button(client, "GenerateStamp", "GenerateStamp", 280, 105, "Generate an authorized stamp");
-    ui_.stopAutoFilterButton =
-        Button(client, "StopAutoFilter", "Stop Auto-Filter", 392, 113, "Stop the auto-filter");
-    ui_.toolTrayButton = Button(client, "tooltraybtn", "ToolTray", 512, 105,
-                                "Minimize the application to the tooltray");
-    ui_.quitButton = Button(client, "Quitbtn", "Quit", 624, 105, "Terminate this program");
+        Button(client, "ManualFilter", tr("Manual Filter"), 184, 89, tr("Perform a manual filter"));
+    ui_.generateStampButton = Button(client, "GenerateStamp", tr("GenerateStamp"), 280, 105,
+                                     tr("Generate an authorized stamp"));
+    ui_.stopAutoFilterButton = Button(client, "StopAutoFilter", tr("Stop Auto-Filter"), 392, 113,
+                                      tr("Stop the auto-filter"));
+    ui_.toolTrayButton = Button(client, "tooltraybtn", tr("ToolTray"), 512, 105,
+                                tr("Minimize the application to the tooltray"));
+    ui_.quitButton = Button(client, "Quitbtn", tr("Quit"), 624, 105, tr("Terminate this program"));
     ui_.quitButton->setIcon(WalkingPicture());
 
     ui_.pendingSummaries = new QListWidget(client);
     ui_.pendingSummaries->setObjectName(QStringLiteral("lbx_messages"));
-    ui_.pendingSummaries->setToolTip(QStringLiteral("List of headers on your mail server"));
+    ui_.pendingSummaries->setToolTip(tr("List of headers on your mail server"));
     Place(ui_.pendingSummaries, 744, 136, 41, 49);
     ui_.pendingSummaries->hide();
 
     ui_.report = new ReportView(client);
     ui_.report->setObjectName(QStringLiteral("MailHeadersList"));
-    ui_.report->setToolTip(QStringLiteral("List of messages in the mail server"));
+    Describe(ui_.report, tr("Processed email"), tr("List of messages in the mail server"));
     ui_.report->setFont(FixedFont(13));
     ui_.report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ui_.report->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -206,19 +226,21 @@ void MainWindow::BuildLayout() {
     ui_.report->viewport()->setCursor(Qt::PointingHandCursor);
     Place(ui_.report, 16, 208, 761, 145);
 
-    ui_.stampList =
-        TrustedListBox(client, "stampList", 16, 384, 225, 81,
-                       "List of authorized stamps that are generated.  Right-click for options");
-    ui_.senderList = TrustedListBox(client, "senderlist", 264, 384, 257, 137,
-                                    "List of trusted senders (from the FROM: & REPLY-TO: fields).  "
-                                    "Right-click for options");
-    ui_.mailingList = TrustedListBox(client, "mailinglist", 544, 384, 233, 137,
-                                     "List of trusted mailing lists (from the TO: , CC: & SENDER: "
-                                     "fields).  Right-click for options");
+    ui_.stampList = TrustedListBox(
+        client, "stampList", 16, 384, 225, 81, tr("Authorized stamps"),
+        tr("List of authorized stamps that are generated.  Right-click for options"));
+    ui_.senderList =
+        TrustedListBox(client, "senderlist", 264, 384, 257, 137, tr("Trusted senders"),
+                       tr("List of trusted senders (from the FROM: & REPLY-TO: fields).  "
+                          "Right-click for options"));
+    ui_.mailingList =
+        TrustedListBox(client, "mailinglist", 544, 384, 233, 137, tr("Trusted mailing lists"),
+                       tr("List of trusted mailing lists (from the TO: , CC: & SENDER: "
+                          "fields).  Right-click for options"));
     ui_.selectedStampField = new QLineEdit(client);
     ui_.selectedStampField->setObjectName(QStringLiteral("currentstamp"));
-    ui_.selectedStampField->setToolTip(
-        QStringLiteral("User-selected stamp from list of authorized stamps"));
+    Describe(ui_.selectedStampField, tr("Selected stamp"),
+             tr("User-selected stamp from list of authorized stamps"));
     ui_.selectedStampField->setReadOnly(true);
     ui_.selectedStampField->setStyleSheet(QLatin1String(FlatEdit));
     Place(ui_.selectedStampField, 16, 496, 225, 22);

@@ -17,9 +17,9 @@ namespace {
 
 using Slot = void (MainWindow::*)();
 
-QAction* AddItem(MainWindow* window, QMenu* menu, const char* name, const char* caption,
+QAction* AddItem(MainWindow* window, QMenu* menu, const char* name, const QString& caption,
                  Slot slot) {
-    QAction* item = menu->addAction(QLatin1String(caption));
+    QAction* item = menu->addAction(caption);
     item->setObjectName(QLatin1String(name));
     QObject::connect(item, &QAction::triggered, window, slot);
     return item;
@@ -48,27 +48,29 @@ void ConnectPopup(QWidget* control, QMenu* menu) {
 void MainWindow::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    auto menu = [bar](const char* name, const char* caption) {
-        QMenu* m = bar->addMenu(QLatin1String(caption));
+    // The menus open with Alt and their marked letter.
+    auto menu = [bar](const char* name, const QString& caption) {
+        QMenu* m = bar->addMenu(caption);
         m->setObjectName(QLatin1String(name));
         return m;
     };
 
-    QMenu* file = menu("File1", "File");
-    AddItem(this, file, "OpenDeletedMail1", "Open Deleted Mail Folder",
+    QMenu* file = menu("File1", tr("&File"));
+    AddItem(this, file, "OpenDeletedMail1", tr("Open Deleted Mail Folder"),
             &MainWindow::onOpenDeletedMail);
-    AddItem(this, file, "OpenFilterLog1", "Open Filter Log", &MainWindow::onOpenFilterLog);
+    AddItem(this, file, "OpenFilterLog1", tr("Open Filter Log"), &MainWindow::onOpenFilterLog);
     file->addSeparator();
-    AddItem(this, file, "Exit2", "Exit", &MainWindow::onQuit);
+    AddItem(this, file, "Exit2", tr("Exit"), &MainWindow::onQuit);
 
-    QMenu* filter = menu("Filter1", "Filter");
-    AddItem(this, filter, "StartAutoFilter1", "Start Auto-Filter", &MainWindow::onStartAutoFilter);
-    AddItem(this, filter, "StopAutoFilter1", "Stop Auto-Filter", &MainWindow::onStopAutoFilter);
+    QMenu* filter = menu("Filter1", tr("F&ilter"));
+    AddItem(this, filter, "StartAutoFilter1", tr("Start Auto-Filter"),
+            &MainWindow::onStartAutoFilter);
+    AddItem(this, filter, "StopAutoFilter1", tr("Stop Auto-Filter"), &MainWindow::onStopAutoFilter);
     filter->addSeparator();
-    AddItem(this, filter, "ManualFilter1", "Manual Filter", &MainWindow::onManualFilter);
+    AddItem(this, filter, "ManualFilter1", tr("Manual Filter"), &MainWindow::onManualFilter);
 
     // The Stamp menu and the stamp list's pop-up hold the same commands.
-    QMenu* stamp = menu("Stamp1", "Stamp");
+    QMenu* stamp = menu("Stamp1", tr("&Stamp"));
     menus_.stampMenu = PopupMenu(this, "PopupMenu2");
     const char* const stampNames[2][5] = {{"GenerateStamp2", "CreateOwnStamp1", "DeleteStamp2",
                                            "PrintCurrentStamptofile1", "SaveStampList1"},
@@ -77,68 +79,72 @@ void MainWindow::BuildMenus() {
     QMenu* stampMenus[2] = {stamp, menus_.stampMenu};
     for (int m = 0; m < 2; ++m) {
         QMenu* target = stampMenus[m];
-        AddItem(this, target, stampNames[m][0], "Generate Stamp", &MainWindow::onGenerateStamp);
-        AddItem(this, target, stampNames[m][1], "Create Own Stamp", &MainWindow::onCreateOwnStamp);
+        AddItem(this, target, stampNames[m][0], tr("Generate Stamp"), &MainWindow::onGenerateStamp);
+        AddItem(this, target, stampNames[m][1], tr("Create Own Stamp"),
+                &MainWindow::onCreateOwnStamp);
         target->addSeparator();
-        AddItem(this, target, stampNames[m][2], "Delete Stamp", &MainWindow::onDeleteStamp);
+        AddItem(this, target, stampNames[m][2], tr("Delete Stamp"), &MainWindow::onDeleteStamp);
         target->addSeparator();
-        AddItem(this, target, stampNames[m][3], "Print Current Stamp to file",
+        AddItem(this, target, stampNames[m][3], tr("Print Current Stamp to file"),
                 &MainWindow::onPrintStampToFile);
         target->addSeparator();
-        AddItem(this, target, stampNames[m][4], "Save Stamp List", &MainWindow::onSaveStampList);
+        AddItem(this, target, stampNames[m][4], tr("Save Stamp List"),
+                &MainWindow::onSaveStampList);
     }
     ConnectPopup(ui_.stampList, menus_.stampMenu);
 
-    QMenu* senders = menu("Senders1", "Senders");
+    QMenu* senders = menu("Senders1", tr("S&enders"));
     menus_.senderMenu = PopupMenu(this, "PopupMenu3");
     const char* const senderNames[2][3] = {
         {"AddTrustedSender1", "DeleteSender2", "SaveSendersList1"},
         {"AddSender1", "DeleteSender1", "SaveSendersList2"}};
     QMenu* senderMenus[2] = {senders, menus_.senderMenu};
     for (int m = 0; m < 2; ++m) {
-        AddItem(this, senderMenus[m], senderNames[m][0], "Add Sender", &MainWindow::onAddSender);
-        AddItem(this, senderMenus[m], senderNames[m][1], "Delete Sender",
+        AddItem(this, senderMenus[m], senderNames[m][0], tr("Add Sender"),
+                &MainWindow::onAddSender);
+        AddItem(this, senderMenus[m], senderNames[m][1], tr("Delete Sender"),
                 &MainWindow::onDeleteSender);
         senderMenus[m]->addSeparator();
-        AddItem(this, senderMenus[m], senderNames[m][2], "Save Senders List",
+        AddItem(this, senderMenus[m], senderNames[m][2], tr("Save Senders List"),
                 &MainWindow::onSaveSenderList);
     }
     ConnectPopup(ui_.senderList, menus_.senderMenu);
 
-    QMenu* lists = menu("MailingList1", "Mailing List");
+    QMenu* lists = menu("MailingList1", tr("&Mailing List"));
     menus_.mailingListMenu = PopupMenu(this, "PopupMenu4");
     const char* const listNames[2][3] = {
         {"AddMailingList1", "DeleteMailingList2", "SaveMailingList1"},
         {"AddMailingList2", "DeleteMailingList1", "SaveMailingList2"}};
     QMenu* listMenus[2] = {lists, menus_.mailingListMenu};
     for (int m = 0; m < 2; ++m) {
-        AddItem(this, listMenus[m], listNames[m][0], "Add Mailing List",
+        AddItem(this, listMenus[m], listNames[m][0], tr("Add Mailing List"),
                 &MainWindow::onAddMailingList);
-        AddItem(this, listMenus[m], listNames[m][1], "Delete Mailing List",
+        AddItem(this, listMenus[m], listNames[m][1], tr("Delete Mailing List"),
                 &MainWindow::onDeleteMailingList);
         listMenus[m]->addSeparator();
-        AddItem(this, listMenus[m], listNames[m][2], "Save Mailing List",
+        AddItem(this, listMenus[m], listNames[m][2], tr("Save Mailing List"),
                 &MainWindow::onSaveMailingList);
     }
     ConnectPopup(ui_.mailingList, menus_.mailingListMenu);
 
-    QMenu* tools = menu("Tools1", "Tools");
-    AddItem(this, tools, "UserInformation1", "User Information", &MainWindow::onUserInformation);
+    QMenu* tools = menu("Tools1", tr("&Tools"));
+    AddItem(this, tools, "UserInformation1", tr("User Information"),
+            &MainWindow::onUserInformation);
     tools->addSeparator();
-    AddItem(this, tools, "StampConfiguration1", "Stamp Configuration",
+    AddItem(this, tools, "StampConfiguration1", tr("Stamp Configuration"),
             &MainWindow::onStampConfiguration);
     tools->addSeparator();
-    startAtLogin_ = tools->addAction(QStringLiteral("Start when I log in"));
+    startAtLogin_ = tools->addAction(tr("Start when I log in"));
     startAtLogin_->setObjectName(QStringLiteral("StartAtLogin1"));
     startAtLogin_->setCheckable(true);
     startAtLogin_->setChecked(IsAutostartEnabled());
     connect(startAtLogin_, &QAction::toggled, this, &MainWindow::onStartAtLogin);
 
-    QMenu* help = menu("Help1", "Help");
-    AddItem(this, help, "About1", "About", &MainWindow::onAbout);
+    QMenu* help = menu("Help1", tr("&Help"));
+    AddItem(this, help, "About1", tr("About"), &MainWindow::onAbout);
 
     menus_.settingsMenu = PopupMenu(this, "PopupMenu5");
-    AddItem(this, menus_.settingsMenu, "UserInformation2", "User Information",
+    AddItem(this, menus_.settingsMenu, "UserInformation2", tr("User Information"),
             &MainWindow::onUserInformation);
     for (QWidget* control :
          {static_cast<QWidget*>(ui_.settingsPanel), static_cast<QWidget*>(ui_.userIdField),
@@ -149,7 +155,7 @@ void MainWindow::BuildMenus() {
         ConnectPopup(caption, menus_.settingsMenu);
 
     menus_.buttonMenu = PopupMenu(this, "PopupMenu6");
-    AddItem(this, menus_.buttonMenu, "StampConfiguration2", "Stamp Configuration",
+    AddItem(this, menus_.buttonMenu, "StampConfiguration2", tr("Stamp Configuration"),
             &MainWindow::onStampConfiguration);
     for (QWidget* control :
          {static_cast<QWidget*>(ui_.buttonPanel), static_cast<QWidget*>(ui_.startAutoFilterButton),

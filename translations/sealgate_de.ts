@@ -52,6 +52,13 @@ Try &apos;%1 --help&apos; for more information.
     </message>
 </context>
 <context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Show Sealgate</source>
+        <translation>Sealgate anzeigen</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>%1 - Demo mailbox</source>
@@ -69,27 +76,6 @@ Try &apos;%1 --help&apos; for more information.
         <source>Demo mailbox - %1</source>
         <translation>Demo-Postfach - %1</translation>
     </message>
-</context>
-<context>
-    <name>UserInfoDialog</name>
-    <message>
-        <source>Try the demo mailbox</source>
-        <translation>Demo-Postfach ausprobieren</translation>
-    </message>
-    <message>
-        <source>Watch the filter work on a sample mailbox, without an account</source>
-        <translation>Den Filter an einem Beispielpostfach arbeiten sehen, ohne Konto</translation>
-    </message>
-</context>
-<context>
-    <name>DesktopNotifier</name>
-    <message>
-        <source>Show Sealgate</source>
-        <translation>Sealgate anzeigen</translation>
-    </message>
-</context>
-<context>
-    <name>MainWindow</name>
     <message>
         <source>Sealgate</source>
         <translation>Sealgate</translation>
@@ -117,6 +103,317 @@ Sealgate beenden oder im Hintergrund weiterfiltern?</translation>
     <message>
         <source>Sealgate goes on filtering in the background. Start Sealgate again, or click this notification, to show its window.</source>
         <translation>Sealgate filtert im Hintergrund weiter. Starten Sie Sealgate erneut oder klicken Sie auf diese Benachrichtigung, um das Fenster anzuzeigen.</translation>
+    </message>
+    <message>
+        <source>Sealgate %1 User Authentication System</source>
+        <translation>Sealgate %1 – System zur Absenderprüfung</translation>
+    </message>
+    <message>
+        <source>Processed Email:</source>
+        <translation>Verarbeitete E-Mails:</translation>
+    </message>
+    <message>
+        <source>Authorized Stamps:</source>
+        <translation>Gültige Stempel:</translation>
+    </message>
+    <message>
+        <source>Trusted Senders:</source>
+        <translation>Vertrauenswürdige Absender:</translation>
+    </message>
+    <message>
+        <source>Trusted Mailing Lists:</source>
+        <translation>Vertrauenswürdige Mailinglisten:</translation>
+    </message>
+    <message>
+        <source>Selected Stamp:</source>
+        <translation>Gewählter Stempel:</translation>
+    </message>
+    <message>
+        <source>UserID:</source>
+        <translation>Benutzer-ID:</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>Benutzer-ID</translation>
+    </message>
+    <message>
+        <source>Your UserID</source>
+        <translation>Ihre Benutzer-ID</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Your Password</source>
+        <translation>Ihr Passwort</translation>
+    </message>
+    <message>
+        <source>Mail Server:</source>
+        <translation>Mailserver:</translation>
+    </message>
+    <message>
+        <source>Mail server</source>
+        <translation>Mailserver</translation>
+    </message>
+    <message>
+        <source>Your Mail Server</source>
+        <translation>Ihr Mailserver</translation>
+    </message>
+    <message>
+        <source>Timer Setting:</source>
+        <translation>Intervall:</translation>
+    </message>
+    <message>
+        <source>Timer setting</source>
+        <translation>Intervall</translation>
+    </message>
+    <message>
+        <source>Interval between Auto-Filters</source>
+        <translation>Zeit zwischen zwei automatischen Filterläufen</translation>
+    </message>
+    <message>
+        <source>Operation:</source>
+        <translation>Betriebsart:</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Betriebsart</translation>
+    </message>
+    <message>
+        <source>Mode of Operation</source>
+        <translation>Betriebsart</translation>
+    </message>
+    <message>
+        <source>Current time</source>
+        <translation>Aktuelle Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Time last filtered</source>
+        <translation>Zeit des letzten Filterlaufs</translation>
+    </message>
+    <message>
+        <source>Status of the program</source>
+        <translation>Status des Programms</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Number of emails processed</source>
+        <translation>Anzahl der verarbeiteten E-Mails</translation>
+    </message>
+    <message>
+        <source>Emails processed</source>
+        <translation>Verarbeitete E-Mails</translation>
+    </message>
+    <message>
+        <source>Start Auto-Filter</source>
+        <translation>Auto-Filter starten</translation>
+    </message>
+    <message>
+        <source>Starts the auto-filter with your timer settings</source>
+        <translation>Startet den Auto-Filter mit Ihrem Intervall</translation>
+    </message>
+    <message>
+        <source>Manual Filter</source>
+        <translation>Jetzt filtern</translation>
+    </message>
+    <message>
+        <source>Perform a manual filter</source>
+        <translation>Einen Filterlauf jetzt ausführen</translation>
+    </message>
+    <message>
+        <source>GenerateStamp</source>
+        <translation>Stempel erzeugen</translation>
+    </message>
+    <message>
+        <source>Generate an authorized stamp</source>
+        <translation>Einen gültigen Stempel erzeugen</translation>
+    </message>
+    <message>
+        <source>Stop Auto-Filter</source>
+        <translation>Auto-Filter anhalten</translation>
+    </message>
+    <message>
+        <source>Stop the auto-filter</source>
+        <translation>Den Auto-Filter anhalten</translation>
+    </message>
+    <message>
+        <source>ToolTray</source>
+        <translation>In den Infobereich</translation>
+    </message>
+    <message>
+        <source>Minimize the application to the tooltray</source>
+        <translation>Das Programm in den Infobereich verkleinern</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Terminate this program</source>
+        <translation>Dieses Programm beenden</translation>
+    </message>
+    <message>
+        <source>List of headers on your mail server</source>
+        <translation>Liste der Kopfzeilen auf Ihrem Mailserver</translation>
+    </message>
+    <message>
+        <source>Processed email</source>
+        <translation>Verarbeitete E-Mails</translation>
+    </message>
+    <message>
+        <source>List of messages in the mail server</source>
+        <translation>Liste der Nachrichten auf dem Mailserver</translation>
+    </message>
+    <message>
+        <source>Authorized stamps</source>
+        <translation>Gültige Stempel</translation>
+    </message>
+    <message>
+        <source>List of authorized stamps that are generated.  Right-click for options</source>
+        <translation>Liste der erzeugten gültigen Stempel. Rechtsklick für weitere Befehle</translation>
+    </message>
+    <message>
+        <source>Trusted senders</source>
+        <translation>Vertrauenswürdige Absender</translation>
+    </message>
+    <message>
+        <source>List of trusted senders (from the FROM: &amp; REPLY-TO: fields).  Right-click for options</source>
+        <translation>Liste der vertrauenswürdigen Absender (aus den Feldern FROM: und REPLY-TO:). Rechtsklick für weitere Befehle</translation>
+    </message>
+    <message>
+        <source>Trusted mailing lists</source>
+        <translation>Vertrauenswürdige Mailinglisten</translation>
+    </message>
+    <message>
+        <source>List of trusted mailing lists (from the TO: , CC: &amp; SENDER: fields).  Right-click for options</source>
+        <translation>Liste der vertrauenswürdigen Mailinglisten (aus den Feldern TO:, CC: und SENDER:). Rechtsklick für weitere Befehle</translation>
+    </message>
+    <message>
+        <source>Selected stamp</source>
+        <translation>Gewählter Stempel</translation>
+    </message>
+    <message>
+        <source>User-selected stamp from list of authorized stamps</source>
+        <translation>Der aus der Liste gültiger Stempel gewählte Stempel</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Open Deleted Mail Folder</source>
+        <translation>Ordner mit gelöschten Mails öffnen</translation>
+    </message>
+    <message>
+        <source>Open Filter Log</source>
+        <translation>Filterprotokoll öffnen</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>F&amp;ilter</source>
+        <translation>F&amp;ilter</translation>
+    </message>
+    <message>
+        <source>&amp;Stamp</source>
+        <translation>&amp;Stempel</translation>
+    </message>
+    <message>
+        <source>Generate Stamp</source>
+        <translation>Stempel erzeugen</translation>
+    </message>
+    <message>
+        <source>Create Own Stamp</source>
+        <translation>Eigenen Stempel anlegen</translation>
+    </message>
+    <message>
+        <source>Delete Stamp</source>
+        <translation>Stempel löschen</translation>
+    </message>
+    <message>
+        <source>Print Current Stamp to file</source>
+        <translation>Gewählten Stempel in Datei schreiben</translation>
+    </message>
+    <message>
+        <source>Save Stamp List</source>
+        <translation>Stempelliste speichern</translation>
+    </message>
+    <message>
+        <source>S&amp;enders</source>
+        <translation>&amp;Absender</translation>
+    </message>
+    <message>
+        <source>Add Sender</source>
+        <translation>Absender hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete Sender</source>
+        <translation>Absender löschen</translation>
+    </message>
+    <message>
+        <source>Save Senders List</source>
+        <translation>Absenderliste speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Mailing List</source>
+        <translation>&amp;Mailingliste</translation>
+    </message>
+    <message>
+        <source>Add Mailing List</source>
+        <translation>Mailingliste hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete Mailing List</source>
+        <translation>Mailingliste löschen</translation>
+    </message>
+    <message>
+        <source>Save Mailing List</source>
+        <translation>Mailinglisten speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>E&amp;xtras</translation>
+    </message>
+    <message>
+        <source>User Information</source>
+        <translation>Benutzerdaten</translation>
+    </message>
+    <message>
+        <source>Stamp Configuration</source>
+        <translation>Stempel-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Start when I log in</source>
+        <translation>Beim Anmelden starten</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+</context>
+<context>
+    <name>UserInfoDialog</name>
+    <message>
+        <source>Try the demo mailbox</source>
+        <translation>Demo-Postfach ausprobieren</translation>
+    </message>
+    <message>
+        <source>Watch the filter work on a sample mailbox, without an account</source>
+        <translation>Den Filter an einem Beispielpostfach arbeiten sehen, ohne Konto</translation>
     </message>
 </context>
 <context>

@@ -52,6 +52,13 @@ Essayez « %1 --help » pour plus d&apos;informations.
     </message>
 </context>
 <context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Show Sealgate</source>
+        <translation>Afficher Sealgate</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>%1 - Demo mailbox</source>
@@ -69,27 +76,6 @@ Essayez « %1 --help » pour plus d&apos;informations.
         <source>Demo mailbox - %1</source>
         <translation>Boîte de démonstration - %1</translation>
     </message>
-</context>
-<context>
-    <name>UserInfoDialog</name>
-    <message>
-        <source>Try the demo mailbox</source>
-        <translation>Essayer la boîte de démonstration</translation>
-    </message>
-    <message>
-        <source>Watch the filter work on a sample mailbox, without an account</source>
-        <translation>Voir le filtre à l’œuvre sur une boîte d’exemple, sans compte</translation>
-    </message>
-</context>
-<context>
-    <name>DesktopNotifier</name>
-    <message>
-        <source>Show Sealgate</source>
-        <translation>Afficher Sealgate</translation>
-    </message>
-</context>
-<context>
-    <name>MainWindow</name>
     <message>
         <source>Sealgate</source>
         <translation>Sealgate</translation>
@@ -117,6 +103,317 @@ Quitter Sealgate, ou continuer à filtrer en arrière-plan ?</translation>
     <message>
         <source>Sealgate goes on filtering in the background. Start Sealgate again, or click this notification, to show its window.</source>
         <translation>Sealgate continue à filtrer en arrière-plan. Relancez Sealgate, ou cliquez sur cette notification, pour afficher sa fenêtre.</translation>
+    </message>
+    <message>
+        <source>Sealgate %1 User Authentication System</source>
+        <translation>Sealgate %1 – système d&apos;authentification des expéditeurs</translation>
+    </message>
+    <message>
+        <source>Processed Email:</source>
+        <translation>Messages traités :</translation>
+    </message>
+    <message>
+        <source>Authorized Stamps:</source>
+        <translation>Tampons autorisés :</translation>
+    </message>
+    <message>
+        <source>Trusted Senders:</source>
+        <translation>Expéditeurs de confiance :</translation>
+    </message>
+    <message>
+        <source>Trusted Mailing Lists:</source>
+        <translation>Listes de diffusion de confiance :</translation>
+    </message>
+    <message>
+        <source>Selected Stamp:</source>
+        <translation>Tampon choisi :</translation>
+    </message>
+    <message>
+        <source>UserID:</source>
+        <translation>Identifiant :</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>Identifiant</translation>
+    </message>
+    <message>
+        <source>Your UserID</source>
+        <translation>Votre identifiant</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Mot de passe :</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Your Password</source>
+        <translation>Votre mot de passe</translation>
+    </message>
+    <message>
+        <source>Mail Server:</source>
+        <translation>Serveur de courrier :</translation>
+    </message>
+    <message>
+        <source>Mail server</source>
+        <translation>Serveur de courrier</translation>
+    </message>
+    <message>
+        <source>Your Mail Server</source>
+        <translation>Votre serveur de courrier</translation>
+    </message>
+    <message>
+        <source>Timer Setting:</source>
+        <translation>Intervalle :</translation>
+    </message>
+    <message>
+        <source>Timer setting</source>
+        <translation>Intervalle</translation>
+    </message>
+    <message>
+        <source>Interval between Auto-Filters</source>
+        <translation>Temps entre deux filtrages automatiques</translation>
+    </message>
+    <message>
+        <source>Operation:</source>
+        <translation>Mode :</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Mode de fonctionnement</translation>
+    </message>
+    <message>
+        <source>Mode of Operation</source>
+        <translation>Mode de fonctionnement</translation>
+    </message>
+    <message>
+        <source>Current time</source>
+        <translation>Heure actuelle</translation>
+    </message>
+    <message>
+        <source>Time last filtered</source>
+        <translation>Heure du dernier filtrage</translation>
+    </message>
+    <message>
+        <source>Status of the program</source>
+        <translation>État du programme</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Number of emails processed</source>
+        <translation>Nombre de messages traités</translation>
+    </message>
+    <message>
+        <source>Emails processed</source>
+        <translation>Messages traités</translation>
+    </message>
+    <message>
+        <source>Start Auto-Filter</source>
+        <translation>Démarrer le filtre automatique</translation>
+    </message>
+    <message>
+        <source>Starts the auto-filter with your timer settings</source>
+        <translation>Démarre le filtre automatique avec votre intervalle</translation>
+    </message>
+    <message>
+        <source>Manual Filter</source>
+        <translation>Filtrer maintenant</translation>
+    </message>
+    <message>
+        <source>Perform a manual filter</source>
+        <translation>Effectuer un filtrage maintenant</translation>
+    </message>
+    <message>
+        <source>GenerateStamp</source>
+        <translation>Générer un tampon</translation>
+    </message>
+    <message>
+        <source>Generate an authorized stamp</source>
+        <translation>Générer un tampon autorisé</translation>
+    </message>
+    <message>
+        <source>Stop Auto-Filter</source>
+        <translation>Arrêter le filtre automatique</translation>
+    </message>
+    <message>
+        <source>Stop the auto-filter</source>
+        <translation>Arrêter le filtre automatique</translation>
+    </message>
+    <message>
+        <source>ToolTray</source>
+        <translation>Dans la zone de notification</translation>
+    </message>
+    <message>
+        <source>Minimize the application to the tooltray</source>
+        <translation>Réduire le programme dans la zone de notification</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Terminate this program</source>
+        <translation>Quitter ce programme</translation>
+    </message>
+    <message>
+        <source>List of headers on your mail server</source>
+        <translation>Liste des en-têtes sur votre serveur de courrier</translation>
+    </message>
+    <message>
+        <source>Processed email</source>
+        <translation>Messages traités</translation>
+    </message>
+    <message>
+        <source>List of messages in the mail server</source>
+        <translation>Liste des messages sur le serveur de courrier</translation>
+    </message>
+    <message>
+        <source>Authorized stamps</source>
+        <translation>Tampons autorisés</translation>
+    </message>
+    <message>
+        <source>List of authorized stamps that are generated.  Right-click for options</source>
+        <translation>Liste des tampons autorisés générés. Clic droit pour les commandes</translation>
+    </message>
+    <message>
+        <source>Trusted senders</source>
+        <translation>Expéditeurs de confiance</translation>
+    </message>
+    <message>
+        <source>List of trusted senders (from the FROM: &amp; REPLY-TO: fields).  Right-click for options</source>
+        <translation>Liste des expéditeurs de confiance (champs FROM: et REPLY-TO:). Clic droit pour les commandes</translation>
+    </message>
+    <message>
+        <source>Trusted mailing lists</source>
+        <translation>Listes de diffusion de confiance</translation>
+    </message>
+    <message>
+        <source>List of trusted mailing lists (from the TO: , CC: &amp; SENDER: fields).  Right-click for options</source>
+        <translation>Liste des listes de diffusion de confiance (champs TO:, CC: et SENDER:). Clic droit pour les commandes</translation>
+    </message>
+    <message>
+        <source>Selected stamp</source>
+        <translation>Tampon choisi</translation>
+    </message>
+    <message>
+        <source>User-selected stamp from list of authorized stamps</source>
+        <translation>Le tampon choisi dans la liste des tampons autorisés</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>Open Deleted Mail Folder</source>
+        <translation>Ouvrir le dossier des messages supprimés</translation>
+    </message>
+    <message>
+        <source>Open Filter Log</source>
+        <translation>Ouvrir le journal de filtrage</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>F&amp;ilter</source>
+        <translation>F&amp;iltre</translation>
+    </message>
+    <message>
+        <source>&amp;Stamp</source>
+        <translation>&amp;Tampon</translation>
+    </message>
+    <message>
+        <source>Generate Stamp</source>
+        <translation>Générer un tampon</translation>
+    </message>
+    <message>
+        <source>Create Own Stamp</source>
+        <translation>Créer son propre tampon</translation>
+    </message>
+    <message>
+        <source>Delete Stamp</source>
+        <translation>Supprimer le tampon</translation>
+    </message>
+    <message>
+        <source>Print Current Stamp to file</source>
+        <translation>Écrire le tampon choisi dans le fichier</translation>
+    </message>
+    <message>
+        <source>Save Stamp List</source>
+        <translation>Enregistrer la liste des tampons</translation>
+    </message>
+    <message>
+        <source>S&amp;enders</source>
+        <translation>&amp;Expéditeurs</translation>
+    </message>
+    <message>
+        <source>Add Sender</source>
+        <translation>Ajouter un expéditeur</translation>
+    </message>
+    <message>
+        <source>Delete Sender</source>
+        <translation>Supprimer l&apos;expéditeur</translation>
+    </message>
+    <message>
+        <source>Save Senders List</source>
+        <translation>Enregistrer la liste des expéditeurs</translation>
+    </message>
+    <message>
+        <source>&amp;Mailing List</source>
+        <translation>&amp;Listes de diffusion</translation>
+    </message>
+    <message>
+        <source>Add Mailing List</source>
+        <translation>Ajouter une liste de diffusion</translation>
+    </message>
+    <message>
+        <source>Delete Mailing List</source>
+        <translation>Supprimer la liste de diffusion</translation>
+    </message>
+    <message>
+        <source>Save Mailing List</source>
+        <translation>Enregistrer les listes de diffusion</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>&amp;Outils</translation>
+    </message>
+    <message>
+        <source>User Information</source>
+        <translation>Informations utilisateur</translation>
+    </message>
+    <message>
+        <source>Stamp Configuration</source>
+        <translation>Configuration des tampons</translation>
+    </message>
+    <message>
+        <source>Start when I log in</source>
+        <translation>Démarrer à l&apos;ouverture de session</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+</context>
+<context>
+    <name>UserInfoDialog</name>
+    <message>
+        <source>Try the demo mailbox</source>
+        <translation>Essayer la boîte de démonstration</translation>
+    </message>
+    <message>
+        <source>Watch the filter work on a sample mailbox, without an account</source>
+        <translation>Voir le filtre à l’œuvre sur une boîte d’exemple, sans compte</translation>
     </message>
 </context>
 <context>
