@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/clock.h"
@@ -32,8 +33,9 @@ public:
     const LoopbackPop3Server& MailServer() const { return *mailServer_; }
 
     // The session of a pass, for the demo's server only: an account changed to reach another
-    // server is refused (std::runtime_error), so the demo never leaves this machine.
-    std::unique_ptr<MailboxSession> MakeSession(const PassInput& input) const;
+    // server is refused (std::runtime_error), so the demo never leaves this machine. A stamp
+    // new in the pass's list first gets a reply that carries it, so its effect shows.
+    std::unique_ptr<MailboxSession> MakeSession(const PassInput& input);
 
     // Removes the directory now, for an end of the process that runs no destructor.
     void RemoveDataDir();
@@ -44,4 +46,6 @@ private:
     InMemoryCredentialStore store_;
     std::unique_ptr<LoopbackPop3Server> mailServer_;
     std::string server_;
+    CalendarDate today_;
+    std::set<std::string> stampsAnswered_;
 };

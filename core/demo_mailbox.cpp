@@ -224,6 +224,17 @@ std::vector<DemoMessage> DemoMessages(CalendarDate today) {
     return messages;
 }
 
+DemoMessage DemoReplyCarrying(const std::string& stampEntry, CalendarDate today) {
+    return {"a reader's reply carrying the new stamp", Verdict::Accept,
+            "Re: your signature " + stampEntry, "sam.reader@example.com",
+            Message("From: Sam Reader <sam.reader@example.com>\nTo: you@example.com\n"
+                    "Subject: Re: your signature " +
+                        stampEntry + "\nDate: " + MailDate(today, 0, "12:00:00") +
+                        "\nMessage-ID: <reply-" + stampEntry.substr(0, stampEntry.find(' ')) +
+                        "@mail.example.com>\n",
+                    "I copied the code from your signature, as it asks.\n")};
+}
+
 std::vector<ServedMessage> DemoServedMailbox(CalendarDate today) {
     std::vector<ServedMessage> served;
     int number = 0;

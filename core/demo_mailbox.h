@@ -34,6 +34,11 @@ std::vector<DemoMessage> DemoMessages(CalendarDate today);
 // The same as the server serves it, with unique ids.
 std::vector<ServedMessage> DemoServedMailbox(CalendarDate today);
 
+// New mail for a stamp the user made during the demo: a reader who found it in the
+// signature writes, so the effect of a new stamp shows in the next pass. Accepted while the
+// stamp is current.
+DemoMessage DemoReplyCarrying(const std::string& stampEntry, CalendarDate today);
+
 // The demo account: a password of 128 random bits in hexadecimal, drawn afresh for each run.
 std::string DrawDemoPassword(RandomSource& random);
 

@@ -142,11 +142,13 @@ std::string Pop3ServerDialogue::Answer(std::string_view line) {
     const std::string_view argument =
         blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
 
+    if (state_ == State::Ended)
+        return "-ERR The session has ended\r\n";
     if (command == "CAPA")
         return "+OK Capability list follows\r\nUSER\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n";
     switch (state_) {
     case State::Ended:
-        return "-ERR The session has ended\r\n";
+        break;
     case State::Transaction:
         return AnswerInTransaction(command, argument);
     case State::Authorization:
@@ -304,9 +306,14 @@ void LoopbackPop3Server::CloseDescriptors() {
     listenFd_ = wakeRead_ = wakeWrite_ = -1;
 }
 
+void LoopbackPop3Server::Deliver(ServedMessage message) {
+    const std::lock_guard lock(mutex_);
+    delivered_.push_back(std::move(message));
+}
+
 std::size_t LoopbackPop3Server::MessageCount() const {
     const std::lock_guard lock(mutex_);
-    return mailbox_.size();
+    return mailbox_.size() + delivered_.size();
 }
 
 void LoopbackPop3Server::Serve() {
@@ -334,6 +341,12 @@ void LoopbackPop3Server::ServeClient(int client) {
     // A peer that stops reading must not hold the thread (nor the program's end).
     timeval sendTimeout{10, 0};
     ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
+    {
+        const std::lock_guard lock(mutex_);
+        for (ServedMessage& message : delivered_)
+            mailbox_.push_back(std::move(message));
+        delivered_.clear();
+    }
     Pop3ServerDialogue dialogue(mailbox_, user_, password_);
     if (!SendAll(client, Pop3ServerDialogue::Greeting()))
         return;

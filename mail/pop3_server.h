@@ -74,7 +74,11 @@ public:
     LoopbackPop3Server& operator=(const LoopbackPop3Server&) = delete;
 
     std::uint16_t Port() const { return port_; }
-    // The messages left in the mailbox (what the QUITs of past sessions left).
+    // New mail: added at the end of the mailbox when the next session begins, so an open
+    // session's numbers never change. From any thread.
+    void Deliver(ServedMessage message);
+    // The messages in the mailbox (what the QUITs of past sessions left), delivered ones
+    // included.
     std::size_t MessageCount() const;
     // Sessions accepted so far (refused second connections not counted).
     std::size_t SessionCount() const { return sessions_.load(); }
@@ -84,8 +88,9 @@ private:
     void ServeClient(int client);
     void CloseDescriptors();
 
-    mutable std::mutex mutex_; // the mailbox, between the serving thread and MessageCount
+    mutable std::mutex mutex_; // the mailbox and the delivered mail, between the threads
     std::vector<ServedMessage> mailbox_;
+    std::vector<ServedMessage> delivered_;
     std::string user_;
     std::string password_;
     int idleTimeoutMs_;

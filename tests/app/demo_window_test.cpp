@@ -111,6 +111,22 @@ private slots:
             w.onStartAtLogin(true);
             QVERIFY(!QFileInfo::exists(config_.path() + "/autostart"));
 
+            // A new stamp: a reader's reply carrying it arrives, and is accepted.
+            w.onGenerateStamp();
+            std::string stamp;
+            for (const std::string& entry : w.Core().Stamps().Entries()) {
+                if (entry != DemoTrustedLists(clock.today).stamps.front())
+                    stamp = entry;
+            }
+            QVERIFY(!stamp.empty());
+            w.onManualFilter();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.PassRunning(), 20000);
+            QCOMPARE(w.Core().Report().size(), sample.size() + 1);
+            const ReportEntry reply = w.Core().Report().back();
+            QCOMPARE(reply.verdict, Verdict::Accept);
+            QVERIFY2(reply.subjectText.find(stamp) != std::string::npos, reply.subjectText.c_str());
+            ++accepted;
+
             // The user switches to Normal: the next pass deletes the rejected messages.
             driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"),
                                             [](UserInfoDialog* f) {
@@ -122,9 +138,10 @@ private slots:
             w.onManualFilter();
             QTRY_VERIFY_WITH_TIMEOUT(!w.PassRunning(), 20000);
             QCOMPARE(demo->MailServer().MessageCount(), accepted);
-            QCOMPARE(w.Core().DeletedCount(), static_cast<std::int64_t>(sample.size() - accepted));
+            QCOMPARE(w.Core().DeletedCount(),
+                     static_cast<std::int64_t>(sample.size() + 1 - accepted));
             QCOMPARE(QDir(dataDir + "/deleted/new").entryList(QDir::Files).size(),
-                     qsizetype(sample.size() - accepted));
+                     qsizetype(sample.size() + 1 - accepted));
 
             // An account changed to another server does not take the demo off this machine.
             driver_->Expect<UserInfoDialog>(

@@ -221,10 +221,18 @@ TEST(LoopbackPop3Server, ServesThePop3SessionAndCommitsAtQuit) {
         EXPECT_EQ(session.Delete({1}), std::vector<DeleteReply>{DeleteReply::Accepted});
         session.Abandon();
     }
+    // New mail joins at the next session, not in an open one.
     Pop3Session again(AccountFor(server, "s3cret"));
     ASSERT_TRUE(again.Open()) << again.FailureReason();
+    server.Deliver({"uid-new", "Subject: new\r\n\r\nhello\r\n"});
+    EXPECT_EQ(server.MessageCount(), 2u);
     ASSERT_EQ(again.Listing().size(), 1u);
     EXPECT_EQ(again.Listing()[0].uniqueId, "uid-b");
+    ASSERT_EQ(again.FetchHeaderSummaries({}).size(), 1u);
+    EXPECT_EQ(again.Quit(), QuitOutcome::Confirmed);
+    Pop3Session later(AccountFor(server, "s3cret"));
+    ASSERT_TRUE(later.Open()) << later.FailureReason();
+    EXPECT_EQ(later.Listing(), (std::vector<ListingEntry>{{1, 53, "uid-b"}, {2, 23, "uid-new"}}));
 }
 
 TEST(LoopbackPop3Server, IsNoWayIn) {
