@@ -114,9 +114,10 @@ MainWindow::MainWindow(std::string programDir, CredentialStore& store, Clock& cl
     }
 
     // The program lives in the tray; without a notification area it must stay reachable.
+    // The demo is there to be watched: its window shows from the start.
     hide();
     windowShown_ = false;
-    if (!TrayAvailable())
+    if (!TrayAvailable() || Demo())
         ShowMainWindow();
     CreateDialogs();
     // From the event loop, so the window is up and the program answers while it is open.

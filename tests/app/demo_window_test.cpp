@@ -76,7 +76,7 @@ private slots:
     void demoWindowFiltersTheSample() {
         FixedClock clock;
         MainWindow::Options options;
-        options.trayAvailable = false;
+        options.trayAvailable = true;
         std::unique_ptr<DemoMode> demo = std::make_unique<DemoMode>(clock.today);
         const QString dataDir = QString::fromStdString(demo->DataDir());
         options.demoServer = demo->Server();
@@ -96,6 +96,7 @@ private slots:
 
             QVERIFY2(w.windowTitle().endsWith(QLatin1String(" - Demo mailbox")),
                      qPrintable(w.windowTitle()));
+            QVERIFY2(w.WindowShown(), "the demo's window waits in the tray");
             QTRY_VERIFY_WITH_TIMEOUT(!w.PassRunning() && w.Core().Report().size() == sample.size(),
                                      20000);
             QVERIFY2(w.Ui().statusLabel->text().startsWith(QLatin1String("Demo: ")),
