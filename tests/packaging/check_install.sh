@@ -39,7 +39,7 @@ done
 desktop="$prefix/share/applications/sealgate.desktop"
 if [ -f "$desktop" ]; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects sealgate.desktop"
-    for line in Exec=sealgate Icon=sealgate "Categories=Network;Email;"; do
+    for line in Exec=sealgate Icon=sealgate "Categories=Network;Email;" "Exec=sealgate --demo"; do
         grep -qx "$line" "$desktop" || fail "sealgate.desktop has no line $line"
     done
 fi
