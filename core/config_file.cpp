@@ -1,6 +1,8 @@
 // sealgate.conf: a line-preserving key = value file and the program's typed view of it.
 #include "core/config_file.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <charconv>
 #include <sys/stat.h>
@@ -53,6 +55,25 @@ int WholeNumber(const ConfigFile& file, const std::string& path, std::string_vie
                "a whole number from 0 to " + std::to_string(maxValue));
     }
     return number;
+}
+
+// IMAP folder names go to the server as quoted strings: printable ASCII only (names beyond
+// it are written by the server's own encoding, which the user reads from their mail program).
+std::string FolderName(const ConfigFile& file, const std::string& path, std::string_view key,
+                       const std::string& fallback, bool emptyAllowed) {
+    const std::optional<std::string> value = file.Value(key);
+    if (!value || (value->empty() && emptyAllowed)) {
+        return fallback;
+    }
+    const bool printable = !value->empty() && std::all_of(value->begin(), value->end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 126;
+    });
+    if (!printable) {
+        Refuse(path, file.LineOf(key), key, *value,
+               emptyAllowed ? "a folder name in printable ASCII, or nothing"
+                            : "a folder name in printable ASCII");
+    }
+    return *value;
 }
 
 } // namespace
@@ -116,6 +137,10 @@ std::string SecurityName(Security security) {
     return "none";
 }
 
+std::string ProtocolName(MailProtocol protocol) {
+    return protocol == MailProtocol::Imap ? "imap" : "pop3";
+}
+
 bool IsFingerprint(std::string_view text) {
     if (text.size() != 32 * 3 - 1) {
         return false;
@@ -157,6 +182,27 @@ ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path)
         }
         for (char c : *fingerprint) {
             config.tlsFingerprint += (c >= 'a' && c <= 'f') ? static_cast<char>(c - 32) : c;
+        }
+    }
+    if (const std::optional<std::string> protocol = file.Value("protocol")) {
+        if (*protocol == "pop3") {
+            config.protocol = MailProtocol::Pop3;
+        } else if (*protocol == "imap") {
+            config.protocol = MailProtocol::Imap;
+        } else {
+            Refuse(path, file.LineOf("protocol"), "protocol", *protocol, "pop3 or imap");
+        }
+    }
+    config.imap.folder = FolderName(file, path, "imap_folder", config.imap.folder, false);
+    config.imap.rejectFolder =
+        FolderName(file, path, "imap_reject_folder", config.imap.rejectFolder, true);
+    if (const std::optional<std::string> reject = file.Value("imap_reject")) {
+        if (*reject == "move") {
+            config.imap.reject = ImapRejectAction::Move;
+        } else if (*reject == "delete") {
+            config.imap.reject = ImapRejectAction::Delete;
+        } else {
+            Refuse(path, file.LineOf("imap_reject"), "imap_reject", *reject, "move or delete");
         }
     }
     config.keepDeleted.days =

@@ -47,8 +47,25 @@ private:
     std::vector<std::string> lines_;
 };
 
+// Which protocol the mailbox speaks.
+enum class MailProtocol { Pop3, Imap };
+
+// What a Normal pass does with a rejected message on IMAP.
+enum class ImapRejectAction {
+    Move,   // into the reject folder, where the user's mail program still finds it
+    Delete, // flagged deleted and expunged, after a local copy as POP3 keeps one
+};
+
+struct ImapSettings {
+    std::string folder = "INBOX"; // the folder filtered
+    std::string rejectFolder;     // empty: the folder marked \Junk, else "Junk"
+    ImapRejectAction reject = ImapRejectAction::Move;
+};
+
 // What the program reads from sealgate.conf.
 struct ProgramConfig {
+    MailProtocol protocol = MailProtocol::Pop3; // POP3 when the file says nothing
+    ImapSettings imap;
     Security security = Security::None;
     bool securityGiven = false; // the file had a security line
     std::string tlsFingerprint; // upper-case "AB:CD:..." or empty
@@ -57,13 +74,16 @@ struct ProgramConfig {
 
 // "none", "starttls", "tls".
 std::string SecurityName(Security security);
+// "pop3", "imap".
+std::string ProtocolName(MailProtocol protocol);
 
 // Whether text is a SHA-256 fingerprint: 32 hex pairs separated by colons (either case).
 bool IsFingerprint(std::string_view text);
 
 // The typed settings of file (read from path, which only names it in errors). Throws
-// ConfigError for an unreadable line or value: unknown security word, a fingerprint of the
-// wrong shape, a day count or size that is not a whole number in range.
+// ConfigError for an unreadable line or value: unknown security or protocol word, a
+// fingerprint of the wrong shape, a day count or size that is not a whole number in range,
+// a folder name that is not printable ASCII, an imap_reject other than move or delete.
 ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path);
 
 // Reads sealgate.conf at path; a missing file is an empty one. Throws FileError, ConfigError.

@@ -66,6 +66,38 @@ struct RefusedRow {
     const char* expected; // the whole error text
 };
 
+TEST(ConfigFileRead, ImapKeysAndTheirDefaults) {
+    struct Row {
+        const char* name;
+        std::string text;
+        MailProtocol protocol;
+        std::string folder;
+        std::string rejectFolder;
+        ImapRejectAction reject;
+    };
+    const Row rows[] = {
+        {"nothing said: POP3 as before", "security = tls\r\n", MailProtocol::Pop3, "INBOX", "",
+         ImapRejectAction::Move},
+        {"imap with the defaults", "protocol = imap\r\n", MailProtocol::Imap, "INBOX", "",
+         ImapRejectAction::Move},
+        {"every key",
+         "protocol = imap\r\nimap_folder = Lists/Work\r\nimap_reject_folder = Spam box\r\n"
+         "imap_reject = delete\r\n",
+         MailProtocol::Imap, "Lists/Work", "Spam box", ImapRejectAction::Delete},
+        {"empty reject folder: found on the server", "imap_reject_folder =\r\n", MailProtocol::Pop3,
+         "INBOX", "", ImapRejectAction::Move},
+        {"pop3 said", "protocol = pop3\r\nimap_reject = move\r\n", MailProtocol::Pop3, "INBOX", "",
+         ImapRejectAction::Move},
+    };
+    for (const Row& row : rows) {
+        const ProgramConfig config = ReadProgramConfig(ConfigFile::Parse(row.text), "x.conf");
+        EXPECT_EQ(row.protocol, config.protocol) << row.name;
+        EXPECT_EQ(row.folder, config.imap.folder) << row.name;
+        EXPECT_EQ(row.rejectFolder, config.imap.rejectFolder) << row.name;
+        EXPECT_EQ(row.reject, config.imap.reject) << row.name;
+    }
+}
+
 TEST(ConfigFileRead, AValueThatCannotBeReadIsAnErrorNamingFileLineAndValue) {
     const std::vector<RefusedRow> rows = {
         {"unknown security word", "# first\r\nsecurity = ssl\r\n",
@@ -89,6 +121,17 @@ TEST(ConfigFileRead, AValueThatCannotBeReadIsAnErrorNamingFileLineAndValue) {
         {"number past any int", "keep_deleted_days = 99999999999999999999\r\n",
          "/d/sealgate.conf, line 1: keep_deleted_days = '99999999999999999999' cannot be read "
          "(expected a whole number from 0 to 36500)"},
+        {"unknown protocol", "protocol = IMAP4\r\n",
+         "/d/sealgate.conf, line 1: protocol = 'IMAP4' cannot be read (expected pop3 or imap)"},
+        {"reject action misspelt", "imap_reject = junk\r\n",
+         "/d/sealgate.conf, line 1: imap_reject = 'junk' cannot be read (expected move or "
+         "delete)"},
+        {"empty folder", "imap_folder =\r\n",
+         "/d/sealgate.conf, line 1: imap_folder = '' cannot be read (expected a folder name in "
+         "printable ASCII)"},
+        {"folder beyond ASCII", "imap_reject_folder = Unerw\xC3\xBCnscht\r\n",
+         "/d/sealgate.conf, line 1: imap_reject_folder = 'Unerw\xC3\xBCnscht' cannot be read "
+         "(expected a folder name in printable ASCII, or nothing)"},
         {"line without equals sign", "security = tls\r\nfingerprint AB\r\n",
          "/d/sealgate.conf, line 2: 'fingerprint AB' cannot be read (expected key = value or a "
          "# comment)"},

@@ -1,0 +1,54 @@
+// Where filtering stands in one IMAP folder. IMAP folders keep old mail, so a pass judges
+// only the messages above the last UID judged; what was there before the first pass is the
+// user's archive and is left alone unless the user asks once for it to be judged.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct ImapFolderState {
+    std::string account; // "user@server/folder": another account or folder starts anew
+    std::uint32_t uidValidity = 0;
+    std::uint32_t uidNext = 0;       // the folder's UIDNEXT when last opened
+    std::uint32_t lastJudgedUid = 0; // every message at or below it is judged or archive
+    bool operator==(const ImapFolderState&) const = default;
+};
+
+// "imapstate.cfg" in the data directory.
+extern const char* const ImapStateFileName;
+
+// The account text a state belongs to.
+std::string ImapStateAccount(const std::string& userId, const std::string& server,
+                             const std::string& folder);
+
+// Reads the state file; nullopt when it is missing, damaged or of another account (a pass
+// then starts as a first one, which judges only new mail). Throws FileError when the file is
+// there but cannot be read.
+std::optional<ImapFolderState> LoadImapFolderState(const std::string& path,
+                                                   const std::string& account);
+
+// Writes the state atomically, readable by the user alone (0600). Throws FileError; the old
+// file stays whole.
+void SaveImapFolderState(const std::string& path, const ImapFolderState& state);
+
+struct ImapJudgedRange {
+    // Judge the messages with this UID and above; 0: judge nothing (the server did not say
+    // where its new mail begins).
+    std::uint32_t firstUid = 0;
+    bool startedOver = false; // the folder's UIDVALIDITY changed since the last pass
+    // What the report says about it; empty when the pass simply goes on from the last.
+    std::string note;
+};
+
+// Which messages a pass judges, from the saved state and the folder as just opened.
+// judgeOldMail: the user asked to judge what is already there (every message, once).
+ImapJudgedRange MessagesToJudge(const std::optional<ImapFolderState>& saved,
+                                const std::string& folder, std::uint32_t uidValidity,
+                                std::uint32_t uidNext, bool judgeOldMail);
+
+// The state after a pass that judged range, in which the highest UID fetched was
+// highestFetched (0: none).
+ImapFolderState StateAfterPass(const ImapJudgedRange& range, const std::string& account,
+                               std::uint32_t uidValidity, std::uint32_t uidNext,
+                               std::uint32_t highestFetched);
