@@ -154,7 +154,7 @@ std::string ImapTokenReader::Quoted(const char* what) {
     }
 }
 
-std::string ImapTokenReader::Literal(const char* what) {
+const std::string& ImapTokenReader::Literal(const char* what) {
     const std::string& text = Current();
     // The announcement ends its segment; the literal itself is held beside it.
     const auto announced = AnnouncedLiteral(text.substr(at_));
@@ -182,6 +182,17 @@ std::optional<std::string> ImapTokenReader::NString(const char* what) {
         return std::nullopt;
     }
     Fail(what);
+}
+
+std::optional<std::string_view> ImapTokenReader::NStringView(const char* what) {
+    const char c = Peek();
+    if (c == '"') {
+        return std::string_view(quoted_.emplace_back(Quoted(what)));
+    }
+    if (c == '{') {
+        return std::string_view(Literal(what));
+    }
+    return NString(what);
 }
 
 std::string ImapTokenReader::AString(const char* what) {

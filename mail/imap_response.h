@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ImapResponse {
@@ -41,6 +43,9 @@ public:
     std::uint64_t Number64(const char* what);
     // A quoted string, a literal, or NIL (nullopt).
     std::optional<std::string> NString(const char* what);
+    // The same as a view: into the response for a literal (no copy), into the reader for a
+    // quoted string; valid while both live.
+    std::optional<std::string_view> NStringView(const char* what);
     // An atom, a quoted string or a literal.
     std::string AString(const char* what);
     // A parenthesised list of words (flags, attributes); NIL gives an empty list.
@@ -52,12 +57,13 @@ public:
 
 private:
     const ImapResponse& response_;
+    std::list<std::string> quoted_; // the unescaped quoted strings NStringView gave
     std::size_t segment_ = 0;
     std::size_t at_ = 0;
 
     const std::string& Current() const { return response_.segments[segment_]; }
     [[noreturn]] void Fail(const char* what) const;
     std::string Quoted(const char* what);
-    std::string Literal(const char* what);
+    const std::string& Literal(const char* what);
     void SkipValueAt(int depth);
 };

@@ -113,7 +113,8 @@ std::uint16_t ImapDefaultPort(Security security) {
 }
 
 ImapSession::ImapSession(ImapAccount account, TraceFunction trace)
-    : account_(std::move(account)), connection_(std::move(trace)) {}
+    : account_(std::move(account)), tracing_(static_cast<bool>(trace)),
+      connection_(std::move(trace)) {}
 
 ImapSession::~ImapSession() {
     Drop();
@@ -172,7 +173,9 @@ bool ImapSession::ReadResponse(ImapResponse& response, std::size_t maxOctets) {
         if (!connection_.IsOpen() || !connection_.ReadLine(line)) {
             return false;
         }
-        connection_.Trace(Scrubbed(line), TraceKind::ReplyReceived);
+        if (tracing_) {
+            connection_.Trace(Scrubbed(line), TraceKind::ReplyReceived);
+        }
         response.octets += line.size() + 2;
         const auto announced = AnnouncedLiteral(line);
         if (!announced) {

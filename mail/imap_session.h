@@ -165,6 +165,7 @@ private:
         std::function<void(const std::string& word, std::uint32_t number, ImapTokenReader&)>;
 
     ImapAccount account_;
+    bool tracing_ = false; // a trace function was given: response lines are scrubbed for it
     LineConnection connection_;
     std::set<std::string> capabilities_;
     ImapFolder folder_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 #include <unordered_set>
 
 using namespace imap_parts;
@@ -23,40 +24,58 @@ struct FetchedMessage {
     std::array<bool, 2> stateAfter{};
 };
 
-// The lines TOP n 1 would give: the header, its empty line and the body's first line, each
-// without its line end and with every CR dropped, as the line reader gives them.
-std::vector<std::string> TopLines(const std::string& header, const std::string& body) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : header) {
-        if (c == '\n') {
-            lines.push_back(std::move(line));
-            line.clear();
-        } else if (c != '\r') {
-            line += c;
+// Feeds onLine the lines TOP n 1 would give: the header, its empty line and the body's
+// first line, each without its line end and with every CR dropped, as the line reader
+// gives them. Lines without a CR inside go as views, with no copy.
+template <typename OnLine>
+void ForEachTopLine(std::string_view header, std::string_view body, OnLine onLine) {
+    std::string copy;
+    auto give = [&](std::string_view line) {
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
         }
-    }
-    if (!line.empty()) {
-        lines.push_back(std::move(line));
-    }
-    line.clear();
-    for (char c : body) {
-        if (c == '\n') {
+        if (line.find('\r') == std::string_view::npos) {
+            onLine(line);
+            return;
+        }
+        copy.clear();
+        for (char c : line) {
+            if (c != '\r') {
+                copy += c;
+            }
+        }
+        onLine(std::string_view(copy));
+    };
+    const std::string_view text = header;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t lf = text.find('\n', at);
+        if (lf == std::string_view::npos) {
+            give(text.substr(at));
             break;
         }
-        if (c != '\r') {
-            line += c;
-        }
+        give(text.substr(at, lf - at));
+        at = lf + 1;
     }
     if (!body.empty()) {
-        lines.push_back(std::move(line));
+        give(body.substr(0, body.find('\n')));
     }
-    return lines;
+}
+
+// Whether the literal rules leave the address state the same from either start: true when
+// the first line ends it at once (a field name with its colon), as in nearly every header.
+bool StartStateIrrelevant(std::string_view header) {
+    const std::size_t end = header.find('\n');
+    const std::size_t colon = header.find(':');
+    const std::size_t cr = header.find('\r');
+    return colon != std::string_view::npos && colon >= 1 &&
+           (end == std::string_view::npos || colon < end) &&
+           (cr == std::string_view::npos || cr > colon);
 }
 
 FetchedMessage Summarise(std::uint32_t uid, std::uint32_t number, std::int64_t size,
-                         const std::optional<std::string>& header,
-                         const std::optional<std::string>& body) {
+                         const std::optional<std::string_view>& header,
+                         const std::optional<std::string_view>& body) {
     FetchedMessage m;
     m.uid = uid;
     m.summary.number = static_cast<std::int32_t>(std::min<std::uint32_t>(number, 0x7FFFFFFF));
@@ -70,18 +89,21 @@ FetchedMessage Summarise(std::uint32_t uid, std::uint32_t number, std::int64_t s
         return m;
     }
     m.summary.headerWhole = true;
-    const std::vector<std::string> lines = TopLines(*header, body.value_or(std::string()));
-    for (int start = 0; start < 2; ++start) {
+    const std::string_view text = body.value_or(std::string_view());
+    const bool once = StartStateIrrelevant(*header);
+    for (int start = 0; start < (once ? 1 : 2); ++start) {
         bool state = start == 1;
         HeaderSummaryBuilder builder(state);
-        for (const std::string& l : lines) {
-            builder.AddLine(l);
-        }
+        ForEachTopLine(*header, text, [&builder](std::string_view line) { builder.AddLine(line); });
         m.literal[start] = builder.Literal();
         m.stateAfter[start] = state;
         if (start == 0) {
             m.summary.decoded = builder.Decoded();
         }
+    }
+    if (once) {
+        m.literal[1] = m.literal[0];
+        m.stateAfter[1] = m.stateAfter[0];
     }
     return m;
 }
@@ -147,8 +169,8 @@ std::vector<ImapMessage> ImapSession::FetchHeaderSummaries(std::uint32_t firstUi
             std::optional<std::uint32_t> uid;
             std::int64_t size = 0;
             bool headerGiven = false;
-            std::optional<std::string> header;
-            std::optional<std::string> body;
+            std::optional<std::string_view> header;
+            std::optional<std::string_view> body;
             for (bool first = true; !reader.Skip(')'); first = false) {
                 if (!first) {
                     reader.ExpectSpace();
@@ -161,9 +183,9 @@ std::vector<ImapMessage> ImapSession::FetchHeaderSummaries(std::uint32_t firstUi
                     size = static_cast<std::int64_t>(reader.Number64("a message size"));
                 } else if (item == "BODY[HEADER]") {
                     headerGiven = true;
-                    header = reader.NString("the message's header");
+                    header = reader.NStringView("the message's header");
                 } else if (item.rfind("BODY[TEXT]", 0) == 0) {
-                    body = reader.NString("the message's first octets");
+                    body = reader.NStringView("the message's first octets");
                 } else {
                     reader.SkipValue();
                 }
