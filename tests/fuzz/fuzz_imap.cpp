@@ -1,0 +1,304 @@
+// The IMAP session's response handling: the input is everything the server side sends,
+// written by a thread on a loopback connection that then closes its sending side and reads
+// what the client sends until the client closes. Open, OpenFolder, FetchHeaderSummaries, a
+// Move of the odd UIDs fetched and Logout run on it twice, once with a trace and the whole
+// input in one write, once without a trace and the input in small writes; both runs must
+// agree.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "mail/imap_session.h"
+#include "mail/mail_errors.h"
+
+namespace {
+
+const char* const UserName = "fuzzuser";
+const char* const Password = "Pw-never-in-trace";
+// The server side always closes after its octets, so no receive waits this out unless the
+// client misses the end of the input; it only bounds such a fault.
+constexpr int ReceiveTimeoutMs = 200;
+// Room for a line across the client's 64 KiB read-ahead block.
+constexpr std::size_t MaxInput = 1 << 17;
+
+// One listening socket for the whole run, so that each input costs one connection only.
+int Listener(std::uint16_t& port) {
+    static std::uint16_t listenPort = 0;
+    static const int fd = [] {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        FUZZ_CHECK(s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                       ::listen(s, 8) == 0 &&
+                       ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0,
+                   "cannot listen on loopback: %s", std::strerror(errno));
+        listenPort = ntohs(address.sin_port);
+        return s;
+    }();
+    port = listenPort;
+    return fd;
+}
+
+// The server side of one session: sends input (in pieces of at most `piece` octets when
+// piece > 0), closes its sending side, and collects what the client sends until it closes.
+// Gives up after a few seconds so that a stuck client cannot hang the run.
+void Serve(int listener, const std::string& input, std::size_t piece, std::string& received,
+           bool& accepted, bool& reset) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto left = [&] {
+        return static_cast<int>(
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       deadline - std::chrono::steady_clock::now())
+                                       .count()));
+    };
+    pollfd waitAccept{listener, POLLIN, 0};
+    if (::poll(&waitAccept, 1, 5000) <= 0) {
+        return;
+    }
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+        return;
+    }
+    accepted = true;
+    if (piece > 0) {
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    std::size_t sent = 0;
+    bool shut = false;
+    char buffer[4096];
+    for (;;) {
+        if (!shut && sent == input.size()) {
+            ::shutdown(fd, SHUT_WR);
+            shut = true;
+        }
+        pollfd p{fd, static_cast<short>(POLLIN | (shut ? 0 : POLLOUT)), 0};
+        const int wait = left();
+        if (wait == 0 || ::poll(&p, 1, wait) <= 0) {
+            break;
+        }
+        if (p.revents & POLLIN) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                // A client that closes with octets unread resets the connection, and what it
+                // sent last may be lost on the way.
+                reset = n < 0;
+                break;
+            }
+            received.append(buffer, static_cast<std::size_t>(n));
+        } else if (p.revents & (POLLERR | POLLHUP)) {
+            reset = true;
+            break;
+        }
+        if (!shut && (p.revents & POLLOUT)) {
+            std::size_t count = input.size() - sent;
+            if (piece > 0) {
+                count = std::min(count, 1 + (sent * 7 + 3) % piece);
+            }
+            const ssize_t n = ::send(fd, input.data() + sent, count, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                reset = true; // the reset reached the sending side first
+                break;
+            }
+        }
+    }
+    ::close(fd);
+}
+
+// The commands in what the client sent, one per CR LF.
+std::vector<std::string> CommandsIn(const std::string& sent) {
+    std::vector<std::string> out;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = sent.find("\r\n", begin)) != std::string::npos; begin = end + 2) {
+        out.push_back(sent.substr(begin, end - begin));
+    }
+    return out;
+}
+
+struct Outcome {
+    bool opened = false;
+    bool folderOpen = false;
+    std::string error; // what a step raised
+    std::vector<ImapMessage> messages;
+    std::vector<std::uint32_t> asked; // the UIDs the Move named
+    std::vector<ImapActionOutcome> outcomes;
+    std::string sent;   // every octet the client sent, as the server side received it
+    bool reset = false; // the client's close reset the connection; `sent` may lack its end
+
+    // The fields in which two runs differ, empty when they agree; the octets sent count only
+    // where both connections ended cleanly.
+    std::string Differences(const Outcome& o) const {
+        std::string names;
+        auto note = [&names](bool same, const std::string& name) {
+            if (!same) {
+                names += names.empty() ? name : ", " + name;
+            }
+        };
+        note(opened == o.opened, "opened");
+        note(folderOpen == o.folderOpen, "folder");
+        note(error == o.error, "error '" + error + "' / '" + o.error + "'");
+        bool same = messages.size() == o.messages.size();
+        for (std::size_t i = 0; same && i < messages.size(); ++i) {
+            const HeaderSummary& a = messages[i].summary;
+            const HeaderSummary& b = o.messages[i].summary;
+            same = messages[i].uid == o.messages[i].uid && a.headerWhole == b.headerWhole &&
+                   a.literal == b.literal && a.decoded == b.decoded;
+        }
+        note(same, "messages");
+        note(outcomes == o.outcomes, "outcomes");
+        note(reset || o.reset || sent == o.sent, "octets sent");
+        return names;
+    }
+};
+
+// The UIDs a set names ("1:3,7"); ranges count every UID between their ends.
+std::vector<std::uint32_t> UidsOf(const std::string& set) {
+    std::vector<std::uint32_t> out;
+    std::size_t at = 0;
+    while (at < set.size()) {
+        const std::size_t end = std::min(set.find(',', at), set.size());
+        const std::string piece = set.substr(at, end - at);
+        const std::size_t colon = piece.find(':');
+        const unsigned long low = std::stoul(piece.substr(0, colon));
+        const unsigned long high =
+            colon == std::string::npos ? low : std::stoul(piece.substr(colon + 1));
+        for (unsigned long uid = low; uid <= high && out.size() < 100000; ++uid) {
+            out.push_back(static_cast<std::uint32_t>(uid));
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+Outcome RunSession(const std::string& input, bool traced, std::size_t piece) {
+    std::uint16_t port = 0;
+    const int listener = Listener(port);
+    Outcome out;
+    bool accepted = false;
+    std::thread server(Serve, listener, std::cref(input), piece, std::ref(out.sent),
+                       std::ref(accepted), std::ref(out.reset));
+
+    std::vector<std::pair<std::string, TraceKind>> trace;
+    {
+        ImapAccount account;
+        account.server = "127.0.0.1:" + std::to_string(port);
+        account.security = Security::None;
+        account.userId = UserName;
+        account.password = Password;
+        account.connectTimeoutMs = 5000;
+        account.receiveTimeoutMs = ReceiveTimeoutMs;
+        TraceFunction function;
+        if (traced) {
+            function = [&trace](const std::string& text, TraceKind kind) {
+                trace.emplace_back(text, kind);
+            };
+        }
+        ImapSession session(account, function);
+        try {
+            out.opened = session.Open();
+            if (out.opened) {
+                out.folderOpen = session.OpenFolder("INBOX", false);
+                out.messages = session.FetchHeaderSummaries(1);
+                for (const ImapMessage& m : out.messages) {
+                    if (m.uid % 2 == 1) {
+                        out.asked.push_back(m.uid);
+                    }
+                }
+                out.outcomes = session.Move(session.Folder().uidValidity, out.asked, "Junk");
+                session.Logout();
+            }
+        } catch (const SessionTimeout& e) {
+            FUZZ_CHECK(false, "the session waited for input after the server closed: %s", e.what());
+        } catch (const MailError& e) {
+            out.error = e.what();
+        } catch (const std::exception& e) {
+            FUZZ_CHECK(false, "the session raised %s", e.what());
+        }
+        FUZZ_CHECK(!session.Connected(), "still connected after Logout or a failure");
+    }
+    server.join();
+    FUZZ_CHECK(accepted, "the client never connected");
+
+    // What went out: tagged commands in order, never a plain EXPUNGE, CLOSE or DELETE, and
+    // every action naming only UIDs the Move was asked for, after a folder was opened.
+    const std::vector<std::string> commands = CommandsIn(out.sent);
+    unsigned expectedTag = 1;
+    for (const std::string& c : commands) {
+        const std::string tag = "a" + std::to_string(expectedTag) + " ";
+        FUZZ_CHECK(c.rfind(tag, 0) == 0, "command %s where tag %s belongs", c.c_str(), tag.c_str());
+        ++expectedTag;
+        const std::string command = c.substr(tag.size());
+        FUZZ_CHECK(command != "EXPUNGE" && command != "CLOSE" && command.rfind("DELETE", 0) != 0,
+                   "sent %s", command.c_str());
+        for (const char* action : {"UID MOVE ", "UID COPY ", "UID STORE ", "UID EXPUNGE "}) {
+            if (command.rfind(action, 0) != 0) {
+                continue;
+            }
+            FUZZ_CHECK(out.folderOpen, "an action without an open folder: %s", command.c_str());
+            const std::string rest = command.substr(std::strlen(action));
+            for (std::uint32_t uid : UidsOf(rest.substr(0, rest.find(' ')))) {
+                FUZZ_CHECK(std::find(out.asked.begin(), out.asked.end(), uid) != out.asked.end(),
+                           "UID %u was never asked for: %s", uid, command.c_str());
+            }
+        }
+    }
+    for (std::size_t i = 1; i < out.messages.size(); ++i) {
+        FUZZ_CHECK(out.messages[i - 1].uid < out.messages[i].uid,
+                   "messages out of UID order at %zu", i);
+    }
+    if (out.opened && out.error.empty()) {
+        FUZZ_CHECK(out.outcomes.size() == out.asked.size(), "%zu outcomes for %zu UIDs",
+                   out.outcomes.size(), out.asked.size());
+    }
+    FUZZ_CHECK(out.error.find(Password) == std::string::npos, "password in the error: %s",
+               FuzzPrintable(out.error).c_str());
+    for (const ImapMessage& m : out.messages) {
+        const HeaderSummary& s = m.summary;
+        for (const std::string* text :
+             {&s.literal.fromText, &s.literal.listText, &s.literal.subjectText}) {
+            FUZZ_CHECK(text->find_first_of("\r\n") == std::string::npos,
+                       "summary holds CR or LF: %s", FuzzPrintable(*text).c_str());
+        }
+    }
+    for (const auto& [text, kind] : trace) {
+        FUZZ_CHECK(text.find(Password) == std::string::npos, "password in trace: %s",
+                   FuzzPrintable(text).c_str());
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > MaxInput) {
+        return 0;
+    }
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const Outcome traced = RunSession(input, true, 0);
+    const Outcome quiet = RunSession(input, false, 13);
+    const std::string differences = traced.Differences(quiet);
+    FUZZ_CHECK(differences.empty(), "traced and untraced sessions differ in: %s",
+               differences.c_str());
+    return 0;
+}
