@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "app/dialog_parts.h"
+#include "app/fit_to_text.h"
 #include "app/ui_common.h"
 
 namespace {
@@ -115,6 +116,7 @@ void AboutDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void AboutDialog::showEvent(QShowEvent* event) {
+    FitToTexts(this);
     CentreOnScreen(this);
     okButton_->setFocus(Qt::OtherFocusReason);
     QDialog::showEvent(event);

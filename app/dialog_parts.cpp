@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 
+#include "app/fit_to_text.h"
 #include "app/ui_common.h"
 
 void PrepareDialogWindow(QDialog* dialog, const QString& caption, int w, int h) {
@@ -61,6 +62,7 @@ void ConfirmDialog::showEvent(QShowEvent* event) {
     // A fresh opening: the answer of the last one must not leak into this one, and the
     // focus must not stay on the button that closed it, where Enter would press it again.
     accepted_ = false;
+    FitToTexts(this);
     CentreOnScreen(this);
     if (firstField_)
         firstField_->setFocus(Qt::OtherFocusReason);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSessionManager>
@@ -23,6 +24,7 @@
 #include "app/about_dialog.h"
 #include "app/autostart.h"
 #include "app/error_reporter.h"
+#include "app/fit_to_text.h"
 #include "app/report_view.h"
 #include "app/session_end.h"
 #include "app/stamp_config_dialog.h"
@@ -92,6 +94,7 @@ MainWindow::MainWindow(std::string programDir, CredentialStore& store, Clock& cl
     tray_ = new TrayIcon(this);
     BuildLayout();
     BuildMenus();
+    FitToTexts(centralWidget());
     FitWindowToClient();
     if (Demo()) {
         setWindowTitle(tr("%1 - Demo mailbox").arg(windowTitle()));
@@ -220,6 +223,7 @@ void MainWindow::onAutoFilterTick() {
 
 void MainWindow::onClockTick() {
     ui_.clockLabel->setText(Shown(core_.Texts().currentTime));
+    RefitToTexts();
 }
 
 // --- settings dialogs, the File menu and the About box ---------------------------------
@@ -351,6 +355,16 @@ void MainWindow::ShowStatus(const WindowTexts& texts) {
     ui_.statusLabel->setText(Demo() ? tr("Demo: %1").arg(Shown(texts.status))
                                     : Shown(texts.status));
     ui_.statusLabel->setToolTip(Shown(texts.statusToolTip));
+    RefitToTexts();
+}
+
+void MainWindow::RefitToTexts() {
+    // A longer status, count or time widens the window rather than being cut.
+    const QSize before = centralWidget()->size();
+    FitToTexts(centralWidget());
+    if (centralWidget()->size() != before)
+        setFixedSize(centralWidget()->width(),
+                     centralWidget()->height() + menuBar()->sizeHint().height());
 }
 
 void MainWindow::ShowState(bool settingsChanged) {
@@ -373,4 +387,5 @@ void MainWindow::ShowState(bool settingsChanged) {
     ShowList(ui_.senderList, core_.Senders());
     ShowList(ui_.mailingList, core_.MailingLists());
     ui_.selectedStampField->setText(Shown(texts.selectedStamp));
+    RefitToTexts();
 }

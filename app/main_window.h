@@ -216,6 +216,7 @@ private:
     void BuildLayout();       // main_window_layout.cpp
     void BuildMenus();        // main_window_menus.cpp
     void FitWindowToClient(); // main_window_layout.cpp
+    void RefitToTexts();
     void RunStartUp();
     // The first start (no settings file): the window and User Information with its
     // welcome; the auto-filter starts when it is confirmed, else stays off.

@@ -78,12 +78,11 @@ QLabel* StatusPanel(QWidget* parent, const char* name, int x, int y, int w, int 
     return panel;
 }
 
-// A caption label sizes itself to its text: the layout's width is that of the face it was
-// drawn with, and a wider face must not cut the caption.
+// A caption label; a wider face or a longer translation widens it when the window fits
+// its texts, and the field beside it moves along.
 QLabel* Caption(QWidget* parent, const QString& text, int x, int y, int w, int h) {
     auto* label = new QLabel(text, parent);
     Place(label, x, y, w, h);
-    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     return label;
 }
 

@@ -1,0 +1,185 @@
+// The windows in German, French and the pseudo-locale (every text accented and 40 %
+// longer): no text is wider or taller than its control, no control sticks out of its
+// window or lies over another, and in the pseudo-locale every text the user reads came
+// through translation. ctest runs it at 96 dpi and again at 144 dpi (QT_FONT_DPI).
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTranslator>
+
+#include "app/about_dialog.h"
+#include "app/fit_to_text.h"
+#include "app/stamp_config_dialog.h"
+#include "app/text_entry_dialog.h"
+#include "app/translation.h"
+#include "app/user_info_dialog.h"
+#include "app_test_support.h"
+
+namespace {
+
+QString Unmarked(QString text) {
+    return Plain(text).remove(QLatin1Char('\n'));
+}
+
+// A control the user reads a text on, with that text; empty for any other control.
+QString ReadText(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (const auto* box = qobject_cast<const QGroupBox*>(widget))
+        return box->title();
+    return {};
+}
+
+// Controls that must not lie over one another (frames and group boxes lie behind them).
+bool IsControl(const QWidget* widget) {
+    return qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
+           qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractItemView*>(widget);
+}
+
+// Everything shown inside a window: text widths against the control's room, each control
+// inside its parent, no two sibling controls overlapping.
+QStringList LayoutProblems(QWidget* window) {
+    QStringList problems;
+    const QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (!w->isVisibleTo(window) || w->isWindow())
+            continue;
+        const QString name = w->objectName().isEmpty()
+                                 ? QString::fromLatin1(w->metaObject()->className())
+                                 : w->objectName();
+        const QString text = ReadText(w);
+        const QFontMetrics metrics = w->fontMetrics();
+        if (!text.isEmpty()) {
+            int widest = 0;
+            for (const QString& line : Plain(text).split(QLatin1Char('\n')))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            int room = w->contentsRect().width();
+            const auto* label = qobject_cast<const QLabel*>(w);
+            if (label && label->wordWrap()) {
+                if (label->heightForWidth(label->width()) > label->height())
+                    problems << name + QStringLiteral(": wrapped text taller than the label");
+            } else if (!(label && label->textFormat() == Qt::RichText)) {
+                if (qobject_cast<const QRadioButton*>(w) || qobject_cast<const QCheckBox*>(w))
+                    room = w->width() - w->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth);
+                if (widest > room)
+                    problems << QStringLiteral("%1: text %2 px wide in %3 px: \"%4\"")
+                                    .arg(name)
+                                    .arg(widest)
+                                    .arg(room)
+                                    .arg(Unmarked(text));
+            }
+        }
+        QWidget* parent = w->parentWidget();
+        if (parent && IsControl(w) && !parent->rect().contains(w->geometry()))
+            problems << name + QStringLiteral(" sticks out of ") + parent->objectName();
+        if (!IsControl(w) || !parent)
+            continue;
+        for (QObject* other : parent->children()) {
+            auto* sibling = qobject_cast<QWidget*>(other);
+            if (!sibling || sibling == w || !IsControl(sibling) || !sibling->isVisibleTo(window) ||
+                sibling->isWindow() || sibling < w)
+                continue;
+            if (w->geometry().intersects(sibling->geometry()))
+                problems << name + QStringLiteral(" lies over ") + sibling->objectName();
+        }
+    }
+    return problems;
+}
+
+// In the pseudo-locale a text that came through translation is in brackets.
+QStringList Untranslated(QWidget* window) {
+    QStringList found;
+    auto check = [&found](const QString& where, const QString& text) {
+        if (!text.trimmed().isEmpty() && !text.startsWith(QLatin1Char('[')))
+            found << where + QStringLiteral(": \"") + Unmarked(text) + QStringLiteral("\"");
+    };
+    check(window->objectName() + QStringLiteral(" title"), window->windowTitle());
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow())
+            continue;
+        check(w->objectName(), ReadText(w));
+        check(w->objectName() + QStringLiteral(" tooltip"), w->toolTip());
+        check(w->objectName() + QStringLiteral(" accessible name"), w->accessibleName());
+    }
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (action->isSeparator() || action->menu())
+            continue;
+        check(action->objectName(), action->text());
+    }
+    if (auto* main = qobject_cast<QMainWindow*>(window))
+        for (QAction* top : main->menuBar()->actions())
+            check(QStringLiteral("menu"), top->text());
+    return found;
+}
+
+void InstallLanguage(const QString& language) {
+    auto* app = QCoreApplication::instance();
+    for (QTranslator* old : app->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(old);
+        delete old;
+    }
+    qputenv("SEALGATE_TRANSLATION", language.toUtf8());
+    const QString loaded = InstallTranslations(QStringLiteral(SEALGATE_QM_DIR));
+    if (loaded.isEmpty())
+        QTest::qFail("the translation did not load", __FILE__, __LINE__);
+}
+
+} // namespace
+
+class LayoutFitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windows_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("pseudo-locale") << "pseudo";
+        QTest::newRow("German") << "de";
+        QTest::newRow("French") << "fr";
+    }
+
+    void windows() {
+        QFETCH(QString, language);
+        InstallLanguage(language);
+        Program p;
+        p.trayAvailable = false;
+        p.Configure("ann", "secret");
+        MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
+        QVERIFY(w.isVisible());
+
+        QStringList problems = LayoutProblems(&w);
+        if (language == QStringLiteral("pseudo"))
+            problems << Untranslated(&w);
+        // The window holds its client area whole.
+        if (w.centralWidget()->width() > w.width())
+            problems << QStringLiteral("client wider than the window");
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // A text set later (a longer status) widens the window too.
+    void longerStatusWidensTheWindow() {
+        InstallLanguage(QStringLiteral("pseudo"));
+        Program p;
+        p.trayAvailable = false;
+        MainWindow& w = p.Start();
+        const int before = w.width();
+        const QString longer = QString(200, QLatin1Char('M'));
+        p.clock.timeText = longer.toStdString();
+        w.onClockTick();
+        QVERIFY(w.Ui().clockLabel->text().contains(longer));
+        QVERIFY(w.width() > before);
+        QVERIFY2(LayoutProblems(&w).isEmpty(), qPrintable(LayoutProblems(&w).join('\n')));
+    }
+};
+
+SEALGATE_TEST_MAIN(LayoutFitTest)
+#include "layout_fit_test.moc"
