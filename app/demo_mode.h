@@ -15,10 +15,15 @@
 #include "mail/mailbox_session.h"
 #include "mail/pop3_server.h"
 
+// Removes the demo directories in tempDir that this user's demos left when they were killed
+// outright: those whose lock no running demo holds. Raises nothing.
+void RemoveAbandonedDemoDirectories(const QString& tempDir);
+
 class DemoMode {
 public:
-    // Creates the directory (in the system's temporary directory, mode 0700) and its files,
-    // and starts the server with a fresh sample mailbox. Throws std::runtime_error saying
+    // Creates the directory (in the system's temporary directory, mode 0700), locks it as in
+    // use, removes what killed demos left there, writes its files and starts the server
+    // with a fresh sample mailbox. Throws std::runtime_error saying
     // what failed.
     explicit DemoMode(CalendarDate today);
     ~DemoMode();
@@ -43,6 +48,7 @@ public:
 private:
     QTemporaryDir dir_;
     std::string dataDir_;
+    int lockFd_ = -1; // held while the demo runs: the directory is in use
     InMemoryCredentialStore store_;
     std::unique_ptr<LoopbackPop3Server> mailServer_;
     std::string server_;

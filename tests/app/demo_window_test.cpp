@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "app/demo_mode.h"
 #include "app/user_info_dialog.h"
@@ -167,6 +170,64 @@ private slots:
         QVERIFY(QFileInfo::exists(dataDir));
         demo.reset();
         QVERIFY(!QFileInfo::exists(dataDir));
+    }
+
+    // A demo killed outright cannot remove its directory; the next demo does, and leaves
+    // alone what a running demo holds or what it cannot tell for a demo's.
+    void abandonedDemoDirectoriesAreRemoved() {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toLocal8Bit());
+        struct Row {
+            const char* name;
+            bool lockFile;
+            bool held;
+            bool kept;
+        };
+        const Row rows[] = {
+            {"sealgate-demo-abandoned", true, false, false},
+            {"sealgate-demo-running", true, true, true},
+            {"sealgate-demo-without-lock", false, false, true},
+            {"sealgate-other", true, false, true},
+        };
+        std::vector<int> held;
+        for (const Row& row : rows) {
+            const QString dir = temp.filePath(QLatin1String(row.name));
+            QVERIFY(QDir().mkpath(dir + "/deleted/new"));
+            QFile mail(dir + "/deleted/new/1.eml");
+            QVERIFY(mail.open(QIODevice::WriteOnly));
+            if (!row.lockFile)
+                continue;
+            const int fd = ::open(QFile::encodeName(dir + "/.demo-lock").constData(),
+                                  O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0);
+            if (row.held) {
+                QCOMPARE(::flock(fd, LOCK_EX), 0);
+                held.push_back(fd);
+            } else {
+                ::close(fd);
+            }
+        }
+        {
+            FixedClock clock;
+            DemoMode demo(clock.today);
+            const QString own = QString::fromStdString(demo.DataDir());
+            QVERIFY2(own.startsWith(temp.path() + "/sealgate-demo-"), qPrintable(own));
+            for (const Row& row : rows)
+                QVERIFY2(QFileInfo::exists(temp.filePath(QLatin1String(row.name))) == row.kept,
+                         row.name);
+            // And the next demo leaves this one's alone while it runs.
+            DemoMode next(clock.today);
+            QVERIFY(QFileInfo::exists(own));
+        }
+        for (int fd : held)
+            ::close(fd);
+        qputenv("TMPDIR", oldTmp);
+        if (oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("sealgate-demo-??????")}, QDir::Dirs),
+                 QStringList());
     }
 
     // Each start of the demo serves the whole sample again, under a new password.
