@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <QTranslator>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "app/demo_mode.h"
+#include "app/fit_to_text.h"
+#include "app/translation.h"
 #include "app/user_info_dialog.h"
 #include "app_test_support.h"
 #include "core/demo_mailbox.h"
@@ -74,6 +77,49 @@ private slots:
         w.onUserInformation();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(started, 2);
+    }
+
+    // The button's text fits it, beside OK and Cancel, in every language.
+    void demoButtonFitsItsText_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("German") << "de";
+        QTest::newRow("French") << "fr";
+        QTest::newRow("pseudo-locale") << "pseudo";
+    }
+
+    void demoButtonFitsItsText() {
+        QFETCH(QString, language);
+        auto* app = QCoreApplication::instance();
+        for (QTranslator* old : app->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(old);
+            delete old;
+        }
+        qputenv("SEALGATE_TRANSLATION", language.toUtf8());
+        if (language != QStringLiteral("en"))
+            QVERIFY(!InstallTranslations(QStringLiteral(SEALGATE_QM_DIR)).isEmpty());
+        {
+            UserInfoDialog dialog;
+            dialog.Load(UserInfoValues{}, true);
+            dialog.show();
+            QPushButton* demo = dialog.DemoButton();
+            if (language != QStringLiteral("en"))
+                QVERIFY2(demo->text() != QStringLiteral("Try the demo mailbox"),
+                         qPrintable(demo->text()));
+            QVERIFY2(demo->width() >= TextWidthNeeded(demo),
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(demo->text())
+                                    .arg(demo->width())
+                                    .arg(TextWidthNeeded(demo))));
+            QVERIFY(!demo->geometry().intersects(dialog.OkButton()->geometry()));
+            QVERIFY(!demo->geometry().intersects(dialog.CancelButton()->geometry()));
+            QVERIFY(dialog.rect().contains(demo->geometry()));
+        }
+        for (QTranslator* old : app->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(old);
+            delete old;
+        }
+        qunsetenv("SEALGATE_TRANSLATION");
     }
 
     void demoWindowFiltersTheSample() {
