@@ -119,7 +119,6 @@ private slots:
         demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         demo.start(QStringLiteral(SEALGATE_EXECUTABLE), {QStringLiteral("--demo")});
         QVERIFY(demo.waitForStarted());
-        const CalendarDate today = SystemClock().Today();
 
         // The program names its data directory on its first line.
         QByteArray said;
@@ -133,12 +132,21 @@ private slots:
         const QString dataDir = named.captured(1);
         QVERIFY2(dataDir.startsWith(temp.path() + "/sealgate-demo-"), qPrintable(dataDir));
 
-        // The log is written in one piece at the end of the pass.
-        QFile log(dataDir + "/filter.log");
-        QTRY_VERIFY_WITH_TIMEOUT(log.exists(), 60000);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = log.readAll().split('\n');
-        const std::vector<DemoMessage> sample = DemoMessages(today);
+        // The log gets the pass line and a line for each message at the end of the pass.
+        const qsizetype expectedLines =
+            qsizetype(DemoMessages(CalendarDate{2026, 1, 1}).size()) + 1;
+        auto readLog = [&dataDir] {
+            QFile log(dataDir + "/filter.log");
+            return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().count('\n') >= expectedLines, 60000);
+        const QList<QByteArray> lines = readLog().split('\n');
+        // The stamps in the sample are dated from the program's today, which the pass line
+        // opens with (local time), so a run across midnight compares the same day.
+        const QDate day = QDate::fromString(QString::fromLatin1(lines[0].left(10)), Qt::ISODate);
+        QVERIFY2(day.isValid(), lines[0].constData());
+        const std::vector<DemoMessage> sample =
+            DemoMessages(CalendarDate{day.year(), day.month(), day.day()});
         QVERIFY2(lines.size() >= qsizetype(sample.size()) + 1, lines.join('\n').constData());
         QVERIFY2(lines[0].contains(" mode=Read-only judged=" +
                                    QByteArray::number(qsizetype(sample.size())) + " deleted=0"),
