@@ -3,13 +3,18 @@
 #include "core/deleted_mail_store.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "core/text_file.h"
 
@@ -76,7 +81,178 @@ void WriteAll(int fd, const std::string& path, std::string_view content) {
     }
 }
 
+// The key's fingerprint as it goes into a file name: 64 bits of FNV-1a, in hex.
+std::string KeyFingerprint(std::string_view key) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : key) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char text[17] = {};
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+bool Digits(std::string_view& text, std::size_t atMost = 20) {
+    std::size_t n = 0;
+    while (n < text.size() && n < atMost && text[n] >= '0' && text[n] <= '9') {
+        ++n;
+    }
+    if (n == 0 || (n < text.size() && text[n] >= '0' && text[n] <= '9')) {
+        return false;
+    }
+    text.remove_prefix(n);
+    return true;
+}
+
+bool Take(std::string_view& text, std::string_view what) {
+    if (!text.starts_with(what)) {
+        return false;
+    }
+    text.remove_prefix(what.size());
+    return true;
+}
+
+// The fingerprint in an own copy's name ("" when it has none); nullopt for any other name.
+std::optional<std::string> OwnCopyKey(std::string_view name) {
+    // <seconds>.M<micros>P<pid>Q<sequence>.<host>,S=<size>[,K=<16 hex>][:2,<flags>]
+    if (!Digits(name) || !Take(name, ".M") || !Digits(name) || !Take(name, "P") || !Digits(name) ||
+        !Take(name, "Q") || !Digits(name) || !Take(name, ".")) {
+        return std::nullopt;
+    }
+    const std::size_t size = name.find(",S=");
+    if (size == 0 || size == std::string_view::npos ||
+        name.substr(0, size).find_first_of("/:") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    name.remove_prefix(size + 3);
+    if (!Digits(name)) {
+        return std::nullopt;
+    }
+    std::string key;
+    if (Take(name, ",K=")) {
+        if (name.size() < 16 ||
+            name.substr(0, 16).find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+            return std::nullopt;
+        }
+        key = std::string(name.substr(0, 16));
+        name.remove_prefix(16);
+    }
+    if (name.empty()) {
+        return key;
+    }
+    if (!Take(name, ":2,") ||
+        name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") !=
+            std::string_view::npos) {
+        return std::nullopt;
+    }
+    return key;
+}
+
+// Opens sub inside folder without following a symbolic link at either step. -1 when it
+// cannot be opened; linked then says which one is a link (empty when it is just missing).
+int OpenOwnFolder(const std::string& folder, const char* sub, std::string& linked) {
+    std::string base = folder;
+    while (base.size() > 1 && base.back() == '/') {
+        base.pop_back();
+    }
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const int top = ::open(base.c_str(), flags);
+    if (top < 0) {
+        if (errno == ELOOP || errno == ENOTDIR) {
+            linked = base + " is a symbolic link or not a folder";
+        }
+        return -1;
+    }
+    const int fd = ::openat(top, sub, flags);
+    const int error = errno;
+    ::close(top);
+    if (fd < 0 && (error == ELOOP || error == ENOTDIR)) {
+        linked = base + "/" + sub + " is a symbolic link or not a folder";
+    }
+    return fd;
+}
+
+// Calls visit(folderFd, name) for each entry of an own folder; false when it is linked.
+bool ForEachEntry(const std::string& folder, const char* sub, std::string& linked,
+                  const std::function<void(int, const char*)>& visit) {
+    const int fd = OpenOwnFolder(folder, sub, linked);
+    if (fd < 0) {
+        return linked.empty();
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return true;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.') {
+            visit(::dirfd(dir), entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    return true;
+}
+
 } // namespace
+
+bool DeletedMailStore::IsOwnCopyName(std::string_view name) {
+    return OwnCopyKey(name).has_value();
+}
+
+std::string DeletedMailStore::FindCopy(std::string_view key) {
+    if (key.empty()) {
+        return {};
+    }
+    if (!scanned_) {
+        scanned_ = true;
+        for (const char* sub : {"new", "cur"}) {
+            std::string linked;
+            ForEachEntry(folder_, sub, linked, [&](int dirFd, const char* name) {
+                const std::optional<std::string> found = OwnCopyKey(name);
+                struct stat info {};
+                if (found && !found->empty() &&
+                    ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(info.st_mode)) {
+                    copiesByKey_.emplace_back(*found, std::string(sub) + "/" + name);
+                }
+            });
+        }
+        std::sort(copiesByKey_.begin(), copiesByKey_.end());
+    }
+    const std::string fingerprint = KeyFingerprint(key);
+    const auto at = std::lower_bound(copiesByKey_.begin(), copiesByKey_.end(),
+                                     std::make_pair(fingerprint, std::string()));
+    return at != copiesByKey_.end() && at->first == fingerprint ? at->second : std::string();
+}
+
+bool DeletedMailStore::Remove(const std::string& name) {
+    std::string sub = "new";
+    std::string file = name;
+    if (name.starts_with("new/") || name.starts_with("cur/")) {
+        sub = name.substr(0, 3);
+        file = name.substr(4);
+    }
+    if (file.find('/') != std::string::npos || !IsOwnCopyName(file)) {
+        return false;
+    }
+    std::string linked;
+    const int fd = OpenOwnFolder(folder_, sub.c_str(), linked);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    const bool removed = ::fstatat(fd, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISREG(info.st_mode) && ::unlinkat(fd, file.c_str(), 0) == 0;
+    ::close(fd);
+    if (removed) {
+        copiesByKey_.erase(
+            std::remove_if(copiesByKey_.begin(), copiesByKey_.end(),
+                           [&](const auto& e) { return e.second == sub + "/" + file; }),
+            copiesByKey_.end());
+    }
+    return removed;
+}
 
 DeletedMailStore::DeletedMailStore(std::string folder) : folder_(std::move(folder)) {}
 
@@ -98,7 +274,8 @@ std::string DeletedMailStore::Store(std::string_view content,
 }
 
 std::size_t DeletedMailStore::Stage(std::string_view content,
-                                    std::chrono::system_clock::time_point now) {
+                                    std::chrono::system_clock::time_point now,
+                                    std::string_view key) {
     MakeFolder(folder_);
     for (const char* sub : {"tmp", "new", "cur"}) {
         MakeFolder(folder_ + sub);
@@ -108,7 +285,8 @@ std::size_t DeletedMailStore::Stage(std::string_view content,
     const std::string name = std::to_string(micros / 1000000) + ".M" +
                              std::to_string(micros % 1000000) + "P" + std::to_string(::getpid()) +
                              "Q" + std::to_string(++sequence_) + "." + HostPart() +
-                             ",S=" + std::to_string(content.size());
+                             ",S=" + std::to_string(content.size()) +
+                             (key.empty() ? std::string() : ",K=" + KeyFingerprint(key));
     const std::string tmpPath = folder_ + "tmp/" + name;
     const int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -170,31 +348,41 @@ std::vector<DeletedMailStore::Committed> DeletedMailStore::Commit() {
     return done;
 }
 
-std::size_t DeletedMailStore::PurgeOlderThan(int days,
-                                             std::chrono::system_clock::time_point now) const {
-    namespace fs = std::filesystem;
+DeletedMailStore::Purged
+DeletedMailStore::PurgeOlderThan(int days, std::chrono::system_clock::time_point now) const {
     const auto limit = now - std::chrono::hours(24) * days;
-    std::size_t removed = 0;
+    Purged purged;
+    // A linked folder anywhere means the files may be someone else's: none is touched.
     for (const char* sub : {"new", "cur"}) {
-        std::error_code error;
-        fs::directory_iterator it(folder_ + sub, error);
-        if (error) {
-            continue;
+        std::string linked;
+        const int fd = OpenOwnFolder(folder_, sub, linked);
+        if (fd >= 0) {
+            ::close(fd);
         }
-        for (; it != fs::directory_iterator(); it.increment(error)) {
-            if (error) {
-                break;
-            }
-            struct stat info {};
-            const std::string path = it->path().string();
-            if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-                continue;
-            }
-            const auto fileTime = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
-            if (fileTime < limit && ::unlink(path.c_str()) == 0) {
-                ++removed;
-            }
+        if (!linked.empty()) {
+            purged.warning = "Old copies of deleted mail were not removed: " + linked +
+                             "; only a folder of the program's own is purged";
+            return purged;
         }
     }
-    return removed;
+    for (const char* sub : {"new", "cur"}) {
+        std::string linked;
+        const bool own = ForEachEntry(folder_, sub, linked, [&](int dirFd, const char* name) {
+            struct stat info {};
+            if (!IsOwnCopyName(name) || ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(info.st_mode)) {
+                return;
+            }
+            const auto fileTime = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+            if (fileTime < limit && ::unlinkat(dirFd, name, 0) == 0) {
+                ++purged.removed;
+            }
+        });
+        if (!own) {
+            purged.warning = "Old copies of deleted mail were not removed: " + linked +
+                             "; only a folder of the program's own is purged";
+            break;
+        }
+    }
+    return purged;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/text_file.h"
@@ -34,17 +35,39 @@ public:
     // A copy is in new/ only once it and its name are on disk; nothing of a failed copy is
     // left in tmp/ or new/. Stage throws FileError (nothing staged then); Commit never
     // throws for what the file system says.
-    std::size_t Stage(std::string_view content, std::chrono::system_clock::time_point now);
+    // key (may be empty) names the message for later passes (an account's unique id): its
+    // fingerprint goes into the file name, and FindCopy finds the copy by it again.
+    std::size_t Stage(std::string_view content, std::chrono::system_clock::time_point now,
+                      std::string_view key = {});
     struct Committed {
         std::string name;               // empty when the copy failed
         std::optional<FileError> error; // why it failed
     };
     std::vector<Committed> Commit();
 
-    // Removes the copies in new/ and cur/ whose file time is older than days before now.
-    // A folder that does not exist holds nothing; a file that cannot be removed is skipped.
-    // Returns how many were removed. Never throws for what the file system says.
-    std::size_t PurgeOlderThan(int days, std::chrono::system_clock::time_point now) const;
+    // The name in new/ or cur/ ("new/NAME", "cur/NAME") of a copy stored with key, looked
+    // up in one scan of both folders made at the first call; empty when there is none. A
+    // folder reached through a symbolic link is not looked into.
+    std::string FindCopy(std::string_view key);
+
+    // Removes one copy this store made or found ("NAME" in new/, or what FindCopy gave).
+    // Only a regular file whose name has the program's own pattern goes. Never throws.
+    bool Remove(const std::string& name);
+
+    // Whether name ("1766700000.M5P42Q1.host,S=12" with any ":2,..." after it) has the
+    // pattern of the copies this program writes.
+    static bool IsOwnCopyName(std::string_view name);
+
+    struct Purged {
+        std::size_t removed = 0;
+        std::string warning; // set when the folder or a subfolder is a symbolic link
+    };
+    // Removes the copies in new/ and cur/ whose file time is older than days before now:
+    // only regular files whose names have the program's own pattern, never through a
+    // symbolic link (a linked folder is not purged at all; warning says so). A folder that
+    // does not exist holds nothing; a file that cannot be removed is skipped. Never throws
+    // for what the file system says.
+    Purged PurgeOlderThan(int days, std::chrono::system_clock::time_point now) const;
 
 private:
     struct Staged {
@@ -54,4 +77,6 @@ private:
     std::string folder_;
     unsigned sequence_ = 0;
     std::vector<Staged> staged_;
+    bool scanned_ = false;
+    std::vector<std::pair<std::string, std::string>> copiesByKey_; // fingerprint, place
 };

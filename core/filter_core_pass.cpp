@@ -58,7 +58,8 @@ PassInput FilterCore::PreparePass() {
     if (!input.readOnly) {
         input.incompleteListsReason = IncompleteListsReason();
     }
-    input.account.askUniqueIds = !input.readOnly && input.incompleteListsReason.empty();
+    // Unique ids are only needed where the gate may let a deletion go out.
+    input.account.askUniqueIds = DeletionGate::ActionsPossible(ActionRulesFor(input));
     input.keepDeleted = config_.keepDeleted;
     input.dataDir = dataDir_;
     return input;
@@ -100,7 +101,13 @@ void FilterCore::ApplyPassResult(PassResult&& result, bool autoFilterOn) {
     }
     // A pass that filtered can still carry an error (its log could not be written).
     failureReason_ = FailureOf(result);
-    if (result.outcome != PassOutcome::Filtered) {
+    if (result.outcome == PassOutcome::DeletionsWithheld) {
+        // Not an ordinary finish: the reason is what the user has to see.
+        status_ = Status::NotConnected;
+        failureReason_ = "Deletions were not made: " + result.withheldReason;
+    }
+    if (result.outcome != PassOutcome::Filtered &&
+        result.outcome != PassOutcome::DeletionsWithheld) {
         return;
     }
     const std::string time = clock_.TimeOfDayText();
@@ -128,8 +135,10 @@ void FilterCore::ApplyPassResult(PassResult&& result, bool autoFilterOn) {
 void FilterCore::RunPass(MailboxSession& session, bool autoFilterOn) {
     const PassInput input = PreparePass();
     PassResult result = RunFilterPass(input, session, {});
+    // Taken before the result is moved into the window's state.
+    const std::string errorText = result.errorText;
     ApplyPassResult(std::move(result), autoFilterOn);
-    if (!result.errorText.empty()) {
-        throw PassError(result.errorText);
+    if (!errorText.empty()) {
+        throw PassError(errorText);
     }
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <string>
 #include <vector>
@@ -24,10 +23,13 @@ constexpr std::size_t WindowSize = 32;
 
 // One message the act phase wants to delete.
 struct Candidate {
-    std::size_t entry = 0; // index into the report
+    std::size_t entry = 0;   // index into the report
+    std::size_t message = 0; // index into the judged listing (the gate's name for it)
     std::int32_t number = 0;
     std::int64_t size = 0;
-    bool done = false; // its fate is known, or it was handed to the gate
+    std::string uniqueId;
+    bool keptForItself = false; // no usable copy of it could be made
+    bool done = false;          // its fate is known, or it was handed to the gate
 };
 
 void Fail(PassResult& result, const std::exception& error) {
@@ -51,18 +53,21 @@ void MarkKept(ReportEntry& entry, const std::string& reason) {
 
 class ActPhase {
 public:
-    ActPhase(const PassInput& input, MailboxSession& session, PassResult& result,
-             std::chrono::system_clock::time_point now)
-        : input_(input), session_(session), result_(result), now_(now), gate_(session),
+    ActPhase(const PassInput& input, MailboxSession& session, DeletionGate& gate,
+             PassResult& result, std::chrono::system_clock::time_point now)
+        : input_(input), session_(session), result_(result), now_(now), gate_(gate),
           store_(input.dataDir + "deleted/") {}
 
-    void Add(std::size_t entry, const HeaderSummary& summary) {
-        candidates_.push_back({entry, summary.number, summary.size, false});
+    void Add(std::size_t entry, std::size_t message, const HeaderSummary& summary) {
+        candidates_.push_back(
+            {entry, message, summary.number, summary.size, summary.uniqueId, false, false});
     }
 
-    // Copies and deletes the candidates, then QUIT. Throws MailError with the gate abandoned
-    // and every uncommitted deletion shown as kept.
-    void Run() {
+    // Copies and deletes the candidates, then QUIT. Returns why deletions did not go out
+    // (empty when every one the gate let through was committed or left unconfirmed).
+    // Throws MailError with the gate abandoned, every uncommitted deletion shown as kept and
+    // its copy removed.
+    std::string Run() {
         try {
             DeleteAll();
             gate_.Finish();
@@ -71,7 +76,7 @@ public:
             Settle("the pass ended with an error before the deletion was committed");
             throw;
         }
-        Settle("");
+        return Settle("");
     }
 
 private:
@@ -79,41 +84,75 @@ private:
     MailboxSession& session_;
     PassResult& result_;
     std::chrono::system_clock::time_point now_;
-    DeletionGate gate_;
+    DeletionGate& gate_;
     DeletedMailStore store_;
     std::vector<Candidate> candidates_;
 
     ReportEntry& EntryOf(const Candidate& c) { return result_.report[c.entry]; }
+    bool CopiesOn() const { return input_.keepDeleted.days > 0; }
 
-    // How far window has come: one step for each copy made, one for each fate known.
-    std::size_t Progress(const std::vector<Candidate*>& window) {
+    // The key that finds a message's copy again in a later pass: the account and the
+    // server's unique id (none without one).
+    std::string CopyKey(const Candidate& c) const {
+        if (c.uniqueId.empty()) {
+            return {};
+        }
+        return input_.account.server + '\0' + input_.account.userId + '\0' + c.uniqueId;
+    }
+
+    // Whether c still needs a fetch before its deletion can be asked for.
+    bool NeedsFetch(const Candidate& c) const {
+        return !gate_.HeaderConfirmed(c.message) || (CopiesOn() && !gate_.CopyIsKept(c.message));
+    }
+
+    // How far window has come: one step for each header confirmed, one for each fate known.
+    std::size_t Progress(const std::vector<Candidate*>& window) const {
         std::size_t steps = 0;
         for (const Candidate* c : window) {
-            steps += (c->done ? 1 : 0) + (EntryOf(*c).copyFile.empty() ? 0 : 1);
+            steps += (c->done ? 1 : 0) + (gate_.HeaderConfirmed(c->message) ? 1 : 0);
         }
         return steps;
     }
 
+    void KeepRest(const std::vector<Candidate*>& todo, const std::string& reason) {
+        for (Candidate* c : todo) {
+            if (!c->done) {
+                MarkKept(EntryOf(*c), reason);
+                c->done = true;
+            }
+        }
+    }
+
     void DeleteAll() {
-        std::deque<Candidate*> todo;
+        std::vector<Candidate*> todo;
         for (Candidate& c : candidates_) {
             todo.push_back(&c);
         }
-        while (!todo.empty()) {
-            if (!gate_.MayDelete()) {
-                for (Candidate* c : todo) {
-                    MarkKept(EntryOf(*c), gate_.ClosedReason());
-                    c->done = true;
-                }
+        std::size_t first = 0;
+        while (first < todo.size()) {
+            if (!gate_.Ready()) {
+                KeepRest({todo.begin() + static_cast<std::ptrdiff_t>(first), todo.end()},
+                         gate_.ClosedReason());
                 return;
             }
-            std::vector<Candidate*> window(
-                todo.begin(),
-                todo.begin() + static_cast<std::ptrdiff_t>(std::min(WindowSize, todo.size())));
+            std::vector<Candidate*> window;
+            for (std::size_t i = first; i < todo.size() && window.size() < WindowSize; ++i) {
+                if (!todo[i]->done) {
+                    window.push_back(todo[i]);
+                }
+            }
+            if (window.empty()) {
+                break;
+            }
             const std::size_t before = Progress(window);
-            std::vector<Candidate*> copied = CopyWindow(window);
+            FetchWindow(window);
+            if (gate_.Closed()) {
+                KeepRest({todo.begin() + static_cast<std::ptrdiff_t>(first), todo.end()},
+                         gate_.ClosedReason());
+                return;
+            }
             if (session_.Connected()) {
-                DeleteWindow(copied);
+                DeleteWindow(window);
             }
             if (Progress(window) == before) {
                 // A session that lost every reply of a window would otherwise log in again
@@ -121,32 +160,38 @@ private:
                 MarkKept(EntryOf(*window.front()), "the copy could not be made: no reply");
                 window.front()->done = true;
             }
-            todo.erase(std::remove_if(todo.begin(), todo.end(),
-                                      [](const Candidate* c) { return c->done; }),
-                       todo.end());
+            while (first < todo.size() && todo[first]->done) {
+                ++first;
+            }
         }
     }
 
-    // The window's messages whose copy is on disk (or that need none). A failed copy keeps
-    // its message; after the session is gone the rest wait for the next login.
-    std::vector<Candidate*> CopyWindow(const std::vector<Candidate*>& window) {
-        if (input_.keepDeleted.days <= 0) {
-            return window;
-        }
+    // Fetches what the window's messages need: the whole message for a copy (its header
+    // alone when too large to keep, or when a copy from an earlier pass is found), or the
+    // header alone to confirm it when copies are off. The gate checks each against its
+    // judged header; copies are staged as their replies come and put on disk together
+    // after the window, each before any DELE of the window can go out.
+    void FetchWindow(const std::vector<Candidate*>& window) {
         std::vector<RetrieveRequest> requests;
         std::vector<Candidate*> asked;
+        std::vector<std::string> found; // a copy an earlier pass left, for each asked
         for (Candidate* c : window) {
-            if (EntryOf(*c).copyFile.empty()) {
-                const bool headerOnly =
-                    c->size > static_cast<std::int64_t>(input_.keepDeleted.maxKb) * 1024;
-                requests.push_back({c->number, headerOnly});
-                asked.push_back(c);
+            if (!NeedsFetch(*c)) {
+                continue;
             }
+            std::string earlier = CopiesOn() ? store_.FindCopy(CopyKey(*c)) : std::string();
+            const bool headerOnly =
+                !CopiesOn() || !earlier.empty() ||
+                c->size > static_cast<std::int64_t>(input_.keepDeleted.maxKb) * 1024;
+            requests.push_back({c->number, headerOnly});
+            asked.push_back(c);
+            found.push_back(std::move(earlier));
+        }
+        if (requests.empty()) {
+            return;
         }
         std::size_t next = 0;
         bool failed = false;
-        // Copies are staged as their replies come and put on disk together after the
-        // window, each before any DELE of the window can go out.
         std::vector<Candidate*> staged;
         const auto commitStaged = [&] {
             const std::vector<DeletedMailStore::Committed> done = store_.Commit();
@@ -155,105 +200,151 @@ private:
                     MarkKept(EntryOf(*staged[i]),
                              std::string("the copy could not be made: ") + done[i].error->what());
                     staged[i]->done = true;
+                    staged[i]->keptForItself = true;
                 } else {
                     EntryOf(*staged[i]).copyFile = done[i].name;
+                    gate_.CopyKept(staged[i]->message);
                 }
             }
             staged.clear();
         };
         try {
             session_.Retrieve(requests, [&](RetrievedMessage&& message) {
-                if (next >= asked.size()) {
+                if (next >= asked.size() || gate_.Closed()) {
+                    ++next;
                     return;
                 }
                 Candidate& c = *asked[next];
-                const bool headerOnly = requests[next].headerOnly;
+                const RetrieveRequest request = requests[next];
+                const std::string earlier = found[next];
                 ++next;
                 if (failed && !session_.Connected()) {
                     return; // tried again after the next login
                 }
-                if (message.number != c.number || !message.complete) {
-                    failed = true;
-                    MarkKept(EntryOf(c),
-                             "the copy could not be made: " +
-                                 (message.failure.empty() ? std::string("the reply was incomplete")
-                                                          : message.failure));
+                failed = failed || !message.complete;
+                std::string why;
+                const DeletionGate::Fetch check = gate_.Fetched(c.message, request, message, why);
+                if (check == DeletionGate::Fetch::OutOfStep) {
+                    MarkKept(EntryOf(c), why);
                     c.done = true;
                     return;
                 }
+                if (check == DeletionGate::Fetch::Unusable) {
+                    MarkKept(EntryOf(c), "the copy could not be made: " + why);
+                    c.done = true;
+                    c.keptForItself = true;
+                    return;
+                }
+                if (!CopiesOn()) {
+                    return;
+                }
+                if (!earlier.empty()) {
+                    EntryOf(c).copyFile = earlier;
+                    gate_.CopyKept(c.message);
+                    return;
+                }
                 std::string content = std::move(message.content);
-                if (headerOnly) {
+                if (request.headerOnly) {
                     content.insert(0, "X-Sealgate-Note: body not kept (" + std::to_string(c.size) +
                                           " octets)\n");
                 }
                 try {
-                    store_.Stage(content, now_);
+                    store_.Stage(content, now_, CopyKey(c));
                     staged.push_back(&c);
                 } catch (const std::exception& error) {
                     MarkKept(EntryOf(c),
                              std::string("the copy could not be made: ") + error.what());
                     c.done = true;
+                    c.keptForItself = true;
                 }
             });
         } catch (...) {
-            commitStaged(); // what arrived whole is kept all the same
+            commitStaged(); // what arrived whole is kept all the same, until Settle decides
             throw;
         }
         commitStaged();
-        if (next < asked.size() && !failed && session_.Connected()) {
+        if (next < asked.size() && !failed && session_.Connected() && !gate_.Closed()) {
             // A session that answers fewer messages than asked is not to be trusted with DELE.
             MarkKept(EntryOf(*asked[next]), "the copy could not be made: no reply");
             asked[next]->done = true;
         }
-        std::vector<Candidate*> copied;
+    }
+
+    void DeleteWindow(const std::vector<Candidate*>& window) {
+        std::vector<Candidate*> ready;
+        std::vector<std::size_t> messages;
         for (Candidate* c : window) {
-            if (!c->done && !EntryOf(*c).copyFile.empty()) {
-                copied.push_back(c);
+            if (!c->done && !NeedsFetch(*c)) {
+                ready.push_back(c);
+                messages.push_back(c->message);
             }
         }
-        return copied;
+        if (messages.empty()) {
+            return;
+        }
+        gate_.Delete(messages);
+        for (Candidate* c : ready) {
+            switch (gate_.StateOf(c->message)) {
+            case DeletionGate::State::Pending:
+                c->done = true;
+                break;
+            case DeletionGate::State::Refused:
+            case DeletionGate::State::Withheld:
+                MarkKept(EntryOf(*c), gate_.ReasonOf(c->message));
+                c->done = true;
+                break;
+            default:
+                break; // asked again after the next login
+            }
+        }
     }
 
-    void DeleteWindow(const std::vector<Candidate*>& copied) {
-        std::vector<std::int32_t> numbers;
-        for (const Candidate* c : copied) {
-            numbers.push_back(c->number);
-        }
-        const std::size_t accepted = gate_.Delete(numbers);
-        for (std::size_t i = 0; i < accepted; ++i) {
-            copied[i]->done = true;
-        }
-        if (accepted < copied.size()) {
-            MarkKept(EntryOf(*copied[accepted]),
-                     "the server did not accept the deletion: " + gate_.RefusalReason());
-            copied[accepted]->done = true;
-        }
-    }
-
-    // Turns what the gate knows into verdicts and counts.
-    void Settle(const std::string& abandonedReason) {
+    // Turns what the gate knows into verdicts and counts; a copy of a message that stayed
+    // on the server goes, so the next pass does not find a second one. Returns why
+    // deletions the pass wanted did not go out, or empty.
+    std::string Settle(const std::string& abandonedReason) {
+        std::string withheld;
         for (Candidate& c : candidates_) {
             ReportEntry& entry = EntryOf(c);
-            switch (gate_.StateOf(c.number)) {
+            const DeletionGate::State state = gate_.StateOf(c.message);
+            switch (state) {
             case DeletionGate::State::Committed:
                 entry.verdict = Verdict::Delete;
+                entry.reason.clear();
                 ++result_.deletedCount;
-                break;
+                continue;
             case DeletionGate::State::Unconfirmed:
                 entry.verdict = Verdict::DeleteUnconfirmed;
-                entry.reason = "QUIT went out but the server did not answer it";
+                entry.reason = gate_.ReasonOf(c.message);
                 ++result_.unconfirmedCount;
-                break;
+                continue; // it may be gone: its copy stays
             case DeletionGate::State::Lost:
-                MarkKept(entry, abandonedReason.empty()
-                                    ? "the session ended before its deletions were committed"
-                                    : abandonedReason);
+                MarkKept(entry,
+                         abandonedReason.empty() ? gate_.ReasonOf(c.message) : abandonedReason);
+                break;
+            case DeletionGate::State::Refused:
+                MarkKept(entry, gate_.ReasonOf(c.message));
                 break;
             default:
                 MarkKept(entry, abandonedReason.empty() ? "not deleted" : abandonedReason);
                 break;
             }
+            // Kept for its own sake (no copy could be made) is an ordinary outcome; kept
+            // because the session failed the pass is not.
+            const bool sessionFault = state == DeletionGate::State::Lost ||
+                                      state == DeletionGate::State::Refused ||
+                                      (gate_.Closed() && !c.keptForItself);
+            if (sessionFault && withheld.empty()) {
+                withheld = gate_.Closed() ? gate_.ClosedReason() : entry.reason;
+            }
+            if (sessionFault) {
+                ++result_.withheldCount;
+            }
+            if (!entry.copyFile.empty() && store_.Remove(entry.copyFile)) {
+                entry.copyFile.clear();
+            }
         }
+        return withheld;
     }
 };
 
@@ -272,6 +363,11 @@ struct LogSlot {
     ReportEntry accepted;
 };
 
+bool AnyRefused(const std::vector<HeaderSummary>& summaries) {
+    return std::any_of(summaries.begin(), summaries.end(),
+                       [](const HeaderSummary& s) { return s.refused; });
+}
+
 void JudgeAndAct(const PassInput& input, MailboxSession& session, const ProgressFunction& progress,
                  PassResult& result, std::chrono::system_clock::time_point now,
                  std::vector<LogSlot>& logSlots) {
@@ -282,23 +378,39 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
         return;
     }
     result.sessionOpened = true;
-    const std::vector<HeaderSummary> summaries = session.FetchHeaderSummaries(progress);
-    std::vector<bool> authorized;
-    authorized.reserve(summaries.size());
+    const ActionRules rules = ActionRulesFor(input);
+    std::vector<HeaderSummary> summaries = session.FetchHeaderSummaries(progress);
+    if (DeletionGate::ActionsPossible(rules) && AnyRefused(summaries)) {
+        // A refusal for a message the listing names may be a reply that belongs to another
+        // command: nothing read in this session is trusted, it is judged afresh.
+        session.Abandon();
+        if (!session.Open()) {
+            result.outcome = PassOutcome::DeletionsWithheld;
+            result.failureReason = session.FailureReason();
+            result.withheldReason = "could not log in again after the server refused a header: " +
+                                    session.FailureReason();
+            session.Abandon();
+            return;
+        }
+        summaries = session.FetchHeaderSummaries(progress);
+    }
+    std::vector<bool> rejected;
+    rejected.reserve(summaries.size());
     for (const HeaderSummary& summary : summaries) {
-        authorized.push_back(Judge(summary, input.stamps, input.senders, input.mailingLists));
+        rejected.push_back(!Judge(summary, input.stamps, input.senders, input.mailingLists));
     }
     result.messageCount = summaries.size();
 
-    const bool readOnly = input.readOnly || !input.incompleteListsReason.empty();
-    if (readOnly) {
+    DeletionGate gate(session, rules);
+    gate.Judged(summaries, rejected);
+    if (!gate.ActionsAllowed()) {
         result.readOnly = true;
         for (std::size_t i = 0; i < summaries.size(); ++i) {
             result.report.push_back(
-                MakeReportEntry(authorized[i] ? Verdict::Accept : Verdict::Reject, summaries[i]));
+                MakeReportEntry(rejected[i] ? Verdict::Reject : Verdict::Accept, summaries[i]));
             logSlots.push_back({result.report.size() - 1, true, {}});
         }
-        if (!input.readOnly) {
+        if (!input.incompleteListsReason.empty() && !input.readOnly) {
             AddError(result, input.incompleteListsReason);
         }
         session.Quit();
@@ -306,26 +418,35 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
         return;
     }
 
-    ActPhase act(input, session, result, now);
+    ActPhase act(input, session, gate, result, now);
     for (std::size_t i = 0; i < summaries.size(); ++i) {
-        if (authorized[i]) {
+        if (!rejected[i]) {
             logSlots.push_back({0, false, MakeReportEntry(Verdict::Accept, summaries[i])});
             continue;
         }
         result.report.push_back(MakeReportEntry(Verdict::Kept, summaries[i]));
         logSlots.push_back({result.report.size() - 1, true, {}});
-        if (!summaries[i].headerWhole) {
-            // A header that was refused or cut off was never examined.
-            result.report.back().reason = "the header was not read whole";
+        const std::string whyNot = gate.WhyNot(i);
+        if (!whyNot.empty()) {
+            result.report.back().reason = whyNot;
             continue;
         }
-        act.Add(result.report.size() - 1, summaries[i]);
+        act.Add(result.report.size() - 1, i, summaries[i]);
     }
-    act.Run();
-    result.outcome = PassOutcome::Filtered;
+    const std::string withheld = act.Run();
+    result.outcome = withheld.empty() ? PassOutcome::Filtered : PassOutcome::DeletionsWithheld;
+    result.withheldReason = withheld;
 }
 
 } // namespace
+
+ActionRules ActionRulesFor(const PassInput& input) {
+    ActionRules rules;
+    rules.normalMode = !input.readOnly;
+    rules.listsIncomplete = input.incompleteListsReason;
+    rules.copiesRequired = input.keepDeleted.days > 0;
+    return rules;
+}
 
 PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
                          const ProgressFunction& progress) {
@@ -358,8 +479,12 @@ PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
 
     try {
         if (input.keepDeleted.days > 0) {
-            DeletedMailStore(input.dataDir + "deleted/")
-                .PurgeOlderThan(input.keepDeleted.days, now);
+            const DeletedMailStore::Purged purged =
+                DeletedMailStore(input.dataDir + "deleted/")
+                    .PurgeOlderThan(input.keepDeleted.days, now);
+            if (!purged.warning.empty()) {
+                AddError(result, purged.warning);
+            }
         }
     } catch (const std::exception& error) {
         AddError(result,
@@ -374,6 +499,7 @@ PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
         record.deleted = result.deletedCount;
         record.unconfirmed = result.unconfirmedCount;
         record.kept = result.keptCount;
+        record.withheld = result.withheldReason;
         record.error = !result.errorText.empty() ? result.errorText : result.failureReason;
         std::vector<ReportEntry> judged;
         judged.reserve(logSlots.size());

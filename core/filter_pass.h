@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/deletion_gate.h"
 #include "core/filter_rule.h"
 #include "core/trusted_list.h"
 #include "mail/mailbox_session.h"
@@ -41,6 +42,11 @@ enum class PassOutcome {
     NotConnected, // the session could not be opened (or a refusal ended it before the listing)
     Filtered,     // the listing was judged and acted on
     Failed,       // an error ended the pass (errorText)
+    // The listing was judged, but deletions it asked for did not all go out or were not
+    // committed: a refused login again, a changed mailbox, a session out of step, a refused
+    // deletion. Never an ordinary finish: withheldReason says why, and the messages stayed
+    // on the server (their copies removed).
+    DeletionsWithheld,
 };
 
 struct PassResult {
@@ -50,6 +56,8 @@ struct PassResult {
     int deletedCount = 0;         // deletions the server confirmed at QUIT
     int unconfirmedCount = 0;     // deletions whose QUIT went out but was never answered
     int keptCount = 0;            // "*Kept* [" entries: unauthorized, left on the server
+    int withheldCount = 0;        // of them, those a DeletionsWithheld pass did not delete
+    std::string withheldReason;   // why (DeletionsWithheld); empty otherwise
     std::vector<ReportEntry> report;
     bool readOnly = false;            // the report replaces the old one instead of adding to it
     std::string failureReason;        // the server's reply or the system's reason, for tooltips
@@ -57,9 +65,14 @@ struct PassResult {
     std::string untrustedFingerprint; // set when the error is an untrusted certificate
 };
 
+// The rules the deletion gate applies to a pass with input.
+ActionRules ActionRulesFor(const PassInput& input);
+
 // Runs one whole pass on session: Open, the header summaries, the verdicts, then (Normal
 // mode) a copy of each unauthorized message in deleted/ and its DELE, and QUIT; at the end
-// the copies older than keepDeleted.days go and filter.log gets the pass's lines.
+// the copies older than keepDeleted.days go and filter.log gets the pass's lines. A header
+// the server refused for a listed message may mean its replies shifted: the pass then logs
+// in again and judges afresh. Copies of messages that stayed on the server are removed.
 // progress (may be empty) is called from the calling thread. Never throws: what the session
 // raises ends the pass as Failed with the entries judged so far, the session abandoned
 // without QUIT so nothing it marked is committed; a failed purge or log write is added to

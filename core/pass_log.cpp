@@ -37,6 +37,9 @@ std::vector<std::string> PassLogLines(const PassLogRecord& record,
     if (record.unconfirmed > 0) {
         pass += " unconfirmed=" + std::to_string(record.unconfirmed);
     }
+    if (!record.withheld.empty()) {
+        pass += " withheld=" + DisplayText(record.withheld);
+    }
     if (!record.error.empty()) {
         pass += " error=" + DisplayText(record.error);
     }

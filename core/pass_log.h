@@ -19,6 +19,8 @@ struct PassLogRecord {
     int unconfirmed = 0;
     int kept = 0;
     std::string error; // empty when the pass ended without one
+    // Why deletions the pass wanted did not go out; empty when they did.
+    std::string withheld;
 };
 
 // The local time as ISO 8601 with its offset, e.g. "2026-12-22T10:30:00+01:00".

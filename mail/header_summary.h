@@ -27,10 +27,15 @@ struct HeaderReading {
 // the header has no Subject text at all. Control characters are kept; showing them is the
 // report's business.
 struct HeaderSummary {
-    std::int32_t number = 0;  // as the listing line gave it
-    std::int64_t size = 0;    // octets, from the listing
-    std::string uniqueId;     // from UIDL; empty when the server gave none
-    bool headerWhole = false; // TOP was answered +OK and read up to its "." line
+    std::int32_t number = 0;    // as the listing line gave it
+    std::int64_t size = 0;      // octets, from the listing
+    std::string uniqueId;       // from UIDL; empty when the server gave none
+    bool headerWhole = false;   // TOP was answered +OK and read up to its "." line
+    bool refused = false;       // TOP was answered -ERR although the listing names the message
+    std::string notWholeReason; // why the header was not read whole, when known
+    // A fingerprint of the header lines as received (those before the first empty line):
+    // equal fingerprints, equal octets. Empty when the header was not read whole.
+    std::string headerDigest;
     HeaderReading literal;
     HeaderReading decoded; // the mail programs' reading; display texts come from here
 };

@@ -303,6 +303,75 @@ bool LineConnection::ReadLine(std::string& line) {
     }
 }
 
+LineConnection::BodyLine LineConnection::ReadBodyLine(std::string& line) {
+    line.clear();
+    bool tooLong = false;
+    for (;;) {
+        if (readAheadBegin_ == readAheadEnd_ && !Fill()) {
+            return BodyLine::Ended;
+        }
+        const char* begin = readAhead_.data() + readAheadBegin_;
+        const char* end = readAhead_.data() + readAheadEnd_;
+        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
+        const char* stop = lf ? lf : end;
+        if (!tooLong) {
+            line.append(begin, stop);
+        }
+        readAheadBegin_ += static_cast<std::size_t>(stop - begin) + (lf ? 1 : 0);
+        // A CR that ends the line belongs to its line end; past the cap nothing is kept.
+        const std::size_t length =
+            line.size() - (lf && !line.empty() && line.back() == '\r' ? 1 : 0);
+        if (!tooLong && length > MaxLineLength) {
+            tooLong = true;
+            line.clear();
+            line.shrink_to_fit();
+        }
+        if (lf) {
+            if (tooLong) {
+                return BodyLine::TooLong;
+            }
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            return BodyLine::Line;
+        }
+    }
+}
+
+bool LineConnection::InputWaiting() {
+    ThrowIfCancelled();
+    if (readAheadBegin_ < readAheadEnd_) {
+        return true;
+    }
+    if (fd_ < 0 || inputEnded_) {
+        return false;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+        return ssl_ != nullptr && PendingTls();
+    }
+    if (ssl_ == nullptr) {
+        char octet = 0;
+        return ::recv(fd_, &octet, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    }
+    return PendingTls();
+}
+
+bool LineConnection::AwaitEnd() {
+    StartReply();
+    try {
+        if (readAheadBegin_ < readAheadEnd_) {
+            return false;
+        }
+        if (fd_ < 0) {
+            return true;
+        }
+        return !Fill();
+    } catch (const SessionTimeout&) {
+        return false;
+    }
+}
+
 bool LineConnection::SendAll(std::string_view octets) {
     std::size_t done = 0;
     while (done < octets.size()) {

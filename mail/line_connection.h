@@ -75,6 +75,27 @@ public:
     // buffered or the socket is readable. Throws SessionCancelled after Shutdown.
     bool WaitForInput(int timeoutMs);
 
+    // How a line of a multi-line reply (a message body) was read.
+    enum class BodyLine {
+        Line,    // line holds it without its line end; a CR inside it is kept
+        TooLong, // longer than MaxLineLength: read through to its LF and dropped
+        Ended,   // the input ended first
+    };
+    // Reads the next line of a multi-line reply: only the CR right before the LF goes, so
+    // the octets come back as sent. A line past MaxLineLength is read to its end without
+    // being kept, so memory stays bounded while the deadlines still count. Throws as
+    // ReadLine, except for the length.
+    BodyLine ReadBodyLine(std::string& line);
+
+    // Whether octets from the peer are waiting to be read now, without waiting for any:
+    // a reply nobody asked for yet. The input's end is not counted. Throws SessionCancelled.
+    bool InputWaiting();
+
+    // After the last reply: true when the peer ends the connection (input ends) before the
+    // reply time-out with nothing more sent, false when anything else arrived or the
+    // time-out passed. Throws SessionCancelled.
+    bool AwaitEnd();
+
     // Closes the socket (and TLS); nothing is sent.
     void Close();
 
@@ -116,6 +137,8 @@ private:
     // succeeded, else the SSL_get_error code that ended it (the error queue left as it was
     // for the caller). Throws as WaitFor.
     int RunTls(const std::function<int()>& call);
+    // Whether TLS application data is waiting, read without waiting on the socket.
+    bool PendingTls();
     bool ConnectTo(const struct addrinfo& address, int timeoutMs, std::string& failure);
 };
 

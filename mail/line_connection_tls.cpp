@@ -84,6 +84,35 @@ int LineConnection::RunTls(const std::function<int()>& call) {
     }
 }
 
+bool LineConnection::PendingTls() {
+    if (SSL_pending(ssl_) > 0) {
+        return true;
+    }
+    // Readable may mean records that carry no data (a session ticket): one read that does
+    // not wait tells. What it reads stays in the read-ahead for the next line.
+    if (readAhead_.size() < 64 * 1024) {
+        readAhead_.resize(64 * 1024);
+    }
+    std::size_t got = 0;
+    ERR_clear_error();
+    int rc = 0;
+    {
+        SigpipeHeld held;
+        rc = SSL_read_ex(ssl_, readAhead_.data(), readAhead_.size(), &got);
+    }
+    if (rc == 1 && got > 0) {
+        readAheadBegin_ = 0;
+        readAheadEnd_ = got;
+        return true;
+    }
+    const int error = SSL_get_error(ssl_, rc);
+    if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+        inputEnded_ = true;
+    }
+    ERR_clear_error();
+    return false;
+}
+
 void LineConnection::StartTls(const std::string& serverName, const std::string& fingerprint) {
     ThrowIfCancelled();
     if (fd_ < 0) {

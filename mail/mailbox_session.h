@@ -30,8 +30,16 @@ struct RetrieveRequest {
 struct RetrievedMessage {
     std::int32_t number = 0;
     bool complete = false; // +OK and read up to its "." line
-    std::string content;   // dot-stuffing removed, every line ended by LF
+    std::string content;   // dot-stuffing removed, every line ended by LF, lone CRs kept
     std::string failure;   // why it is not complete (the server's reply, a lost connection)
+    // Read up to its "." line, but past its size cap or with a line past the line limit:
+    // nothing of it was kept (complete is false, failure says which).
+    bool tooLarge = false;
+    // The fingerprint of its header lines, made as HeaderSummary::headerDigest is.
+    std::string headerDigest;
+    // The octets of the reply's lines as they came (each line end counted as CR LF), the
+    // "." line not counted: what the listing's size stands for.
+    std::int64_t receivedOctets = 0;
 };
 
 enum class DeleteReply {
@@ -42,7 +50,9 @@ enum class DeleteReply {
 
 enum class QuitOutcome {
     Confirmed,   // QUIT answered +OK: the server carried out the deletions
-    Unconfirmed, // QUIT went out but no reply came: they may or may not have been carried out
+    Unconfirmed, // QUIT went out but no reply came, or +OK came and the connection did not
+                 // end there (out of step): they may or may not have been carried out
+    Refused,     // QUIT answered -ERR: the server may have removed some of them
     NotSent,     // the session was not connected: nothing was committed
 };
 
@@ -70,7 +80,9 @@ public:
 
     // TOP n 1 for every listed message (from the last to the first, pipelined where the
     // server offers it); the summaries come back in listing order. progress may be empty.
-    // Throws MailError; a message whose header was not read whole has headerWhole false.
+    // Throws MailError; a message whose header was not read whole has headerWhole false
+    // (refused true when the server refused it: its replies may have shifted). A reply that
+    // arrives before its command went out ends the session with ProtocolError.
     virtual std::vector<HeaderSummary> FetchHeaderSummaries(const ProgressFunction& progress) = 0;
 
     // RETR n (or TOP n 0) for each request, in order (pipelined where offered). sink gets

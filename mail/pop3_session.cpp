@@ -133,34 +133,73 @@ Pop3Session::Status Pop3Session::ReadStatus(std::string& reply) {
                         "\" is neither +OK nor -ERR; the session was closed without QUIT");
 }
 
+void Pop3Session::ThrowIfUnasked(const char* where) {
+    if (!connection_.InputWaiting()) {
+        return;
+    }
+    std::string stray;
+    connection_.ReadLine(stray);
+    Drop();
+    throw ProtocolError(std::string("The server sent \"") + Shown(Scrubbed(stray)) + "\" " + where +
+                        ", where no reply was due; the session was out of step and "
+                        "was closed without QUIT");
+}
+
 Pop3Session::Status Pop3Session::Command(const std::string& text, std::string& reply,
                                          const std::string& traced) {
+    ThrowIfUnasked("before a command went out");
     connection_.SendLines({text}, {traced.empty() ? text : traced});
     return ReadStatus(reply);
 }
 
-bool Pop3Session::ReadBody(const std::function<void(const std::string&)>& onLine, std::size_t cap) {
+Pop3Session::BodyEnd Pop3Session::ReadBody(const std::function<void(const std::string&)>& onLine,
+                                           std::size_t cap) {
+    BodyEnd end;
     std::string line;
     std::size_t total = 0;
     for (;;) {
-        if (!connection_.ReadLine(line)) {
+        const LineConnection::BodyLine got = connection_.ReadBodyLine(line);
+        if (got == LineConnection::BodyLine::Ended) {
             lost_ = true;
             connected_ = false;
             failure_ = LostText;
             Drop();
-            return false;
+            end.body = Body::Lost;
+            return end;
         }
-        if (line == ".") {
-            return true;
+        if (got == LineConnection::BodyLine::Line && line == ".") {
+            return end;
         }
+        if (got == LineConnection::BodyLine::TooLong) {
+            end.octets += static_cast<std::int64_t>(MaxLineLength) + 2;
+            if (end.body == Body::Whole) {
+                end.body = Body::TooLarge;
+                end.why =
+                    "a line of it is longer than " + std::to_string(MaxLineLength / 1024) + " KiB";
+            }
+            continue;
+        }
+        end.octets += static_cast<std::int64_t>(line.size()) + 2;
         total += line.size() + 2;
-        if (total > cap) {
-            Drop();
-            throw ProtocolError("The server's reply grew past " + std::to_string(cap / 1024) +
-                                " KiB; the session was closed without QUIT");
+        if (end.body == Body::Whole && total > cap) {
+            end.body = Body::TooLarge;
+            end.why = "it is larger than " + std::to_string(cap / 1024) + " KiB";
         }
-        onLine(line);
+        if (end.body == Body::Whole) {
+            onLine(line);
+        }
     }
+}
+
+bool Pop3Session::ReadWholeBody(const std::function<void(const std::string&)>& onLine,
+                                std::size_t cap) {
+    const BodyEnd end = ReadBody(onLine, cap);
+    if (end.body == Body::TooLarge) {
+        Drop();
+        throw ProtocolError("The server's reply was too large (" + end.why +
+                            "); the session was closed without QUIT");
+    }
+    return end.body == Body::Whole;
 }
 
 bool Pop3Session::EndRefused(Status status, const std::string& reply) {
@@ -189,7 +228,7 @@ bool Pop3Session::AskCapabilities() {
     }
     if (status == Status::Ok) {
         bool offered = false;
-        if (!ReadBody(
+        if (!ReadWholeBody(
                 [this, &offered](const std::string& line) {
                     offered = offered || FirstWordIs(line, "PIPELINING");
                     if (FirstWordIs(line, "SASL")) {
@@ -263,7 +302,7 @@ bool Pop3Session::ReadUniqueIds() {
         return true; // optional in POP3: the messages simply have no ids
     }
     std::vector<std::string> ids(listing_.size());
-    const bool whole = ReadBody(
+    const bool whole = ReadWholeBody(
         [this, &ids](const std::string& line) {
             const std::size_t blank = line.find(' ');
             const auto number = ParseListingLine(line.substr(0, blank) + " 0");
@@ -288,6 +327,12 @@ bool Pop3Session::ReadUniqueIds() {
     }
     hasUniqueIds_ =
         std::none_of(ids.begin(), ids.end(), [](const std::string& id) { return id.empty(); });
+    if (hasUniqueIds_) {
+        // Ids that repeat cannot tell the messages apart after a login: as good as none.
+        std::vector<std::string> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        hasUniqueIds_ = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    }
     if (hasUniqueIds_) {
         for (std::size_t i = 0; i < ids.size(); ++i) {
             listing_[i].uniqueId = std::move(ids[i]);

@@ -46,17 +46,21 @@ public:
     const std::vector<ListingEntry>& Listing() const override { return listing_; }
     bool HasUniqueIds() const override { return hasUniqueIds_; }
 
-    // A refused TOP gives RefusedHeaderReading and the later TOPs still go; a lost
+    // A refused TOP gives RefusedHeaderReading (refused) and the later TOPs still go; a lost
     // connection leaves the rest not whole. A TOP reply over 4 MiB or a line over 64 KiB is
-    // a ProtocolError. Sends nothing when not Connected.
+    // read through and leaves that header not whole. Sends nothing when not Connected.
     std::vector<HeaderSummary> FetchHeaderSummaries(const ProgressFunction& progress) override;
-    // A RETR reply may hold at most twice the listed size plus 1 MiB (TOP n 0: 4 MiB); more
-    // is a ProtocolError. Not Connected: every message comes back incomplete, nothing sent.
+    // A RETR reply may hold at most twice the listed size plus 1 MiB (TOP n 0: 4 MiB); more,
+    // or a line over 64 KiB, is read through and comes back tooLarge. Not Connected: every
+    // message comes back incomplete, nothing sent.
     void Retrieve(const std::vector<RetrieveRequest>& requests,
                   const std::function<void(RetrievedMessage&&)>& sink) override;
     // After the first reply that is not Accepted no further DELE goes out, and every later
     // number is NoReply. Not Connected: all NoReply, nothing sent.
     std::vector<DeleteReply> Delete(const std::vector<std::int32_t>& numbers) override;
+    // Confirmed only when +OK is followed by the end of the connection (RFC 1939: the
+    // server closes it). A reply waiting before QUIT means the session is out of step:
+    // QUIT is not sent (NotSent).
     QuitOutcome Quit() override;
     void Abandon() override;
     void Cancel() override;
@@ -98,9 +102,27 @@ private:
     Status ReadStatus(std::string& reply);
     Status Command(const std::string& text, std::string& reply,
                    const std::string& traced = std::string());
-    // Reads the lines of a multi-line reply up to its "."; false when the input ended.
-    // Throws ProtocolError past cap octets.
-    bool ReadBody(const std::function<void(const std::string&)>& onLine, std::size_t cap);
+    // How a multi-line reply ended.
+    enum class Body {
+        Whole,    // up to its "." line
+        TooLarge, // up to its "." line, but past cap or with a line past the limit: onLine
+                  // was not called for the lines after that (why says which)
+        Lost,     // the input ended first (the session is closed)
+    };
+    struct BodyEnd {
+        Body body = Body::Whole;
+        std::string why;         // for TooLarge
+        std::int64_t octets = 0; // the lines as received, each line end as CR LF
+    };
+    // Reads the lines of a multi-line reply up to its ".", each as received with its line
+    // end removed (dot-stuffing still in place). A reply past cap octets, or a line past
+    // MaxLineLength, is read through to its end without handing on the rest.
+    BodyEnd ReadBody(const std::function<void(const std::string&)>& onLine, std::size_t cap);
+    // ReadBody for the replies of the login (CAPA, UIDL): too large is a ProtocolError.
+    bool ReadWholeBody(const std::function<void(const std::string&)>& onLine, std::size_t cap);
+    // A reply waiting before its command went out: the replies are out of step, so the
+    // session closes (no QUIT) and ProtocolError is thrown.
+    void ThrowIfUnasked(const char* where);
     // QUIT after a refusal in the login (nothing was marked), then close.
     bool EndRefused(Status status, const std::string& reply);
     bool AskCapabilities();

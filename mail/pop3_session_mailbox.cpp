@@ -5,11 +5,63 @@
 #include "mail/header_summary.h"
 #include "mail/mail_errors.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <new>
+#include <string_view>
 
 namespace {
 
 constexpr std::size_t RetrieveSlack = 1024 * 1024;
+// A SHA-256 cut to what a std::string holds without a heap block: a million summaries stay
+// small, and an accidental match of two different headers stays out of reach.
+constexpr std::size_t DigestLength = 15;
+
+// The fingerprint of a message's header lines (those before its first empty line), fed one
+// received line at a time with dot-stuffing removed.
+class HeaderDigest {
+public:
+    HeaderDigest() : context_(EVP_MD_CTX_new()) {
+        if (context_ == nullptr || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
+            throw std::bad_alloc();
+        }
+    }
+    ~HeaderDigest() { EVP_MD_CTX_free(context_); }
+    HeaderDigest(const HeaderDigest&) = delete;
+    HeaderDigest& operator=(const HeaderDigest&) = delete;
+
+    void Add(std::string_view unstuffed) {
+        if (ended_) {
+            return;
+        }
+        if (unstuffed.empty()) {
+            ended_ = true;
+            return;
+        }
+        EVP_DigestUpdate(context_, unstuffed.data(), unstuffed.size());
+        EVP_DigestUpdate(context_, "\n", 1);
+    }
+    std::string Finish() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(context_, digest, &length);
+        return std::string(reinterpret_cast<const char*>(digest),
+                           std::min<std::size_t>(length, DigestLength));
+    }
+
+private:
+    EVP_MD_CTX* context_;
+    bool ended_ = false;
+};
+
+std::string_view Unstuffed(const std::string& line) {
+    std::string_view view = line;
+    if (!view.empty() && view[0] == '.') {
+        view.remove_prefix(1);
+    }
+    return view;
+}
 
 } // namespace
 
@@ -24,6 +76,9 @@ void Pop3Session::RunCommands(
     for (std::size_t i = 0; i < count; ++i) {
         // Refill when half the window has been answered, so writes stay few and large.
         if (sending && !lost_ && sent < count && sent - i <= window / 2) {
+            if (sent == i && connected_) {
+                ThrowIfUnasked("before the next command went out");
+            }
             std::vector<std::string> batch;
             while (sent < count && sent - i < window) {
                 batch.push_back(command(sent++));
@@ -43,6 +98,9 @@ void Pop3Session::RunCommands(
         if (!onReply(i, status, reply)) {
             sending = false;
         }
+    }
+    if (count > 0 && connected_ && !lost_) {
+        ThrowIfUnasked("after the last reply that was asked for");
     }
 }
 
@@ -98,16 +156,34 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
                 if (status == Status::Ok) {
                     pending.text.clear();
                     pending.lineEnds.clear();
-                    pending.whole = ReadBody(
-                        [&pending](const std::string& line) {
-                            pending.text += line;
+                    HeaderDigest digest;
+                    const BodyEnd end = ReadBody(
+                        [&pending, &digest](const std::string& line) {
+                            digest.Add(Unstuffed(line));
+                            // The readings have always gone by the line without its CRs.
+                            for (const char c : line) {
+                                if (c != '\r') {
+                                    pending.text += c;
+                                }
+                            }
                             pending.lineEnds.push_back(pending.text.size());
                         },
                         MaxTopReply);
+                    pending.whole = end.body == Body::Whole;
+                    if (pending.whole) {
+                        summary.headerDigest = digest.Finish();
+                    } else if (end.body == Body::TooLarge) {
+                        summary.notWholeReason = "its header is too large: " + end.why;
+                    } else {
+                        summary.notWholeReason = "the connection ended in its header";
+                    }
                     pending.summary = &summary;
                 } else if (status == Status::Err) {
                     connected_ = false;
                     failure_ = Scrubbed(reply);
+                    summary.refused = true;
+                    summary.notWholeReason =
+                        "the server refused its header (" + Scrubbed(reply) + ")";
                 }
                 if (progress) {
                     progress(k + 1, count);
@@ -132,7 +208,10 @@ void Pop3Session::Retrieve(const std::vector<RetrieveRequest>& requests,
     };
     if (!connected_) {
         for (const RetrieveRequest& request : requests) {
-            sink(RetrievedMessage{request.number, false, {}, "The session is not connected"});
+            RetrievedMessage message;
+            message.number = request.number;
+            message.failure = "The session is not connected";
+            sink(std::move(message));
         }
         return;
     }
@@ -146,7 +225,8 @@ void Pop3Session::Retrieve(const std::vector<RetrieveRequest>& requests,
             },
             [&](std::size_t i, Status status, const std::string& reply) {
                 const RetrieveRequest& request = requests[i];
-                RetrievedMessage message{request.number, false, {}, {}};
+                RetrievedMessage message;
+                message.number = request.number;
                 if (status == Status::Ok) {
                     const std::size_t cap = request.headerOnly
                                                 ? MaxTopReply
@@ -154,20 +234,28 @@ void Pop3Session::Retrieve(const std::vector<RetrieveRequest>& requests,
                                                       0, sizeOf(request.number))) *
                                                           2 +
                                                       RetrieveSlack;
-                    message.complete = ReadBody(
-                        [&message](const std::string& line) {
+                    HeaderDigest digest;
+                    const BodyEnd end = ReadBody(
+                        [&message, &digest](const std::string& line) {
                             // Dot-stuffing: a line that begins with "." was sent with a
                             // second one in front.
-                            if (!line.empty() && line[0] == '.') {
-                                message.content.append(line, 1);
-                            } else {
-                                message.content += line;
-                            }
+                            const std::string_view unstuffed = Unstuffed(line);
+                            digest.Add(unstuffed);
+                            message.content += unstuffed;
                             message.content += '\n';
                         },
                         cap);
-                    if (!message.complete) {
-                        message.failure = LostText;
+                    message.receivedOctets = end.octets;
+                    message.complete = end.body == Body::Whole;
+                    if (message.complete) {
+                        message.headerDigest = digest.Finish();
+                    } else {
+                        message.content.clear();
+                        message.content.shrink_to_fit();
+                        message.tooLarge = end.body == Body::TooLarge;
+                        message.failure = message.tooLarge
+                                              ? "the message is too large to keep: " + end.why
+                                              : std::string(LostText);
                     }
                 } else if (status == Status::Err) {
                     connected_ = false;
@@ -224,13 +312,34 @@ QuitOutcome Pop3Session::Quit() {
         return QuitOutcome::NotSent;
     }
     try {
-        std::string reply;
-        const Status status = Command("QUIT", reply);
-        Drop();
-        if (status == Status::Ok) {
-            return QuitOutcome::Confirmed;
+        if (connection_.InputWaiting()) {
+            // A reply nobody asked for: whatever QUIT would commit is not what was judged.
+            Drop();
+            failure_ = "The server sent a reply where no reply was due; the session was out "
+                       "of step and ended without QUIT";
+            return QuitOutcome::NotSent;
         }
-        failure_ = status == Status::Err ? reply : "The server did not answer QUIT";
+        std::string reply;
+        connection_.SendLines({"QUIT"});
+        const Status status = ReadStatus(reply);
+        if (status == Status::Ok) {
+            // The server closes the connection after it has committed; anything else after
+            // its +OK says that +OK may have answered something else.
+            const bool ended = connection_.AwaitEnd();
+            Drop();
+            if (ended) {
+                return QuitOutcome::Confirmed;
+            }
+            failure_ = "The server's +OK to QUIT was not followed by the end of the "
+                       "connection; the session may have been out of step";
+            return QuitOutcome::Unconfirmed;
+        }
+        Drop();
+        if (status == Status::Err) {
+            failure_ = Scrubbed(reply);
+            return QuitOutcome::Refused;
+        }
+        failure_ = "The server did not answer QUIT";
     } catch (const MailError& e) {
         failure_ = e.what();
         Drop();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/deleted_mail_store.h"
@@ -130,7 +131,15 @@ TEST(DeletedMailStore, StagedCopiesNeverCommittedLeaveNothing) {
     EXPECT_TRUE(NamesIn(dir.Path() + "deleted/new").empty());
 }
 
-TEST(DeletedMailStore, PurgeRemovesCopiesOlderThanTheDaysByFileTime) {
+// Sets the file time of path (not of what a link points at).
+void Age(const std::string& path, int hours) {
+    const std::time_t when =
+        std::chrono::system_clock::to_time_t(PinnedNow - std::chrono::hours(hours));
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(DeletedMailStore, PurgeRemovesOnlyItsOwnCopiesOlderThanTheDays) {
     struct Row {
         const char* name;
         const char* file;
@@ -138,27 +147,34 @@ TEST(DeletedMailStore, PurgeRemovesCopiesOlderThanTheDaysByFileTime) {
         bool removed;
     };
     const Row rows[] = {
-        {"new, a day past the limit", "new/old", 31 * 24, true},
-        {"cur, a day past the limit", "cur/old:2,S", 31 * 24, true},
-        {"an hour past the limit", "new/just-over", 30 * 24 + 1, true},
-        {"an hour within", "new/just-under", 30 * 24 - 1, false},
-        {"from today", "cur/today", 0, false},
-        {"tmp is left alone", "tmp/old", 40 * 24, false},
+        {"own copy in new, a day past the limit", "new/1766000000.M5P42Q1.box,S=2", 31 * 24, true},
+        {"own copy read in cur", "cur/1766000000.M5P42Q2.box,S=2,K=0123456789abcdef:2,S", 31 * 24,
+         true},
+        {"an hour past the limit", "new/1766000000.M5P42Q3.box.example.org,S=2", 30 * 24 + 1, true},
+        {"an hour within", "new/1766000000.M5P42Q4.box,S=2", 30 * 24 - 1, false},
+        {"from today", "cur/1766000000.M5P42Q5.box,S=2:2,", 0, false},
+        {"tmp is left alone", "tmp/1766000000.M5P42Q6.box,S=2", 40 * 24, false},
+        {"a mail the user put into cur", "cur/1735000000.M12P34.otherhost,S=2,W=3:2,S", 400 * 24,
+         false},
+        {"notes of the user in new", "new/notes.txt", 400 * 24, false},
+        {"own pattern with a stray ending", "new/1766000000.M5P42Q7.box,S=2.bak", 400 * 24, false},
     };
     TempDir dir;
     for (const char* sub : {"deleted", "deleted/new", "deleted/cur", "deleted/tmp"}) {
         std::filesystem::create_directory(dir.File(sub));
     }
     for (const Row& row : rows) {
-        const std::string path = dir.File(std::string("deleted/") + row.file);
         dir.Write(std::string("deleted/") + row.file, "x\n");
-        const std::time_t when =
-            std::chrono::system_clock::to_time_t(PinnedNow - std::chrono::hours(row.ageHours));
-        const struct timespec times[2] = {{when, 0}, {when, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << row.name;
+        Age(dir.File(std::string("deleted/") + row.file), row.ageHours);
     }
+    // A link with an own name, to a file outside that is just as old.
+    dir.Write("outside", "mine\n");
+    Age(dir.File("outside"), 400 * 24);
+    const std::string link = dir.File("deleted/new/1766000000.M5P42Q9.box,S=5");
+    ASSERT_EQ(::symlink(dir.File("outside").c_str(), link.c_str()), 0);
+    Age(link, 400 * 24);
 
-    const std::size_t removed =
+    const DeletedMailStore::Purged purged =
         DeletedMailStore(dir.Path() + "deleted/").PurgeOlderThan(30, PinnedNow);
 
     std::size_t expected = 0;
@@ -166,13 +182,92 @@ TEST(DeletedMailStore, PurgeRemovesCopiesOlderThanTheDaysByFileTime) {
         expected += row.removed ? 1 : 0;
         EXPECT_EQ(!dir.Exists(std::string("deleted/") + row.file), row.removed) << row.name;
     }
-    EXPECT_EQ(removed, expected);
+    EXPECT_EQ(purged.removed, expected);
+    EXPECT_EQ(purged.warning, "");
+    EXPECT_TRUE(dir.Exists("outside"));
+    struct stat info {};
+    EXPECT_EQ(::lstat(link.c_str(), &info), 0) << "the link itself stays";
+}
+
+// A deleted/ (or new/, cur/) that is a link may lead into the user's own Maildir or anywhere
+// else: nothing is purged there, and the pass is told why.
+TEST(DeletedMailStore, PurgeOfALinkedFolderRemovesNothingAndWarns) {
+    struct Row {
+        const char* name;
+        const char* linked; // which part of deleted/ is the link
+    };
+    const Row rows[] = {{"deleted/ itself", "deleted"}, {"deleted/cur", "deleted/cur"}};
+    for (const Row& row : rows) {
+        TempDir dir;
+        // The user's own Maildir, with two old messages of the program's own pattern.
+        for (const char* sub : {"Maildir", "Maildir/new", "Maildir/cur", "Maildir/tmp"}) {
+            std::filesystem::create_directory(dir.File(sub));
+        }
+        const char* mails[] = {"new/1766000000.M1P1Q1.box,S=2", "cur/1766000000.M1P1Q2.box,S=2"};
+        for (const char* mail : mails) {
+            dir.Write(std::string("Maildir/") + mail, "x\n");
+            Age(dir.File(std::string("Maildir/") + mail), 400 * 24);
+        }
+        std::filesystem::create_directory(dir.File("deleted"));
+        if (std::string(row.linked) == "deleted") {
+            std::filesystem::remove(dir.File("deleted"));
+            ASSERT_EQ(::symlink(dir.File("Maildir").c_str(), dir.File("deleted").c_str()), 0);
+        } else {
+            std::filesystem::create_directory(dir.File("deleted/new"));
+            dir.Write("deleted/new/1766000000.M1P1Q3.box,S=2", "x\n");
+            Age(dir.File("deleted/new/1766000000.M1P1Q3.box,S=2"), 400 * 24);
+            ASSERT_EQ(::symlink(dir.File("Maildir/cur").c_str(), dir.File("deleted/cur").c_str()),
+                      0);
+        }
+
+        const DeletedMailStore::Purged purged =
+            DeletedMailStore(dir.Path() + "deleted/").PurgeOlderThan(30, PinnedNow);
+
+        EXPECT_EQ(purged.removed, 0u) << row.name;
+        EXPECT_NE(purged.warning.find("symbolic link"), std::string::npos)
+            << row.name << ": " << purged.warning;
+        for (const char* mail : mails) {
+            EXPECT_TRUE(dir.Exists(std::string("Maildir/") + mail)) << row.name << ": " << mail;
+        }
+        if (std::string(row.linked) != "deleted") {
+            EXPECT_TRUE(dir.Exists("deleted/new/1766000000.M1P1Q3.box,S=2"))
+                << row.name << ": not even the folder that is its own";
+        }
+    }
 }
 
 TEST(DeletedMailStore, PurgeOfAFolderThatDoesNotExistRemovesNothing) {
     TempDir dir;
-    EXPECT_EQ(DeletedMailStore(dir.Path() + "deleted/").PurgeOlderThan(30, PinnedNow), 0u);
+    const DeletedMailStore::Purged purged =
+        DeletedMailStore(dir.Path() + "deleted/").PurgeOlderThan(30, PinnedNow);
+    EXPECT_EQ(purged.removed, 0u);
+    EXPECT_EQ(purged.warning, "");
     EXPECT_FALSE(dir.Exists("deleted"));
+}
+
+// A copy written with a key is found again by a later store (a later pass), and a name not
+// of the program's pattern is never removed through Remove.
+TEST(DeletedMailStore, CopyFoundAgainByItsKeyAndRemovedByName) {
+    TempDir dir;
+    std::string name;
+    {
+        DeletedMailStore store(dir.Path() + "deleted/");
+        store.Stage("Subject: a\n\nbody\n", PinnedNow, std::string("pop.example\0ann\0uid-7", 21));
+        const auto done = store.Commit();
+        ASSERT_EQ(done.size(), 1u);
+        ASSERT_FALSE(done[0].error.has_value());
+        name = done[0].name;
+        EXPECT_TRUE(DeletedMailStore::IsOwnCopyName(name)) << name;
+    }
+    DeletedMailStore later(dir.Path() + "deleted/");
+    EXPECT_EQ(later.FindCopy(std::string("pop.example\0ann\0uid-7", 21)), "new/" + name);
+    EXPECT_EQ(later.FindCopy(std::string("pop.example\0ann\0uid-8", 21)), "");
+    dir.Write("deleted/new/notes.txt", "mine\n");
+    EXPECT_FALSE(later.Remove("notes.txt"));
+    EXPECT_FALSE(later.Remove("../outside"));
+    EXPECT_TRUE(later.Remove("new/" + name));
+    EXPECT_FALSE(dir.Exists("deleted/new/" + name));
+    EXPECT_TRUE(dir.Exists("deleted/new/notes.txt"));
 }
 
 } // namespace

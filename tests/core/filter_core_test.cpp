@@ -382,7 +382,7 @@ TEST(RunPass, ANormalPassDeletesOnlyWhenEveryListHasLoaded) {
     const std::vector<Row> rows = {
         {"all lists loaded",
          false,
-         "OPEN, TOP 2, TOP 1, DELE 2, QUIT",
+         "OPEN, TOP 2, TOP 1, TOP 2 0, DELE 2, QUIT",
          {Verdict::Delete},
          false,
          "2 email(s), 1 deleted."},

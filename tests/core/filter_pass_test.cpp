@@ -130,8 +130,8 @@ TEST(FilterPass, NormalPassCopiesThenDeletesExactlyTheUnauthorized) {
     const Row rows[] = {
         {"copies kept", 30,
          "OPEN, TOP 6, TOP 5, TOP 4, TOP 3, TOP 2, TOP 1, RETR 2, RETR 5, DELE 2, DELE 5, QUIT"},
-        {"keep days 0: no RETR", 0,
-         "OPEN, TOP 6, TOP 5, TOP 4, TOP 3, TOP 2, TOP 1, DELE 2, DELE 5, QUIT"},
+        {"keep days 0: no RETR, the header read again to confirm it", 0,
+         "OPEN, TOP 6, TOP 5, TOP 4, TOP 3, TOP 2, TOP 1, TOP 2 0, TOP 5 0, DELE 2, DELE 5, QUIT"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -389,7 +389,9 @@ TEST(FilterPass, FreshLoginDeletesOnlyWhenItShowsTheSameMailbox) {
 
         if (row.deletes) {
             EXPECT_EQ(rig.session.TranscriptText(),
-                      "OPEN, TOP 3, TOP 2, TOP 1, ABANDON, OPEN, DELE 1, DELE 3, QUIT");
+                      "OPEN, TOP 3, TOP 2, TOP 1, ABANDON, OPEN, TOP 1 0, TOP 3 0, DELE 1, DELE 3, "
+                      "QUIT");
+            EXPECT_EQ(result.outcome, PassOutcome::Filtered);
             EXPECT_EQ(rig.session.Committed()[1], (Numbers{1, 3}));
             EXPECT_EQ(ReportLines(result),
                       (Lines{"*Delete* [Spam <s@bulk.example>] [first]", "*Kept* [] [2]",
@@ -405,6 +407,9 @@ TEST(FilterPass, FreshLoginDeletesOnlyWhenItShowsTheSameMailbox) {
             EXPECT_EQ(result.report[0].reason, row.reason);
             EXPECT_EQ(result.deletedCount, 0);
             EXPECT_EQ(result.keptCount, 3);
+            EXPECT_EQ(result.outcome, PassOutcome::DeletionsWithheld);
+            EXPECT_EQ(result.withheldReason, row.reason);
+            EXPECT_EQ(result.withheldCount, 2);
         }
     }
 }
@@ -430,17 +435,19 @@ TEST(FilterPass, DeletionsOfASessionEndingWithoutQuitAreReportedAsKept) {
     };
     const Row rows[] = {
         {"refused in the middle: a fresh login deletes the rest", 2, DeleteReply::Refused, 0,
-         "OPEN, TOP 3, TOP 2, TOP 1, DELE 1, DELE 2, DELE 3, ABANDON, OPEN, DELE 3, QUIT",
+         "OPEN, TOP 3, TOP 2, TOP 1, TOP 1 0, TOP 2 0, TOP 3 0, DELE 1, DELE 2, DELE 3, ABANDON, "
+         "OPEN, DELE 3, QUIT",
          with(firstTwoKept, "*Delete* [Spam <s@bulk.example>] [third]"), 1},
         {"refused in the middle, copies kept: no second RETR", 2, DeleteReply::Refused, 30,
          "OPEN, TOP 3, TOP 2, TOP 1, RETR 1, RETR 2, RETR 3, DELE 1, DELE 2, DELE 3, ABANDON, "
          "OPEN, DELE 3, QUIT",
          with(firstTwoKept, "*Delete* [Spam <s@bulk.example>] [third]"), 1},
         {"no reply in the middle", 2, DeleteReply::NoReply, 0,
-         "OPEN, TOP 3, TOP 2, TOP 1, DELE 1, DELE 2, DELE 3, ABANDON, OPEN, DELE 3, QUIT",
+         "OPEN, TOP 3, TOP 2, TOP 1, TOP 1 0, TOP 2 0, TOP 3 0, DELE 1, DELE 2, DELE 3, ABANDON, "
+         "OPEN, DELE 3, QUIT",
          with(firstTwoKept, "*Delete* [Spam <s@bulk.example>] [third]"), 1},
         {"refused last: the session ends without QUIT", 3, DeleteReply::Refused, 0,
-         "OPEN, TOP 3, TOP 2, TOP 1, DELE 1, DELE 2, DELE 3",
+         "OPEN, TOP 3, TOP 2, TOP 1, TOP 1 0, TOP 2 0, TOP 3 0, DELE 1, DELE 2, DELE 3",
          with(firstTwoKept, "*Kept* [Spam <s@bulk.example>] [third]"), 0},
     };
     for (const Row& row : rows) {
@@ -459,6 +466,11 @@ TEST(FilterPass, DeletionsOfASessionEndingWithoutQuitAreReportedAsKept) {
         EXPECT_TRUE(rig.session.Committed()[0].empty());
         const std::string& reason = result.report[row.refused - 1].reason;
         EXPECT_EQ(reason.rfind("the server did not accept the deletion: ", 0), 0u) << reason;
+        // Mail the pass wanted gone stayed: never an ordinary finish, and no copy of it left.
+        EXPECT_EQ(result.outcome, PassOutcome::DeletionsWithheld);
+        EXPECT_NE(result.withheldReason, "");
+        EXPECT_EQ(rig.Copies().size(), static_cast<std::size_t>(row.keepDays > 0 ? row.deleted : 0))
+            << "copies left";
     }
 }
 
@@ -665,10 +677,11 @@ TEST(FilterPass, PurgesCopiesOlderThanTheKeepDaysByFileTime) {
         Lines left;
     };
     const Row rows[] = {
-        {"30 days", 30, {"cur/29-days", "new/29-days"}},
+        {"30 days", 30, {"cur/1795000000.M1P1Q29.box,S=2:2,S", "new/1795000000.M1P1Q29.box,S=2"}},
         {"copies off: nothing purged",
          0,
-         {"cur/29-days", "cur/31-days", "new/29-days", "new/31-days"}},
+         {"cur/1795000000.M1P1Q29.box,S=2:2,S", "cur/1795000000.M1P1Q31.box,S=2:2,S",
+          "new/1795000000.M1P1Q29.box,S=2", "new/1795000000.M1P1Q31.box,S=2"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -678,7 +691,8 @@ TEST(FilterPass, PurgesCopiesOlderThanTheKeepDaysByFileTime) {
             std::filesystem::create_directory(rig.dir.Path() + sub);
         }
         for (const std::string name :
-             {"new/29-days", "new/31-days", "cur/29-days", "cur/31-days"}) {
+             {"new/1795000000.M1P1Q29.box,S=2", "new/1795000000.M1P1Q31.box,S=2",
+              "cur/1795000000.M1P1Q29.box,S=2:2,S", "cur/1795000000.M1P1Q31.box,S=2:2,S"}) {
             rig.dir.Write("deleted/" + name, "x\n");
             const int days = name.find("29") != std::string::npos ? 29 : 31;
             const std::time_t when =

@@ -36,6 +36,8 @@ const char* const Password = "Pw-never-in-trace";
 constexpr int ReceiveTimeoutMs = 200;
 // Room for a line across the client's 64 KiB read-ahead block.
 constexpr std::size_t MaxInput = 1 << 17;
+// What the session says when a reply came where none was due.
+const char* const UnaskedText = "where no reply was due";
 
 // One listening socket for the whole run, so that each input costs one connection only.
 int Listener(std::uint16_t& port) {
@@ -142,8 +144,9 @@ struct Outcome {
     bool hasIds = false;
     bool pipelining = false;
     std::vector<HeaderSummary> summaries;
-    std::string sent;   // every octet the client sent, as the server side received it
-    bool reset = false; // the client's close reset the connection; `sent` may lack its end
+    std::string sent;     // every octet the client sent, as the server side received it
+    bool reset = false;   // the client's close reset the connection; `sent` may lack its end
+    bool unasked = false; // the session met a reply where none was due
 
     // The fields in which two runs differ, empty when they agree; the octets sent count only
     // where both connections ended cleanly.
@@ -203,12 +206,14 @@ Outcome RunSession(const std::string& input, bool traced, std::size_t piece) {
             if (out.opened) {
                 out.summaries = session.FetchHeaderSummaries({});
                 session.Quit();
+                out.unasked = session.FailureReason().find(UnaskedText) != std::string::npos;
             }
         } catch (const SessionTimeout& e) {
             FUZZ_CHECK(false, "the session waited for input after the server closed: %s", e.what());
         } catch (const MailError& e) {
             out.error = e.what();
             out.listing = session.Listing();
+            out.unasked = out.error.find(UnaskedText) != std::string::npos;
         } catch (const std::exception& e) {
             FUZZ_CHECK(false, "the session raised %s", e.what());
         }
@@ -279,6 +284,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
     const Outcome traced = RunSession(input, true, 0);
     const Outcome quiet = RunSession(input, false, 13);
+    if (traced.unasked != quiet.unasked) {
+        // Whether a reply nobody asked for is seen before the next command goes out depends
+        // on when its octets arrive: the run that saw it must have stopped sooner, never sent
+        // more.
+        const Outcome& early = traced.unasked ? traced : quiet;
+        const Outcome& late = traced.unasked ? quiet : traced;
+        FUZZ_CHECK(early.reset || late.reset ||
+                       late.sent.compare(0, early.sent.size(), early.sent) == 0,
+                   "the run that saw an unasked reply sent %s, the other %s",
+                   FuzzPrintable(early.sent).c_str(), FuzzPrintable(late.sent).c_str());
+        return 0;
+    }
     const std::string differences = traced.Differences(quiet);
     FUZZ_CHECK(differences.empty(), "traced and untraced sessions differ in: %s",
                differences.c_str());

@@ -242,25 +242,31 @@ TEST(Pop3Faults, MisbehavingServers) {
         };
     };
     const std::vector<Row> rows = {
-        {"stray empty line after a TOP reply: out of step, no QUIT",
+        {"stray empty line after a TOP reply: out of step, no further command",
          [](ScriptPeer& p) {
              Login(p);
              Listing(p, {"1 10", "2 20"});
-             p.Client("TOP 2 1").Server("+OK").Server("From: spam").Server(".").Server("");
-             p.Client("TOP 1 1");
+             p.Client("TOP 2 1").Raw("+OK\r\nFrom: spam\r\n.\r\n\r\n");
          },
          {1},
-         errorHas("ProtocolError: The server's reply \"\" is neither +OK nor -ERR")},
+         errorHas("ProtocolError: The server sent \"\" before the next command went out")},
         {"unstuffed dot in a body: the rest is out of step",
          [](ScriptPeer& p) {
              Login(p);
              Listing(p, {"1 10", "2 20"});
-             p.Client("TOP 2 1").Server("+OK").Server("From: spam").Server("").Server(".");
-             p.Server("rest of the body").Server(".");
-             p.Client("TOP 1 1");
+             p.Client("TOP 2 1").Raw("+OK\r\nFrom: spam\r\n\r\n.\r\nrest of the body\r\n.\r\n");
          },
          {2},
-         errorHas("\"rest of the body\" is neither +OK nor -ERR")},
+         errorHas("\"rest of the body\" before the next command went out")},
+        {"stray empty line after a TOP reply that came late: neither +OK nor -ERR",
+         [](ScriptPeer& p) {
+             Login(p);
+             Listing(p, {"1 10", "2 20"});
+             p.Client("TOP 2 1").Server("+OK").Server("From: spam").Server(".");
+             p.Client("TOP 1 1").Server("");
+         },
+         {1},
+         errorHas("ProtocolError: The server's reply \"\" is neither +OK nor -ERR")},
         {"reordered listing",
          [](ScriptPeer& p) {
              Login(p);
@@ -325,15 +331,23 @@ TEST(Pop3Faults, MisbehavingServers) {
          },
          {},
          [](const Outcome& o) { EXPECT_EQ(QuitOutcome::Confirmed, o.quit) << o.error; }},
-        {"endless line: the 64 KiB cap ends it",
+        {"line past 64 KiB: read through, that header not whole, the next one read",
          [](ScriptPeer& p) {
              Login(p);
-             Listing(p, {"1 10"});
-             p.Client("TOP 1 1").Server("+OK").Raw(std::string(300 * 1024, 'x'));
+             Listing(p, {"1 10", "2 20"});
+             p.Client("TOP 2 1").Server("+OK").Raw("X-Long: " + std::string(1024 * 1024, 'x'));
+             p.Server("").Server(".");
+             p.Client("TOP 1 1").Server("+OK").Server("From: next").Server(".");
+             p.Client("QUIT").Server("+OK");
          },
-         {1},
-         errorHas("ProtocolError: The server sent a line longer than 64 KiB")},
-        {"endless TOP reply: the 4 MiB cap ends it",
+         {},
+         [](const Outcome& o) {
+             EXPECT_EQ((std::vector<std::string>{"1 whole [next||<no subject>]",
+                                                 "2 part [||<no subject>]"}),
+                       o.summaries);
+             EXPECT_EQ(QuitOutcome::Confirmed, o.quit) << o.error;
+         }},
+        {"TOP reply past 4 MiB: read through, not whole, the session goes on",
          [](ScriptPeer& p) {
              Login(p);
              Listing(p, {"1 10"});
@@ -345,9 +359,14 @@ TEST(Pop3Faults, MisbehavingServers) {
              for (int i = 0; i < 3; ++i) {
                  p.Raw(folded); // 3 x 1.9 MB
              }
+             p.Server(".").Client("QUIT").Server("+OK");
          },
-         {1},
-         errorHas("reply grew past 4096 KiB")},
+         {},
+         [](const Outcome& o) {
+             ASSERT_EQ(o.summaries.size(), 1u);
+             EXPECT_EQ(o.summaries[0].substr(0, 8), "1 part [") << "not whole";
+             EXPECT_EQ(QuitOutcome::Confirmed, o.quit) << o.error;
+         }},
         {"drip feed: the reply must be whole within the receive time-out",
          [](ScriptPeer& p) { p.Trickle("+OK " + std::string(300, 'a') + "\r\n"); },
          {},
@@ -373,7 +392,7 @@ TEST(Pop3Faults, MisbehavingServers) {
              EXPECT_EQ(QuitOutcome::Unconfirmed, o.quit);
              EXPECT_EQ("The server did not answer QUIT", o.failure);
          }},
-        {"refused QUIT: unconfirmed, closed",
+        {"refused QUIT: refused, closed",
          [](ScriptPeer& p) {
              Login(p);
              Listing(p, {"1 10"});
@@ -382,7 +401,7 @@ TEST(Pop3Faults, MisbehavingServers) {
          },
          {},
          [](const Outcome& o) {
-             EXPECT_EQ(QuitOutcome::Unconfirmed, o.quit);
+             EXPECT_EQ(QuitOutcome::Refused, o.quit);
              EXPECT_EQ("-ERR cannot commit", o.failure);
          }},
         {"refused greeting: nothing is sent",
