@@ -83,6 +83,12 @@ const char* VerdictWord(Verdict verdict) {
 }
 
 std::string ReportLine(const ReportEntry& entry) {
-    return std::string(VerdictWord(entry.verdict)) + " [" + entry.fromText + "] [" +
-           entry.subjectText + "]";
+    std::string line = std::string(VerdictWord(entry.verdict)) + " [" + entry.fromText + "] [" +
+                       entry.subjectText + "]";
+    // Mail that stayed on the server, or may have, says why on its own line.
+    if (!entry.reason.empty() &&
+        (entry.verdict == Verdict::Kept || entry.verdict == Verdict::DeleteUnconfirmed)) {
+        line += " (" + DisplayText(entry.reason) + ")";
+    }
+    return line;
 }

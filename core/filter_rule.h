@@ -47,5 +47,6 @@ ReportEntry MakeReportEntry(Verdict verdict, const HeaderSummary& summary);
 // The verdict's word as the report opens with it: "*Accept*", "*Delete unconfirmed*", ...
 const char* VerdictWord(Verdict verdict);
 
-// VerdictWord + " [" + fromText + "] [" + subjectText + "]"
+// VerdictWord + " [" + fromText + "] [" + subjectText + "]", and for a kept or unconfirmed
+// message with a reason, " (" + reason + ")"
 std::string ReportLine(const ReportEntry& entry);

@@ -1,6 +1,7 @@
 // The pass log is appended, not replaced: a failed write loses at most this pass's lines.
 #include "core/pass_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,21 +60,37 @@ std::vector<std::string> PassLogLines(const PassLogRecord& record,
     return lines;
 }
 
-void AppendPassLog(const std::string& path, const std::vector<std::string>& lines,
-                   std::size_t rotateAt) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && static_cast<std::size_t>(info.st_size) > rotateAt) {
-        const std::string older = path + ".1";
-        if (::rename(path.c_str(), older.c_str()) != 0) {
-            throw FileError(older, std::strerror(errno));
+namespace {
+
+// Moves the full log aside: to path.1, or, where that name is blocked by something that is not
+// a plain file (a directory), to the next free name, so the log keeps rotating. Where no name
+// can be used the log grows on rather than lose lines.
+void Rotate(const std::string& path) {
+    for (int n = 1; n <= 9; ++n) {
+        const std::string older = path + "." + std::to_string(n);
+        struct stat info {};
+        // rename replaces a file or a link by that name and never follows the link.
+        if (::lstat(older.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+            !S_ISLNK(info.st_mode)) {
+            continue;
+        }
+        if (::rename(path.c_str(), older.c_str()) == 0) {
+            return;
         }
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+}
+
+void AppendChunk(const std::string& path, const std::string& text) {
+    // Never through a link: the log is the program's own file in the data directory.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        throw FileError(path, std::strerror(errno));
+        const int error = errno;
+        throw FileError(path, error == ELOOP ? std::string("it is a symbolic link; the log is "
+                                                           "never written through one")
+                                             : std::strerror(error));
     }
     // One write, so a pass's lines are not interleaved with anything else appended.
-    const std::string text = JoinCrLf(lines);
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -90,4 +107,32 @@ void AppendPassLog(const std::string& path, const std::vector<std::string>& line
     if (::close(fd) != 0) {
         throw FileError(path, std::strerror(errno));
     }
+}
+
+} // namespace
+
+void AppendPassLog(const std::string& path, const std::vector<std::string>& lines,
+                   std::size_t rotateAt) {
+    // A long pass is written in runs of at most rotateAt octets, rotating between them, so
+    // the log stays bounded even within one pass.
+    std::size_t next = 0;
+    do {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0) {
+            if (S_ISLNK(info.st_mode)) {
+                throw FileError(path, "it is a symbolic link; the log is never written through "
+                                      "one");
+            }
+            if (static_cast<std::size_t>(info.st_size) > rotateAt) {
+                Rotate(path);
+            }
+        }
+        std::string text;
+        while (next < lines.size() && (text.empty() || text.size() + lines[next].size() + 2 <=
+                                                           std::max<std::size_t>(rotateAt, 1))) {
+            text += lines[next++];
+            text += "\r\n";
+        }
+        AppendChunk(path, text);
+    } while (next < lines.size());
 }

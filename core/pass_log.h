@@ -32,8 +32,10 @@ std::string LocalIsoTime(std::chrono::system_clock::time_point time);
 std::vector<std::string> PassLogLines(const PassLogRecord& record,
                                       const std::vector<ReportEntry>& entries);
 
-// Appends the lines, each ended by CR LF, to the log at path. A log already larger than
-// rotateAt octets is first renamed to path + ".1" (replacing it). Throws FileError; the
-// lines already on disk stay.
+// Appends the lines, each ended by CR LF, to the log at path (created 0600, never through a
+// symbolic link). A log already larger than rotateAt octets is first renamed to path + ".1"
+// (replacing it; where a directory blocks that name, the next free ".2", ".3", ...); lines
+// past rotateAt octets are written in further runs, rotating between them. Throws
+// FileError; the lines already on disk stay. The log thus stays below twice rotateAt.
 void AppendPassLog(const std::string& path, const std::vector<std::string>& lines,
                    std::size_t rotateAt = 1024 * 1024);

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <optional>
 #include <utility>
 
@@ -77,34 +77,14 @@ std::string SaveTarget(const std::string& path) {
     return path;
 }
 
-// The process's file-creation mask, read without changing it (umask() would briefly
-// clear it for every thread). Unknown when /proc is not there.
-std::optional<mode_t> CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            try {
-                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// The mode for the new file: an existing file keeps its own, a new one gets what creating
-// it directly would give; unknown leaves the temporary file's private 0600.
+// The mode for the new file: an existing file keeps its own; a new one is the user's alone,
+// as every file of the data directory is.
 std::optional<mode_t> ModeFor(const std::string& target) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         return st.st_mode & 07777;
     }
-    if (const std::optional<mode_t> mask = CurrentUmask()) {
-        return 0666 & ~*mask;
-    }
-    return std::nullopt;
+    return static_cast<mode_t>(0600);
 }
 
 const char* FileTypeName(mode_t mode) {
@@ -137,14 +117,34 @@ void WriteAll(int fd, const std::string& path, std::string_view content) {
     }
 }
 
-// For a directory the user may not write into but a file there that they may: the file is
-// overwritten where it is, then cut to its new length and flushed.
+// For a directory the user may not write into but a file there that they may: the whole new
+// size is reserved first, so a full disk refuses the save before a byte changes; then the
+// file is overwritten where it is, cut to its new length and flushed. Should a write still
+// fail, the file is cut after its last whole line, so no partial entry is left to be read.
 void WriteInPlace(const std::string& path, const std::string& target, std::string_view content) {
     Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
         throw FileError(path, Reason("cannot write", errno));
     }
-    WriteAll(fd.Get(), path, content);
+    if (!content.empty()) {
+        const int reserved = ::posix_fallocate(fd.Get(), 0, static_cast<off_t>(content.size()));
+        if (reserved != 0) {
+            throw FileError(path, Reason("cannot reserve room for the new content", reserved) +
+                                      " (the directory cannot take a new file, so the file "
+                                      "was left as it was)");
+        }
+    }
+    try {
+        WriteAll(fd.Get(), path, content);
+    } catch (const FileError&) {
+        off_t written = ::lseek(fd.Get(), 0, SEEK_CUR);
+        const std::size_t done =
+            written > 0 ? std::min(static_cast<std::size_t>(written), content.size()) : 0;
+        const std::size_t lineEnd = content.substr(0, done).find_last_of("\r\n");
+        ::ftruncate(fd.Get(),
+                    lineEnd == std::string_view::npos ? 0 : static_cast<off_t>(lineEnd + 1));
+        throw;
+    }
     if (::ftruncate(fd.Get(), static_cast<off_t>(content.size())) != 0 || ::fsync(fd.Get()) != 0) {
         throw FileError(path, Reason("cannot write", errno));
     }
@@ -212,7 +212,8 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 }
 
 void EnsureFileExists(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // The data directory's files are the user's alone.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
         Fd created(fd);
         if (created.Close() != 0) {

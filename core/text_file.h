@@ -29,7 +29,7 @@ std::string LowerAZ(std::string_view text);
 // Splits text held in memory into lines by the reading rules above.
 std::vector<std::string> SplitTextLines(std::string_view text);
 
-// Creates an empty file at path when nothing exists there. Throws FileError.
+// Creates an empty file (mode 0600) at path when nothing exists there. Throws FileError.
 void EnsureFileExists(const std::string& path);
 
 // Reads the whole file and splits it into lines. Something that is not a regular file (a
@@ -46,7 +46,8 @@ std::string JoinCrLf(const std::vector<std::string>& lines);
 // Replaces the file at path with content: writes a temporary file in the same directory,
 // flushes it to disk and renames it over the old one. On failure the old file is whole,
 // the temporary file is removed, and FileError names path and the reason. An existing file
-// the user may not write is refused before anything is written. Where the directory is
-// not writable but the file is, the file is overwritten in place and flushed instead (a
-// failure then can leave it partly written).
+// the user may not write is refused before anything is written; a new file gets mode 0600.
+// Where the directory is not writable but the file is, the whole new size is reserved in
+// the file (posix_fallocate) and the file overwritten in place and flushed; when the room
+// cannot be reserved the file is left untouched and the error says so.
 void WriteFileAtomically(const std::string& path, std::string_view content);

@@ -98,16 +98,17 @@ void TrustedList::Clear() {
 
 void TrustedList::Load(const std::string& path) {
     EnsureFileExists(path);
-    std::vector<std::string> lines = ReadTextLines(path);
-    // An editor's UTF-8 byte-order mark is no part of the first entry.
+    const std::vector<std::string> lines = ReadTextLines(path);
+    // An editor's UTF-8 byte-order mark is no part of an entry, also where two files were
+    // joined and one's mark now opens a later line.
     static constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-    if (!lines.empty() && std::string_view(lines.front()).starts_with(ByteOrderMark)) {
-        lines.front().erase(0, ByteOrderMark.size());
-    }
     std::vector<std::string> added;
     added.reserve(lines.size());
     for (const std::string& line : lines) {
         std::string text = Trim(line);
+        while (std::string_view(text).starts_with(ByteOrderMark)) {
+            text = Trim(std::string_view(text).substr(ByteOrderMark.size()));
+        }
         if (!text.empty()) {
             added.push_back(kind_ == Kind::LowerCase ? LowerAZ(text) : std::move(text));
         }

@@ -44,8 +44,8 @@ public:
 
     void Clear();
 
-    // Adds the entries of the list file at path (created empty when missing): a UTF-8
-    // byte-order mark at the very start dropped, each line trimmed, empty lines skipped,
+    // Adds the entries of the list file at path (created empty when missing): each line
+    // trimmed, UTF-8 byte-order marks at its start dropped, empty lines skipped,
     // each entry at its sorted place after its equals; a stamp list then selects its last
     // entry when anything was added. Throws FileError (also for something that is not a
     // regular file); the list is then unchanged.

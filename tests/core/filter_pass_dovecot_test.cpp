@@ -74,9 +74,11 @@ std::string WithLfLineEnds(std::string text) {
     return out;
 }
 
+// The report lines without the reasons of kept messages (checked on their own).
 Lines ReportLines(const PassResult& result) {
     Lines lines;
-    for (const ReportEntry& entry : result.report) {
+    for (ReportEntry entry : result.report) {
+        entry.reason.clear();
         lines.push_back(ReportLine(entry));
     }
     return lines;

@@ -100,9 +100,11 @@ struct PassRig {
     }
 };
 
+// The report lines without the reasons of kept messages (checked on their own).
 Lines ReportLines(const PassResult& result) {
     Lines lines;
-    for (const ReportEntry& entry : result.report) {
+    for (ReportEntry entry : result.report) {
+        entry.reason.clear();
         lines.push_back(ReportLine(entry));
     }
     return lines;

@@ -226,6 +226,16 @@ TEST(ReportLine, LiteralsAroundTheDecodedTextsOnOneLine) {
         const HeaderSummary summary = Summary(Header("=?x?=", "", "=?y?="), row.decoded);
         EXPECT_EQ(ReportLine(MakeReportEntry(row.verdict, summary)), row.line) << row.name;
     }
+    // Mail that stayed (or may have) says why on its line; the others never carry a reason.
+    ReportEntry entry =
+        MakeReportEntry(Verdict::Kept, Summary(Header("a", "", "b"), Header("a", "", "b")));
+    entry.reason = "the copy could not be made:\tdisk full";
+    EXPECT_EQ(ReportLine(entry), "*Kept* [a] [b] (the copy could not be made: disk full)");
+    entry.verdict = Verdict::DeleteUnconfirmed;
+    EXPECT_EQ(ReportLine(entry), "*Delete unconfirmed* [a] [b] (the copy could not be made: disk "
+                                 "full)");
+    entry.verdict = Verdict::Delete;
+    EXPECT_EQ(ReportLine(entry), "*Delete* [a] [b]");
 }
 
 } // namespace

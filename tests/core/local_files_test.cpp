@@ -97,7 +97,7 @@ TEST(NotARegularFile, RefusedAtLoadWithoutBlocking) {
     }
 }
 
-TEST(ByteOrderMark, AtTheVeryStartIsNoPartOfTheFirstEntryAndIsNeverWritten) {
+TEST(ByteOrderMark, AtTheStartOfAnyEntryIsNoPartOfItAndIsNeverWritten) {
     struct Row {
         const char* name;
         std::string content;
@@ -109,11 +109,18 @@ TEST(ByteOrderMark, AtTheVeryStartIsNoPartOfTheFirstEntryAndIsNeverWritten) {
          "Ann@Example.org\r\nbob@example.org\r\n",
          {"ann@example.org", "bob@example.org"}},
         {"mark then blank line", "\xEF\xBB\xBF\r\nbob@example.org\r\n", {"bob@example.org"}},
-        {"mark on a later line stays",
+        {"mark on a later line (two files joined) goes too",
          "bob@example.org\r\n\xEF\xBB\xBF"
          "ann@example.org\r\n",
-         {"bob@example.org", "\xEF\xBB\xBF"
-                             "ann@example.org"}},
+         {"ann@example.org", "bob@example.org"}},
+        {"blanks, then two marks, then blanks",
+         "  \xEF\xBB\xBF\xEF\xBB\xBF carl@example.org\r\n",
+         {"carl@example.org"}},
+        {"a mark inside an entry stays",
+         "ann\xEF\xBB\xBF"
+         "@example.org\r\n",
+         {"ann\xEF\xBB\xBF"
+          "@example.org"}},
         {"half a mark stays",
          "\xEF\xBB"
          "ann@example.org\r\n",
@@ -128,6 +135,11 @@ TEST(ByteOrderMark, AtTheVeryStartIsNoPartOfTheFirstEntryAndIsNeverWritten) {
         rig.core.AddSender("z@example.org");
         rig.core.SaveSenderList();
         EXPECT_NE(rig.dir.Read("sender.lst").rfind("\xEF\xBB\xBF", 0), 0u) << row.name;
+        // A save and a reload give the same list.
+        CoreRig again;
+        again.dir.Write("sender.lst", rig.dir.Read("sender.lst"));
+        again.core.LoadSenderList();
+        EXPECT_EQ(again.core.Senders().Entries(), rig.core.Senders().Entries()) << row.name;
     }
 }
 
@@ -291,6 +303,29 @@ TEST(Permissions, AReadOnlyDirectoryWithAWritableFileIsWrittenInPlace) {
     ::chmod(rig.dir.Path().c_str(), 0755);
     EXPECT_EQ(rig.dir.Read("stamp.lst"), "B 01/01/2030\r\n");
     EXPECT_EQ(rig.dir.Names(), Lines{"stamp.lst"});
+}
+
+// A full disk in a read-only directory: the room for the new list cannot be reserved, so
+// the old list stays whole (never a cut entry that would trust more than it says).
+TEST(Permissions, AFullDiskInAReadOnlyDirectoryLeavesTheListWhole) {
+    RUN_AS_NORMAL_USER();
+    CoreRig rig;
+    const std::string old = "user01@example.org\r\nuser02@example.org\r\nuser03@example.org\r\n";
+    rig.dir.Write("sender.lst", old);
+    rig.core.LoadSenderList();
+    rig.core.AddSender("aaa-new@example.org");
+    ASSERT_EQ(::chmod(rig.dir.Path().c_str(), 0555), 0);
+    std::string error;
+    {
+        FileSizeLimit limit(old.size() + 4); // the disk has room for a few octets more
+        ASSERT_TRUE(limit.Ok());
+        error = ErrorOf([&] { rig.core.SaveSenderList(); });
+    }
+    ::chmod(rig.dir.Path().c_str(), 0755);
+    EXPECT_NE(error.find("cannot reserve room for the new content"), std::string::npos) << error;
+    EXPECT_NE(error.find("left as it was"), std::string::npos) << error;
+    EXPECT_EQ(rig.dir.Read("sender.lst"), old);
+    EXPECT_EQ(rig.dir.Names(), Lines{"sender.lst"});
 }
 
 TEST(Permissions, TheStartUpPasswordMoveLeavesAReadOnlyUserInfoAsItIs) {

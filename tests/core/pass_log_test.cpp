@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,41 @@ TEST(PassLog, AppendsWithCrLfAndRotatesPastOneMebibyte) {
             EXPECT_EQ(dir.Read("filter.log.1"), "the older log");
         }
     }
+}
+
+TEST(PassLog, RotationGoesOnPastABlockedNameAndWithinALongPass) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("filter.log.1"));
+    dir.Write("filter.log", std::string(200, 'o'));
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100; ++i) {
+        lines.push_back("line " + std::to_string(i) + std::string(40, '.'));
+    }
+
+    AppendPassLog(dir.File("filter.log"), lines, 1000);
+
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("filter.log.1")));
+    // What it held before the last run, and one run of lines at most.
+    const std::string now = dir.Read("filter.log");
+    EXPECT_LE(now.size(), 2000u);
+    EXPECT_NE(now.find("line 99."), std::string::npos) << "the last line is in the log";
+    EXPECT_TRUE(dir.Exists("filter.log.2")) << "rotated past the blocked name";
+    EXPECT_LE(dir.Read("filter.log.2").size(), 2000u);
+    EXPECT_EQ(dir.Read("filter.log.2").find("oooo"), std::string::npos) << "rotated more than once";
+}
+
+TEST(PassLog, NeverWritesThroughASymbolicLink) {
+    TempDir dir;
+    dir.Write("elsewhere", "not a log\n");
+    std::filesystem::create_symlink(dir.File("elsewhere"), dir.File("filter.log"));
+    try {
+        AppendPassLog(dir.File("filter.log"), {"x"});
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_NE(std::string(error.what()).find("symbolic link"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(dir.Read("elsewhere"), "not a log\n");
 }
 
 TEST(PassLog, LogThatCannotBeWrittenNamesItsPath) {

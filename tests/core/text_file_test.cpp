@@ -173,18 +173,20 @@ mode_t ModeOf(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-TEST(WriteFileAtomicallyTest, KeepsTheModeOfAReplacedFileAndGivesANewOneTheUsualMode) {
+TEST(WriteFileAtomicallyTest, KeepsTheModeOfAReplacedFileAndGivesANewOneTheUsersAlone) {
     TempDir dir;
     dir.Write("old.lst", "old\r\n");
     ASSERT_EQ(::chmod(dir.File("old.lst").c_str(), 0604), 0);
     WriteFileAtomically(dir.File("old.lst"), "new\r\n");
     EXPECT_EQ(ModeOf(dir.File("old.lst")), 0604u);
 
-    // A new file gets what creating it directly would give, not the temporary's 0600.
-    const mode_t saved = ::umask(027);
+    // A new file is the user's alone, whatever the file-creation mask would allow.
+    const mode_t saved = ::umask(022);
     WriteFileAtomically(dir.File("new.lst"), "new\r\n");
+    EnsureFileExists(dir.File("empty.lst"));
     ::umask(saved);
-    EXPECT_EQ(ModeOf(dir.File("new.lst")), 0640u);
+    EXPECT_EQ(ModeOf(dir.File("new.lst")), 0600u);
+    EXPECT_EQ(ModeOf(dir.File("empty.lst")), 0600u);
 }
 
 TEST(WriteFileAtomicallyTest, SavesThroughASymbolicLinkIntoItsTarget) {

@@ -1,6 +1,6 @@
 // The list-file reader: SplitTextLines on the octets in memory, ReadTextLines and
-// TrustedList::Load of both kinds on the same octets in a file (a leading byte-order mark
-// dropped), and a save and reload.
+// TrustedList::Load of both kinds on the same octets in a file (byte-order marks at the
+// start of an entry dropped), and a save and reload.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -62,11 +62,12 @@ void CheckList(TrustedList::Kind kind, const std::string& path,
     // The expected list: trimmed non-empty lines, lower-cased for a LowerCase list, in a
     // stable case-insensitive order (equal entries keep the file's order).
     std::vector<std::string> expected;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        // A UTF-8 byte-order mark at the very start belongs to no entry.
-        const std::string& line = lines[i];
-        const bool marked = i == 0 && line.rfind("\xEF\xBB\xBF", 0) == 0;
-        std::string text = Trim(marked ? line.substr(3) : line);
+    for (const std::string& line : lines) {
+        // UTF-8 byte-order marks at the start of an entry belong to no entry.
+        std::string text = Trim(line);
+        while (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+            text = Trim(text.substr(3));
+        }
         if (!text.empty()) {
             expected.push_back(kind == TrustedList::Kind::LowerCase ? LowerAZ(text) : text);
         }
