@@ -6,8 +6,6 @@
 #include "mail/imap_session_parts.h"
 #include "mail/mail_errors.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 
 using namespace imap_parts;
@@ -84,15 +82,6 @@ bool HoldsLineBreakOrNul(const std::string& text) {
     return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-std::string Base64(const std::string& octets) {
-    std::string out(4 * ((octets.size() + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                       reinterpret_cast<const unsigned char*>(octets.data()),
-                                       static_cast<int>(octets.size()));
-    out.resize(static_cast<std::size_t>(length));
-    return out;
-}
-
 bool ParseDecimal(const std::string& text, std::uint32_t& value) {
     if (text.empty() || text.size() > 10 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -127,19 +116,20 @@ void ImapSession::CheckCredentials() const {
         throw MailError("The user id contains a line break or NUL character; nothing was sent "
                         "to the server");
     }
-    if (HoldsLineBreakOrNul(account_.password)) {
+    if (HoldsLineBreakOrNul(account_.password) || HoldsLineBreakOrNul(account_.accessToken)) {
         throw MailError("The password contains a line break or NUL character; nothing was sent "
                         "to the server");
     }
 }
 
 std::string ImapSession::Scrubbed(std::string text) const {
-    const std::string& password = account_.password;
-    if (password.empty()) {
-        return text;
-    }
-    for (std::size_t at; (at = text.find(password)) != std::string::npos;) {
-        text.replace(at, password.size(), "*****");
+    for (const std::string* secret : {&account_.password, &account_.accessToken}) {
+        if (secret->empty()) {
+            continue;
+        }
+        for (std::size_t at; (at = text.find(*secret)) != std::string::npos;) {
+            text.replace(at, secret->size(), "*****");
+        }
     }
     return text;
 }
@@ -381,67 +371,39 @@ bool ImapSession::AskCapabilities() {
     return true;
 }
 
+const std::string& ImapSession::Secret() const {
+    return account_.signIn == SignIn::OAuth2 ? account_.accessToken : account_.password;
+}
+
 bool ImapSession::LogIn() {
-    const bool plain = HasCapability("AUTH=PLAIN");
-    const bool initialResponse = HasCapability("SASL-IR");
-    if (HasCapability("LOGINDISABLED") && !plain) {
+    const bool token = account_.signIn == SignIn::OAuth2;
+    std::vector<std::string> offered;
+    for (const std::string& capability : capabilities_) {
+        if (capability.rfind("AUTH=", 0) == 0) {
+            offered.push_back(capability.substr(5));
+        }
+    }
+    const std::optional<SaslMechanism> mechanism = ChooseSaslMechanism(
+        offered, token ? SaslCredentialKind::BearerToken : SaslCredentialKind::Password,
+        account_.allowOAuthBearer);
+    if (!mechanism && token) {
+        Drop();
+        throw MailError("The server offers no OAuth 2.0 sign-in (XOAUTH2 or OAUTHBEARER); the "
+                        "access token was not sent");
+    }
+    if (!mechanism && HasCapability("LOGINDISABLED")) {
         Drop();
         throw MailError("The server allows no login on this connection without TLS; choose "
                         "SSL/TLS or STARTTLS. The password was not sent");
     }
+    const bool initialResponse = HasCapability("SASL-IR");
     // The capabilities may change with the login; the server's new list is read after it.
     capabilities_.clear();
-    std::string reply;
-    Status status = Status::Lost;
-    if (plain) {
-        const std::string response = Base64(std::string(1, '\0') + account_.userId +
-                                            std::string(1, '\0') + account_.password);
-        if (initialResponse) {
-            status =
-                Command("AUTHENTICATE PLAIN " + response, reply, {}, "AUTHENTICATE PLAIN *****");
-        } else {
-            bool ended = false;
-            if (!SendTagged("AUTHENTICATE PLAIN", {})) {
-                Lost();
-                return false;
-            }
-            status = AwaitContinuation(reply, ended);
-            if (status == Status::Ok && !ended) {
-                if (!connection_.SendLines({response}, {"*****"})) {
-                    Lost();
-                    return false;
-                }
-                status = AwaitTagged(reply, {}, 64 * 1024);
-            }
-        }
-    } else if (Quotable(account_.userId) && Quotable(account_.password)) {
-        status = Command("LOGIN " + Quoted(account_.userId) + " " + Quoted(account_.password),
-                         reply, {}, "LOGIN " + Quoted(account_.userId) + " *****");
-    } else {
-        // Octets above 127 cannot be quoted: both go as literals, each after the server's "+".
-        const std::string user = "{" + std::to_string(account_.userId.size()) + "}";
-        const std::string pass = "{" + std::to_string(account_.password.size()) + "}";
-        bool ended = false;
-        if (!SendTagged("LOGIN " + user, {})) {
-            Lost();
-            return false;
-        }
-        status = AwaitContinuation(reply, ended);
-        if (status == Status::Ok && !ended) {
-            if (!connection_.SendLines({account_.userId + " " + pass})) {
-                Lost();
-                return false;
-            }
-            status = AwaitContinuation(reply, ended);
-            if (status == Status::Ok && !ended) {
-                if (!connection_.SendLines({account_.password}, {"*****"})) {
-                    Lost();
-                    return false;
-                }
-                status = AwaitTagged(reply, {}, 64 * 1024);
-            }
-        }
+    if (mechanism) {
+        return Authenticate(*mechanism, initialResponse);
     }
+    std::string reply;
+    const Status status = LoginCommand(reply);
     if (status == Status::Ok) {
         return true;
     }
@@ -451,6 +413,126 @@ bool ImapSession::LogIn() {
         failure_ = why;
     }
     return false;
+}
+
+ImapSession::Status ImapSession::LoginCommand(std::string& reply) {
+    if (Quotable(account_.userId) && Quotable(account_.password)) {
+        return Command("LOGIN " + Quoted(account_.userId) + " " + Quoted(account_.password), reply,
+                       {}, "LOGIN " + Quoted(account_.userId) + " *****");
+    }
+    // Octets above 127 cannot be quoted: both go as literals, each after the server's "+".
+    const std::string user = "{" + std::to_string(account_.userId.size()) + "}";
+    const std::string pass = "{" + std::to_string(account_.password.size()) + "}";
+    bool ended = false;
+    if (!SendTagged("LOGIN " + user, {})) {
+        return Lost();
+    }
+    Status status = AwaitContinuation(reply, ended);
+    if (status != Status::Ok || ended) {
+        return status;
+    }
+    if (!connection_.SendLines({account_.userId + " " + pass})) {
+        return Lost();
+    }
+    status = AwaitContinuation(reply, ended);
+    if (status != Status::Ok || ended) {
+        return status;
+    }
+    if (!connection_.SendLines({account_.password}, {"*****"})) {
+        return Lost();
+    }
+    return AwaitTagged(reply, {}, 64 * 1024);
+}
+
+bool ImapSession::Authenticate(SaslMechanism mechanism, bool inlineResponse) {
+    const std::string name = SaslMechanismName(mechanism);
+    const ServerAddress address =
+        ParseServerAddress(account_.server, ImapDefaultPort(account_.security));
+    std::unique_ptr<SaslClient> client =
+        SaslClient::Make(mechanism, {account_.userId, Secret(), address.host, address.port});
+    const std::string initial = Base64Encode(client->InitialResponse());
+    const auto fail = [this](const std::string& why, bool impostor) {
+        Drop();
+        if (impostor) {
+            throw MailError(why + "; the session was closed without sending anything more");
+        }
+        throw ProtocolError(why + "; the session was closed");
+    };
+    const std::string command = "AUTHENTICATE " + name;
+    if (!(inlineResponse
+              ? SendTagged(command + " " + (initial.empty() ? "=" : initial), command + " *****")
+              : SendTagged(command, {}))) {
+        Lost();
+        return false;
+    }
+    bool initialSent = inlineResponse;
+    bool refused = false;
+    std::string refusal;
+    for (;;) {
+        std::string reply;
+        bool ended = false;
+        const Status status = AwaitContinuation(reply, ended);
+        if (status == Status::Lost) {
+            return false;
+        }
+        if (ended) {
+            if (status != Status::Ok) {
+                const std::string why = "The server refused the sign-in (" + name +
+                                        "): " + (refusal.empty() ? reply : refusal + ": " + reply);
+                Logout();
+                failure_ = why;
+                return false;
+            }
+            if (refused) {
+                fail("The server accepted a sign-in it had refused", false);
+            }
+            if (const std::optional<std::string> why = client->Success(std::nullopt)) {
+                fail(*why, true);
+            }
+            return true;
+        }
+        if (refused) {
+            fail("The server sent another challenge after the sign-in was refused", false);
+        }
+        if (!initialSent) {
+            if (!reply.empty()) {
+                fail("The server sent a " + name + " challenge before the client's first message",
+                     false);
+            }
+            if (!connection_.SendLines({initial}, {"*****"})) {
+                Lost();
+                return false;
+            }
+            initialSent = true;
+            continue;
+        }
+        const std::optional<std::string> decoded = Base64Decode(reply);
+        if (!decoded) {
+            fail("The server's " + name + " challenge is not base64", false);
+        }
+        const SaslStep step = client->Challenge(*decoded);
+        std::string answer;
+        switch (step.kind) {
+        case SaslStep::Kind::Respond:
+            answer = Base64Encode(step.response);
+            break;
+        case SaslStep::Kind::Refused:
+            refused = true;
+            refusal = step.reason;
+            answer = step.cancel ? std::string("*") : Base64Encode(step.response);
+            break;
+        case SaslStep::Kind::Impostor:
+            fail(step.reason, true);
+            break;
+        case SaslStep::Kind::Invalid:
+            fail(step.reason, false);
+            break;
+        }
+        if (!connection_.SendLines({answer}, {answer == "*" ? "*" : "*****"})) {
+            Lost();
+            return false;
+        }
+    }
 }
 
 bool ImapSession::Open() {

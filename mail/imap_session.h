@@ -18,6 +18,7 @@
 #include "mail/line_connection.h"
 #include "mail/mail_errors.h"
 #include "mail/pop3_account.h"
+#include "mail/sasl.h"
 
 struct ImapAccount {
     std::string server; // as typed: host, host:port, [IPv6]:port or a bare IPv6 address
@@ -25,6 +26,9 @@ struct ImapAccount {
     std::string tlsFingerprint; // SHA-256 "AB:CD:..." of a certificate the user trusts
     std::string userId;
     std::string password;
+    SignIn signIn = SignIn::Password;
+    std::string accessToken;      // OAuth2: the bearer token; the password is then unused
+    bool allowOAuthBearer = true; // off for a provider that understands XOAUTH2 only
     int connectTimeoutMs = 30000; // per address tried
     int receiveTimeoutMs = 60000; // from a command to its first response, and between responses
     int passTimeoutMs = 30 * 60 * 1000;
@@ -91,7 +95,8 @@ public:
     ImapSession& operator=(const ImapSession&) = delete;
 
     // Connects and logs in: greeting, CAPABILITY, STARTTLS where asked, then AUTHENTICATE
-    // PLAIN where offered, else LOGIN. Returns false when the connection failed or the login
+    // with the strongest SASL mechanism offered (SCRAM, PLAIN; OAUTHBEARER or XOAUTH2 for a
+    // token), else LOGIN. Returns false when the connection failed or the login
     // was refused (FailureReason says why). Throws MailError before anything is sent for a
     // user id or password holding CR, LF or NUL or an unreadable server field;
     // MailError/CertificateError when STARTTLS is refused or fails, or the server allows no
@@ -206,6 +211,13 @@ private:
     Status Lost();
     bool AskCapabilities();
     bool LogIn();
+    // One AUTHENTICATE exchange; false when refused or lost. inlineResponse: the first
+    // response rides on the command (SASL-IR, RFC 4959).
+    bool Authenticate(SaslMechanism mechanism, bool inlineResponse);
+    // LOGIN with quoted strings, or literals for octets beyond ASCII.
+    Status LoginCommand(std::string& reply);
+    // The secret the sign-in sends: the password or the access token.
+    const std::string& Secret() const;
     bool ActionsAllowed(std::uint32_t uidValidity);
     // Runs step with a failure's socket closed first, so nothing further goes out.
     template <typename Step> auto Guarded(Step&& step) -> decltype(step()) {

@@ -173,7 +173,7 @@ TEST(ImapSessionDovecot, WrongPasswordIsRefusedWithoutShowingIt) {
     ImapSession session(account);
     EXPECT_FALSE(session.Open());
     EXPECT_FALSE(session.Connected());
-    EXPECT_NE(std::string::npos, session.FailureReason().find("refused the login"))
+    EXPECT_NE(std::string::npos, session.FailureReason().find("refused the sign-in"))
         << session.FailureReason();
     EXPECT_EQ(std::string::npos, session.FailureReason().find("wrong-pw-7"));
 }
@@ -276,6 +276,44 @@ TEST(ImapSessionDovecot, TlsAndStartTls) {
             }
         }
         EXPECT_TRUE(loggedIn) << row.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImapSessionDovecot, SignsInWithTheStrongestMechanismOffered) {
+    struct Row {
+        const char* name;
+        std::string mechanisms;
+        std::string expectedCommand; // what the sign-in command begins with
+    };
+    const Row rows[] = {
+        {"SCRAM-SHA-256 before PLAIN", "plain scram-sha-256", " AUTHENTICATE SCRAM-SHA-256"},
+        {"PLAIN alone", "plain", " AUTHENTICATE PLAIN"},
+    };
+    for (const Row& row : rows) {
+        DovecotOptions options = ImapOptions();
+        options.mechanisms = row.mechanisms;
+        DovecotServer server(options);
+        std::vector<std::string> sent;
+        ImapSession session(AccountFor(server, server.ImapPort()),
+                            [&sent](const std::string& text, TraceKind kind) {
+                                if (kind == TraceKind::CommandSent) {
+                                    sent.push_back(text);
+                                }
+                            });
+        ASSERT_TRUE(session.Open()) << row.name << ": " << session.FailureReason();
+        EXPECT_TRUE(session.OpenFolder("INBOX", true)) << row.name;
+        session.Logout();
+        const bool found = std::any_of(sent.begin(), sent.end(), [&row](const std::string& s) {
+            return s.find(row.expectedCommand) != std::string::npos;
+        });
+        EXPECT_TRUE(found) << row.name;
+        for (const std::string& s : sent) {
+            EXPECT_EQ(std::string::npos, s.find(server.Password())) << row.name << ": " << s;
+        }
     }
 }
 
