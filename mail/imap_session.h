@@ -67,6 +67,21 @@ enum class ImapActionOutcome {
 // (messages so far, messages in all)
 using ImapProgress = std::function<void(std::size_t done, std::size_t total)>;
 
+// A message to fetch again: whole, or only its header.
+struct ImapRetrieveRequest {
+    std::uint32_t uid = 0;
+    bool headerOnly = false;
+    std::size_t maxOctets = 0; // more than this is refused as too large (0: 4 MiB)
+};
+
+struct ImapRetrievedMessage {
+    std::uint32_t uid = 0;
+    bool complete = false; // the server gave it whole, within its cap
+    bool tooLarge = false; // it came, but past its cap: nothing of it was kept
+    std::string content;   // as the server sent it (CR LF line ends)
+    std::string failure;   // why it is not complete
+};
+
 enum class IdleOutcome {
     NewMail,    // the server announced new messages
     Renew,      // the wait ran out (or the server ended IDLE itself); the session is fine
@@ -141,6 +156,13 @@ public:
     // Flags the messages \Deleted and, with UIDPLUS, expunges exactly them. As Move.
     std::vector<ImapActionOutcome> Delete(std::uint32_t uidValidity,
                                           const std::vector<std::uint32_t>& uids);
+
+    // Fetches the messages again (BODY.PEEK[] or BODY.PEEK[HEADER]: nothing marked seen), in
+    // sets as Move sends them; sink gets one result per request, in request order. Not
+    // connected, or another UIDVALIDITY: every one incomplete, nothing sent. Throws
+    // ProtocolError, SessionTimeout, SessionCancelled.
+    void Retrieve(std::uint32_t uidValidity, const std::vector<ImapRetrieveRequest>& requests,
+                  const std::function<void(ImapRetrievedMessage&&)>& sink);
 
     // Waits in IDLE on the open folder for at most waitMs (at most MaxIdleMs), then ends it
     // with DONE. Cancel ends the wait at once (SessionCancelled).

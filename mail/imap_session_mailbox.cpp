@@ -374,6 +374,103 @@ std::vector<ImapActionOutcome> ImapSession::Delete(std::uint32_t uidValidity,
     });
 }
 
+void ImapSession::Retrieve(std::uint32_t uidValidity,
+                           const std::vector<ImapRetrieveRequest>& requests,
+                           const std::function<void(ImapRetrievedMessage&&)>& sink) {
+    std::vector<ImapRetrievedMessage> results(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        results[i].uid = requests[i].uid;
+        results[i].failure = "The message was not fetched";
+    }
+    const bool allowed =
+        connected_ && folderOpen_ && !folderChanged_ && folder_.uidValidity == uidValidity;
+    if (allowed) {
+        Guarded([&] {
+            for (const bool headerOnly : {false, true}) {
+                std::vector<std::uint32_t> uids;
+                for (const ImapRetrieveRequest& r : requests) {
+                    uids.push_back(r.headerOnly == headerOnly ? r.uid : 0);
+                }
+                for (const UidSet& set : UidSets(uids, MaxUidSetLength)) {
+                    if (!connected_ || folderChanged_) {
+                        return;
+                    }
+                    std::size_t cap = 0;
+                    for (std::size_t i : set.indices) {
+                        cap = std::max(cap, requests[i].maxOctets == 0 ? MaxHeaderLiteral
+                                                                       : requests[i].maxOctets);
+                    }
+                    const std::string item = headerOnly ? "BODY[HEADER]" : "BODY[]";
+                    const UntaggedHandler onFetch = [&](const std::string& word, std::uint32_t,
+                                                        ImapTokenReader& reader) {
+                        if (word != "FETCH") {
+                            return;
+                        }
+                        reader.ExpectSpace();
+                        reader.Expect('(', "\"(\" before the message's data");
+                        std::optional<std::uint32_t> uid;
+                        std::optional<std::string_view> content;
+                        bool given = false;
+                        for (bool first = true; !reader.Skip(')'); first = false) {
+                            if (!first) {
+                                reader.ExpectSpace();
+                            }
+                            const std::string name = Upper(reader.Word("a fetch item"));
+                            reader.ExpectSpace();
+                            if (name == "UID") {
+                                uid = reader.Number("a UID");
+                            } else if (name == item) {
+                                given = true;
+                                content = reader.NStringView("the message");
+                            } else {
+                                reader.SkipValue();
+                            }
+                        }
+                        if (!given || !uid) {
+                            return;
+                        }
+                        for (std::size_t i : set.indices) {
+                            ImapRetrievedMessage& r = results[i];
+                            if (r.uid != *uid || r.complete || r.tooLarge) {
+                                continue;
+                            }
+                            const std::size_t limit = requests[i].maxOctets == 0
+                                                          ? MaxHeaderLiteral
+                                                          : requests[i].maxOctets;
+                            if (!content) {
+                                r.failure =
+                                    "The server gave no content for UID " + std::to_string(*uid);
+                            } else if (content->size() > limit) {
+                                r.tooLarge = true;
+                                r.failure = "The message is larger than " +
+                                            std::to_string(limit / 1024) + " KiB";
+                            } else {
+                                r.complete = true;
+                                r.content.assign(content->data(), content->size());
+                                r.failure.clear();
+                            }
+                        }
+                    };
+                    std::string reply;
+                    const Status status = Command("UID FETCH " + set.text + " (UID BODY.PEEK[" +
+                                                      (headerOnly ? "HEADER" : "") + "])",
+                                                  reply, onFetch, {}, cap + 64 * 1024);
+                    if (status == Status::No || status == Status::Bad) {
+                        for (std::size_t i : set.indices) {
+                            if (!results[i].complete && !results[i].tooLarge) {
+                                results[i].failure = "The server refused the fetch: " + reply;
+                            }
+                        }
+                    }
+                }
+            }
+        });
+    }
+    for (ImapRetrievedMessage& r : results) {
+        sink(std::move(r));
+    }
+}
+
 IdleOutcome ImapSession::Idle(int waitMs) {
     if (!connected_ || !folderOpen_) {
         return IdleOutcome::Ended;

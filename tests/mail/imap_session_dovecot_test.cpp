@@ -318,3 +318,36 @@ TEST(ImapSessionDovecot, SignsInWithTheStrongestMechanismOffered) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImapSessionDovecot, RetrieveGivesTheMessageOrItsHeaderAndMarksNothingSeen) {
+    DovecotServer server(ImapOptions());
+    const std::string message =
+        DovecotServer::MakeMessage("a@example.com", "ann@example.com", "whole", "line one");
+    server.Deliver(message);
+    ImapSession session(AccountFor(server, server.ImapPort()));
+    ASSERT_TRUE(session.Open()) << session.FailureReason();
+    ASSERT_TRUE(session.OpenFolder("INBOX", false));
+    const std::uint32_t validity = session.Folder().uidValidity;
+    std::vector<ImapRetrievedMessage> got;
+    const auto sink = [&got](ImapRetrievedMessage&& m) { got.push_back(std::move(m)); };
+    session.Retrieve(validity, {{1, false, 0}, {1, true, 0}, {1, false, 10}, {9, false, 0}}, sink);
+    ASSERT_EQ(4u, got.size());
+    EXPECT_TRUE(got[0].complete);
+    EXPECT_EQ(message, got[0].content);
+    EXPECT_TRUE(got[1].complete);
+    EXPECT_EQ(message.substr(0, message.find("\r\n\r\n") + 4), got[1].content);
+    EXPECT_FALSE(got[2].complete);
+    EXPECT_TRUE(got[2].tooLarge);
+    EXPECT_TRUE(got[2].content.empty());
+    EXPECT_FALSE(got[3].complete) << "no such UID";
+    got.clear();
+    session.Retrieve(validity + 1, {{1, false, 0}}, sink);
+    ASSERT_EQ(1u, got.size());
+    EXPECT_FALSE(got[0].complete) << "another UIDVALIDITY fetches nothing";
+    session.Logout();
+    EXPECT_EQ((std::vector<std::string>{""}), server.MessageFlags());
+}
+
+} // namespace
