@@ -170,17 +170,27 @@ void MainWindow::RunFirstStart() {
 bool MainWindow::WaitForPass(void (MainWindow::*command)()) {
     if (!runner_->Running())
         return false;
-    waiting_.push_back(command);
+    waiting_.push_back({command, {}});
+    return true;
+}
+
+bool MainWindow::WaitForPass(std::function<void()> command) {
+    if (!runner_->Running())
+        return false;
+    waiting_.push_back({nullptr, std::move(command)});
     return true;
 }
 
 void MainWindow::RunWaitingCommands() {
     // Each one may start a pass again; the rest then wait for that one.
     while (!waiting_.empty() && !runner_->Running() && !closing_) {
-        const auto command = waiting_.front();
+        const WaitingCommand command = std::move(waiting_.front());
         waiting_.pop_front();
         try {
-            (this->*command)();
+            if (command.slot != nullptr)
+                (this->*command.slot)();
+            else
+                command.step();
         } catch (const std::exception& error) {
             reporter_.Report(QString::fromUtf8(error.what()));
         }
@@ -213,9 +223,10 @@ void MainWindow::onAutoFilterTick() {
         return;
     // At most one tick waits for a running pass.
     if (runner_->Running()) {
-        if (std::find(waiting_.begin(), waiting_.end(), &MainWindow::onAutoFilterTick) ==
-            waiting_.end())
-            waiting_.push_back(&MainWindow::onAutoFilterTick);
+        if (std::none_of(waiting_.begin(), waiting_.end(), [](const WaitingCommand& waiting) {
+                return waiting.slot == &MainWindow::onAutoFilterTick;
+            }))
+            waiting_.push_back({&MainWindow::onAutoFilterTick, {}});
         return;
     }
     onManualFilter();

@@ -30,6 +30,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class ErrorReporter;
+class RejectedMailWindow;
 class ReportView;
 class SessionEndWatcher;
 class TrayIcon;
@@ -150,6 +151,17 @@ public:
     // Commands that wait for the running pass to end, in the order they came.
     std::size_t WaitingCommands() const { return waiting_.size(); }
 
+    // Trust Sender and Trust Mailing List from the Rejected Mail window and the report:
+    // adds the addresses not yet in the list and saves it as Save does. Returns how many
+    // were new; nullopt while a pass runs (they are added when it has ended). Raises what
+    // the save raised.
+    std::optional<std::size_t> TrustAddresses(ListName list,
+                                              const std::vector<std::string>& addresses);
+    // The commands a right click on report line row offers beyond Copy: Trust Sender for
+    // the From of a rejected, deleted or kept message.
+    void AddReportLineCommands(QMenu& menu, int row);
+    RejectedMailWindow* RejectedMail() const { return rejectedMail_; }
+
     // Shows the core's state in the widgets. The two settings texts that accept typing are
     // rewritten only when the settings were loaded or saved.
     void ShowState(bool settingsChanged = false);
@@ -186,6 +198,12 @@ public slots:
     // when it cannot be) and File > Open Filter Log (says so while there is no log yet).
     void onOpenDeletedMail();
     void onOpenFilterLog();
+    // File > Rejected Mail, and a click on the notice of a pass that rejected mail: the
+    // window of kept copies, read afresh.
+    void onRejectedMail();
+    // A click on a notification: the Rejected Mail window after a pass's notice, else the
+    // main window (as a second start shows it).
+    void onNoticeActivated();
     // Tools > Start when I log in: writes or removes the autostart entry; the check shows
     // whether the entry exists, also after a failure.
     void onStartAtLogin(bool wanted);
@@ -239,6 +257,7 @@ private:
     bool KeepFilteringInBackground();
     // While a pass runs, keeps the command to run after it and returns true.
     bool WaitForPass(void (MainWindow::*command)());
+    bool WaitForPass(std::function<void()> command);
     void RunWaitingCommands();
     // Cancels a running pass and gives its worker a short while to end; true when it did.
     bool CancelPass();
@@ -270,5 +289,12 @@ private:
     PassRunner* runner_ = nullptr;
     // The running pass's session, so a cancel can shut its socket down from this thread.
     std::shared_ptr<MailboxSession> session_;
-    std::deque<void (MainWindow::*)()> waiting_;
+    // A command waiting for the pass: a slot, or a step with its arguments bound.
+    struct WaitingCommand {
+        void (MainWindow::*slot)() = nullptr;
+        std::function<void()> step;
+    };
+    std::deque<WaitingCommand> waiting_;
+    RejectedMailWindow* rejectedMail_ = nullptr;
+    bool passNoticeShown_ = false; // the last notification was a pass's
 };

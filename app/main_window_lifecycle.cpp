@@ -149,6 +149,7 @@ bool MainWindow::KeepFilteringInBackground() {
     if (box.clickedButton() == keep) {
         hide();
         windowShown_ = false;
+        passNoticeShown_ = false;
         tray_->ShowMessage(tr("Sealgate keeps filtering"),
                            tr("Sealgate goes on filtering in the background. Start Sealgate "
                               "again, or click this notification, to show its window."));

@@ -11,6 +11,7 @@
 
 #include "app/autostart.h"
 #include "app/main_window.h"
+#include "app/report_view.h"
 #include "app/tray_icon.h"
 
 namespace {
@@ -56,6 +57,7 @@ void MainWindow::BuildMenus() {
     };
 
     QMenu* file = menu("File1", tr("&File"));
+    AddItem(this, file, "RejectedMail1", tr("Rejected Mail..."), &MainWindow::onRejectedMail);
     AddItem(this, file, "OpenDeletedMail1", tr("Open Deleted Mail Folder"),
             &MainWindow::onOpenDeletedMail);
     AddItem(this, file, "OpenFilterLog1", tr("Open Filter Log"), &MainWindow::onOpenFilterLog);
@@ -189,5 +191,9 @@ void MainWindow::BuildMenus() {
     connect(tray_, &TrayIcon::ManualFilterRequested, this, &MainWindow::onManualFilter);
     connect(tray_, &TrayIcon::AboutRequested, this, &MainWindow::onAbout);
     connect(tray_, &TrayIcon::ExitRequested, this, &MainWindow::onQuit);
-    connect(tray_, &TrayIcon::NotificationActivated, this, &MainWindow::onShowRequested);
+    // A pass's notice tells of rejected or deleted mail: a click on it shows that mail.
+    connect(tray_, &TrayIcon::NotificationActivated, this, &MainWindow::onNoticeActivated);
+    ui_.report->addLineCommands = [this](QMenu& menu, int row) {
+        AddReportLineCommands(menu, row);
+    };
 }

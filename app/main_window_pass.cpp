@@ -123,8 +123,10 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
 }
 
 void MainWindow::ShowPassNotice(const QString& notice) {
-    if (!notice.isEmpty() && TrayAvailable())
+    if (!notice.isEmpty() && TrayAvailable()) {
+        passNoticeShown_ = true;
         tray_->ShowMessage(QStringLiteral("Sealgate"), notice);
+    }
 }
 
 void MainWindow::ReportPassError(const PassResult& result) {

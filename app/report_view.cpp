@@ -143,5 +143,7 @@ void ReportView::contextMenuEvent(QContextMenuEvent* event) {
     copy->setEnabled(selectionModel()->hasSelection());
     menu.addSeparator();
     menu.addAction(QStringLiteral("Select All"), this, &QAbstractItemView::selectAll);
+    if (addLineCommands)
+        addLineCommands(menu, indexAt(viewport()->mapFromGlobal(event->globalPos())).row());
     menu.exec(event->globalPos());
 }

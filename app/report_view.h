@@ -6,8 +6,11 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStringList>
+#include <functional>
 #include <string>
 #include <vector>
+
+class QMenu;
 
 class ReportModel : public QAbstractListModel {
     Q_OBJECT
@@ -50,6 +53,9 @@ public:
     // clipboard.
     QString SelectedText() const;
     void CopySelection() const;
+
+    // Adds commands for the line at row (-1: none under the pointer) to its pop-up menu.
+    std::function<void(QMenu& menu, int row)> addLineCommands;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -78,6 +78,12 @@ public:
     void DeleteSender();
     void DeleteMailingList();
 
+    // Trust Sender / Trust Mailing List: adds each address (trimmed, lower-cased) that the
+    // list (Senders or MailingLists) does not hold yet, then saves the list when it changed.
+    // Returns how many were added. Throws FileError from the save (the entries stay in
+    // memory, the list marked as changed) and std::invalid_argument for the stamp list.
+    std::size_t TrustAddresses(ListName list, const std::vector<std::string>& addresses);
+
     // Lists changed since their last load or save.
     bool HasUnsavedChanges() const;
     bool HasUnsavedChanges(ListName list) const;

@@ -43,7 +43,8 @@ has_dep() { printf '%s\n' "$depends" | grep -qx "$1"; }
 # The libraries of the packaged program and the packages that must carry them.
 dpkg-deb -x "$deb" "$out/root"
 needed=$(readelf -d "$out/root/usr/bin/sealgate" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
-for row in libQt6Widgets.so.6:libqt6widgets6 libsecret-1.so.0:libsecret-1-0 libssl.so.3:libssl3; do
+for row in libQt6Widgets.so.6:libqt6widgets6 libsecret-1.so.0:libsecret-1-0 libssl.so.3:libssl3 \
+    libgmime-3.0.so.0:libgmime-3.0-0; do
     library=${row%%:*}
     package=${row#*:}
     if printf '%s\n' "$needed" | grep -qx "$library"; then

@@ -1,0 +1,81 @@
+// The main window's part in review and recovery: the Rejected Mail window, and trusting an
+// address from it or from a report line.
+#include <QMenu>
+
+#include "app/main_window.h"
+#include "app/rejected_mail_window.h"
+#include "app/report_view.h"
+#include "app/ui_common.h"
+#include "message/message_reading.h"
+
+void MainWindow::onRejectedMail() {
+    if (rejectedMail_ == nullptr) {
+        RejectedMailWindow::Hooks hooks;
+        const auto trust = [this](ListName list) {
+            return [this, list](const std::vector<std::string>& addresses) -> std::size_t {
+                const std::optional<std::size_t> added = TrustAddresses(list, addresses);
+                return added.value_or(0);
+            };
+        };
+        hooks.trustSenders = trust(ListName::Senders);
+        hooks.trustMailingLists = trust(ListName::MailingLists);
+        hooks.account = [this] {
+            const UserSettings& user = core_.User();
+            if (user.userId.empty())
+                return Shown(user.mailServer);
+            return Shown(user.userId + (user.mailServer.empty() ? "" : "@" + user.mailServer));
+        };
+        rejectedMail_ = new RejectedMailWindow(core_.DataDir(), std::move(hooks), this);
+    }
+    rejectedMail_->show();
+    rejectedMail_->raise();
+    rejectedMail_->activateWindow();
+    rejectedMail_->Reload();
+}
+
+void MainWindow::onNoticeActivated() {
+    if (passNoticeShown_)
+        onRejectedMail();
+    else
+        onShowRequested();
+}
+
+std::optional<std::size_t> MainWindow::TrustAddresses(ListName list,
+                                                      const std::vector<std::string>& addresses) {
+    // As the list commands do: a change waits for the running pass to end.
+    if (WaitForPass([this, list, addresses] {
+            core_.TrustAddresses(list, addresses);
+            ShowState();
+        }))
+        return std::nullopt;
+    ScopeExit show([this] { ShowState(); });
+    return core_.TrustAddresses(list, addresses);
+}
+
+void MainWindow::AddReportLineCommands(QMenu& menu, int row) {
+    const std::vector<ReportEntry>& report = core_.Report();
+    const QStringList shown = ui_.report->Lines();
+    if (row < 0 || static_cast<std::size_t>(row) >= report.size() || row >= shown.size())
+        return;
+    const ReportEntry& entry = report[static_cast<std::size_t>(row)];
+    // The core's entry must be the line the user clicked.
+    if (Shown(ReportLine(entry)) != shown.at(row))
+        return;
+    if (entry.verdict != Verdict::Reject && entry.verdict != Verdict::Delete &&
+        entry.verdict != Verdict::Kept)
+        return;
+    std::string address;
+    for (const MailAddress& mailbox : ParseAddresses(entry.fromText)) {
+        if (IsPlainAddress(mailbox.address)) {
+            address = mailbox.address;
+            break;
+        }
+    }
+    if (address.empty())
+        return;
+    menu.addSeparator();
+    QAction* trust = menu.addAction(tr("Trust Sender %1").arg(Shown(address)));
+    trust->setObjectName(QStringLiteral("TrustReportSender"));
+    connect(trust, &QAction::triggered, this,
+            [this, address] { TrustAddresses(ListName::Senders, {address}); });
+}
