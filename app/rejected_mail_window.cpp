@@ -439,7 +439,7 @@ void RejectedMailWindow::ShowStatus() {
     } else if (total == 0) {
         text = tr("No copies of deleted mail are kept.");
     } else {
-        text = tr("%n kept copies", "", total);
+        text = tr("%n kept copy(ies)", "", total);
         if (!search_->text().trimmed().isEmpty())
             text += tr(", %n found", "", filter_->rowCount());
         if (loading_)
@@ -469,7 +469,7 @@ void RejectedMailWindow::ShowSelected() {
     ++previewRequest_;
     if (rows.size() != 1) {
         preview_->setPlainText(rows.empty() ? QString()
-                                            : tr("%n messages selected.", "", int(rows.size())));
+                                            : tr("%n message(s) selected.", "", int(rows.size())));
         return;
     }
     const KeptCopy copy = model_->RowAt(rows.front()).copy;

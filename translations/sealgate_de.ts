@@ -404,6 +404,240 @@ Sealgate beenden oder im Hintergrund weiterfiltern?</translation>
         <source>About</source>
         <translation>Über</translation>
     </message>
+    <message>
+        <source>Rejected Mail...</source>
+        <translation>Abgewiesene Mail...</translation>
+    </message>
+    <message>
+        <source>Trust Sender %1</source>
+        <translation>Absender %1 vertrauen</translation>
+    </message>
+</context>
+<context>
+    <name>RejectedMailModel</name>
+    <message>
+        <source>(cannot be read: %1)</source>
+        <translation>(nicht lesbar: %1)</translation>
+    </message>
+    <message>
+        <source>Rejected</source>
+        <translation>Abgewiesen</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Betreff</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+</context>
+<context>
+    <name>RejectedMailWindow</name>
+    <message>
+        <source>Rejected Mail</source>
+        <translation>Abgewiesene Mail</translation>
+    </message>
+    <message>
+        <source>Save Message As</source>
+        <translation>Nachricht speichern unter</translation>
+    </message>
+    <message>
+        <source>Mail messages (*.eml)</source>
+        <translation>E-Mail-Nachrichten (*.eml)</translation>
+    </message>
+    <message>
+        <source>&amp;Search:</source>
+        <translation>&amp;Suchen:</translation>
+    </message>
+    <message>
+        <source>From or Subject</source>
+        <translation>Von oder Betreff</translation>
+    </message>
+    <message>
+        <source>Trust &amp;Sender</source>
+        <translation>&amp;Absender vertrauen</translation>
+    </message>
+    <message>
+        <source>Trust Mailing &amp;List...</source>
+        <translation>&amp;Mailingliste vertrauen...</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Copy Now</source>
+        <translation>Kopie jetzt &amp;löschen</translation>
+    </message>
+    <message>
+        <source>Attachments (not opened):</source>
+        <translation>Anhänge (werden nicht geöffnet):</translation>
+    </message>
+    <message>
+        <source>The record of seen messages could not be read: %1</source>
+        <translation>Die Liste der gesehenen Nachrichten konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Reading the Deleted Mail folder...</source>
+        <translation>Der Ordner der gelöschten Mail wird gelesen...</translation>
+    </message>
+    <message>
+        <source>No copies of deleted mail are kept.</source>
+        <translation>Es sind keine Kopien gelöschter Mail aufbewahrt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n kept copy(ies)</source>
+        <translation>
+            <numerusform>%n aufbewahrte Kopie</numerusform>
+            <numerusform>%n aufbewahrte Kopien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n found</source>
+        <translation>
+            <numerusform>, %n gefunden</numerusform>
+            <numerusform>, %n gefunden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> (reading headers: %1 of %2)</source>
+        <translation> (Kopfzeilen werden gelesen: %1 von %2)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message(s) selected.</source>
+        <translation>
+            <numerusform>%n Nachricht ausgewählt.</numerusform>
+            <numerusform>%n Nachrichten ausgewählt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Reading...</source>
+        <translation>Wird gelesen...</translation>
+    </message>
+    <message>
+        <source>This copy cannot be read: %1</source>
+        <translation>Diese Kopie ist nicht lesbar: %1</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
+        <source>Reply-To:</source>
+        <translation>Antwort an:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>An:</translation>
+    </message>
+    <message>
+        <source>Cc:</source>
+        <translation>Kopie:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Datum:</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>Betreff:</translation>
+    </message>
+    <message>
+        <source>This copy is not a mail message that can be read; its raw text follows.</source>
+        <translation>Diese Kopie ist keine lesbare E-Mail-Nachricht; es folgt ihr Rohtext.</translation>
+    </message>
+    <message>
+        <source>[The rest of the message is not shown.]</source>
+        <translation>[Der Rest der Nachricht wird nicht angezeigt.]</translation>
+    </message>
+    <message>
+        <source>(no name, %1)</source>
+        <translation>(ohne Namen, %1)</translation>
+    </message>
+    <message>
+        <source>The record of seen messages could not be saved: %1</source>
+        <translation>Die Liste der gesehenen Nachrichten konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>The selected mail names no sender address that can be trusted.</source>
+        <translation>Die ausgewählte Mail nennt keine Absenderadresse, der vertraut werden kann.</translation>
+    </message>
+    <message>
+        <source>The sender is already trusted.</source>
+        <translation>Dem Absender wird schon vertraut.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n sender(s) added to the sender list.</source>
+        <translation>
+            <numerusform>%n Absender zur Absenderliste hinzugefügt.</numerusform>
+            <numerusform>%n Absender zur Absenderliste hinzugefügt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The selected mail names no To or Cc address that can be trusted.</source>
+        <translation>Die ausgewählte Mail nennt keine An- oder Kopie-Adresse, der vertraut werden kann.</translation>
+    </message>
+    <message>
+        <source>The mailing list is already trusted.</source>
+        <translation>Der Mailingliste wird schon vertraut.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n mailing list(s) added.</source>
+        <translation>
+            <numerusform>%n Mailingliste hinzugefügt.</numerusform>
+            <numerusform>%n Mailinglisten hinzugefügt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message(s) restored.</source>
+        <translation>
+            <numerusform>%n Nachricht wiederhergestellt.</numerusform>
+            <numerusform>%n Nachrichten wiederhergestellt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The message was written to %1, but xdg-open could not be started to open it. Install xdg-utils, or open the file with your mail program.</source>
+        <translation>Die Nachricht wurde nach %1 geschrieben, aber xdg-open konnte nicht gestartet werden, um sie zu öffnen. Installieren Sie xdg-utils oder öffnen Sie die Datei mit Ihrem Mailprogramm.</translation>
+    </message>
+    <message>
+        <source>Saved as %1.</source>
+        <translation>Gespeichert als %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n kept copy(ies) now? A deleted copy cannot be restored.</source>
+        <translation>
+            <numerusform>%n aufbewahrte Kopie jetzt löschen? Eine gelöschte Kopie kann nicht wiederhergestellt werden.</numerusform>
+            <numerusform>%n aufbewahrte Kopien jetzt löschen? Eine gelöschte Kopie kann nicht wiederhergestellt werden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n copy(ies) deleted.</source>
+        <translation>
+            <numerusform>%n Kopie gelöscht.</numerusform>
+            <numerusform>%n Kopien gelöscht.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Trust Mailing List</source>
+        <translation>Mailingliste vertrauen</translation>
+    </message>
+    <message>
+        <source>Trust mail sent to:</source>
+        <translation>Mail vertrauen, die gesendet wird an:</translation>
+    </message>
 </context>
 <context>
     <name>UserInfoDialog</name>

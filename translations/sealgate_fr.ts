@@ -404,6 +404,240 @@ Quitter Sealgate, ou continuer à filtrer en arrière-plan ?</translation>
         <source>About</source>
         <translation>À propos</translation>
     </message>
+    <message>
+        <source>Rejected Mail...</source>
+        <translation>Courrier rejeté...</translation>
+    </message>
+    <message>
+        <source>Trust Sender %1</source>
+        <translation>Faire confiance à l’expéditeur %1</translation>
+    </message>
+</context>
+<context>
+    <name>RejectedMailModel</name>
+    <message>
+        <source>(cannot be read: %1)</source>
+        <translation>(illisible : %1)</translation>
+    </message>
+    <message>
+        <source>Rejected</source>
+        <translation>Rejeté</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>De</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Objet</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Compte</translation>
+    </message>
+</context>
+<context>
+    <name>RejectedMailWindow</name>
+    <message>
+        <source>Rejected Mail</source>
+        <translation>Courrier rejeté</translation>
+    </message>
+    <message>
+        <source>Save Message As</source>
+        <translation>Enregistrer le message sous</translation>
+    </message>
+    <message>
+        <source>Mail messages (*.eml)</source>
+        <translation>Messages électroniques (*.eml)</translation>
+    </message>
+    <message>
+        <source>&amp;Search:</source>
+        <translation>&amp;Rechercher :</translation>
+    </message>
+    <message>
+        <source>From or Subject</source>
+        <translation>De ou Objet</translation>
+    </message>
+    <message>
+        <source>Trust &amp;Sender</source>
+        <translation>Faire confiance à l’&amp;expéditeur</translation>
+    </message>
+    <message>
+        <source>Trust Mailing &amp;List...</source>
+        <translation>Faire confiance à la &amp;liste de diffusion...</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Restaurer</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Enregistrer &amp;sous...</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Copy Now</source>
+        <translation>&amp;Supprimer la copie maintenant</translation>
+    </message>
+    <message>
+        <source>Attachments (not opened):</source>
+        <translation>Pièces jointes (jamais ouvertes) :</translation>
+    </message>
+    <message>
+        <source>The record of seen messages could not be read: %1</source>
+        <translation>La liste des messages vus n’a pas pu être lue : %1</translation>
+    </message>
+    <message>
+        <source>Reading the Deleted Mail folder...</source>
+        <translation>Lecture du dossier du courrier supprimé...</translation>
+    </message>
+    <message>
+        <source>No copies of deleted mail are kept.</source>
+        <translation>Aucune copie de courrier supprimé n’est conservée.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n kept copy(ies)</source>
+        <translation>
+            <numerusform>%n copie conservée</numerusform>
+            <numerusform>%n copies conservées</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n found</source>
+        <translation>
+            <numerusform>, %n trouvée</numerusform>
+            <numerusform>, %n trouvées</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> (reading headers: %1 of %2)</source>
+        <translation> (lecture des en-têtes : %1 sur %2)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message(s) selected.</source>
+        <translation>
+            <numerusform>%n message sélectionné.</numerusform>
+            <numerusform>%n messages sélectionnés.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Reading...</source>
+        <translation>Lecture...</translation>
+    </message>
+    <message>
+        <source>This copy cannot be read: %1</source>
+        <translation>Cette copie est illisible : %1</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>De :</translation>
+    </message>
+    <message>
+        <source>Reply-To:</source>
+        <translation>Répondre à :</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>À :</translation>
+    </message>
+    <message>
+        <source>Cc:</source>
+        <translation>Cc :</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Date :</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>Objet :</translation>
+    </message>
+    <message>
+        <source>This copy is not a mail message that can be read; its raw text follows.</source>
+        <translation>Cette copie n’est pas un message lisible ; voici son texte brut.</translation>
+    </message>
+    <message>
+        <source>[The rest of the message is not shown.]</source>
+        <translation>[La suite du message n’est pas affichée.]</translation>
+    </message>
+    <message>
+        <source>(no name, %1)</source>
+        <translation>(sans nom, %1)</translation>
+    </message>
+    <message>
+        <source>The record of seen messages could not be saved: %1</source>
+        <translation>La liste des messages vus n’a pas pu être enregistrée : %1</translation>
+    </message>
+    <message>
+        <source>The selected mail names no sender address that can be trusted.</source>
+        <translation>Le courrier sélectionné ne nomme aucune adresse d’expéditeur à laquelle faire confiance.</translation>
+    </message>
+    <message>
+        <source>The sender is already trusted.</source>
+        <translation>L’expéditeur est déjà de confiance.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n sender(s) added to the sender list.</source>
+        <translation>
+            <numerusform>%n expéditeur ajouté à la liste des expéditeurs.</numerusform>
+            <numerusform>%n expéditeurs ajoutés à la liste des expéditeurs.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The selected mail names no To or Cc address that can be trusted.</source>
+        <translation>Le courrier sélectionné ne nomme aucune adresse À ou Cc à laquelle faire confiance.</translation>
+    </message>
+    <message>
+        <source>The mailing list is already trusted.</source>
+        <translation>La liste de diffusion est déjà de confiance.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n mailing list(s) added.</source>
+        <translation>
+            <numerusform>%n liste de diffusion ajoutée.</numerusform>
+            <numerusform>%n listes de diffusion ajoutées.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message(s) restored.</source>
+        <translation>
+            <numerusform>%n message restauré.</numerusform>
+            <numerusform>%n messages restaurés.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The message was written to %1, but xdg-open could not be started to open it. Install xdg-utils, or open the file with your mail program.</source>
+        <translation>Le message a été écrit dans %1, mais xdg-open n’a pas pu être lancé pour l’ouvrir. Installez xdg-utils, ou ouvrez le fichier avec votre logiciel de courrier.</translation>
+    </message>
+    <message>
+        <source>Saved as %1.</source>
+        <translation>Enregistré sous %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n kept copy(ies) now? A deleted copy cannot be restored.</source>
+        <translation>
+            <numerusform>Supprimer maintenant %n copie conservée ? Une copie supprimée ne peut pas être restaurée.</numerusform>
+            <numerusform>Supprimer maintenant %n copies conservées ? Une copie supprimée ne peut pas être restaurée.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n copy(ies) deleted.</source>
+        <translation>
+            <numerusform>%n copie supprimée.</numerusform>
+            <numerusform>%n copies supprimées.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Trust Mailing List</source>
+        <translation>Faire confiance à la liste de diffusion</translation>
+    </message>
+    <message>
+        <source>Trust mail sent to:</source>
+        <translation>Faire confiance au courrier envoyé à :</translation>
+    </message>
 </context>
 <context>
     <name>UserInfoDialog</name>

@@ -714,7 +714,8 @@ private slots:
                                    "Help"}));
 
         const std::vector<std::pair<const char*, QStringList>> menus{
-            {"File", {"Rejected Mail...", "Open Deleted Mail Folder", "Open Filter Log", "—", "Exit"}},
+            {"File",
+             {"Rejected Mail...", "Open Deleted Mail Folder", "Open Filter Log", "—", "Exit"}},
             {"Filter", {"Start Auto-Filter", "Stop Auto-Filter", "—", "Manual Filter"}},
             {"Stamp",
              {"Generate Stamp", "Create Own Stamp", "—", "Delete Stamp", "—",
