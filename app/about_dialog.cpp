@@ -41,9 +41,9 @@ QString InstalledDocumentUrl(const QString& executableDirectory) {
 }
 
 AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent) : QDialog(parent) {
-    PrepareDialogWindow(this, QStringLiteral("About Sealgate ") + facts.version, 520, 336);
+    PrepareDialogWindow(this, tr("About Sealgate %1").arg(facts.version), 520, 336);
 
-    frame_ = new QGroupBox(QStringLiteral("About..."), this);
+    frame_ = new QGroupBox(tr("About..."), this);
     Place(frame_, 8, 8, 505, 281);
 
     picture_ = new QLabel(frame_);
@@ -51,31 +51,30 @@ AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent) : QDialog(par
     picture_->setPixmap(ProgramIcon().pixmap(Px(97), Px(97)));
     picture_->setAlignment(Qt::AlignCenter);
 
-    title_ = LoweredPanel(
-        QStringLiteral("SEALGATE %1 User Authentication System for Email").arg(facts.version),
-        frame_);
+    title_ = LoweredPanel(tr("SEALGATE %1 User Authentication System for Email").arg(facts.version),
+                          frame_);
     QFont bold = font();
     bold.setBold(true);
     title_->setFont(bold);
     Place(title_, 112, 24, 385, 33);
 
-    auto* lineText = new QLabel(QStringLiteral("Only expected mail gets through."), frame_);
+    auto* lineText = new QLabel(tr("Only expected mail gets through."), frame_);
     Place(lineText, 192, 62, 197, 17);
-    lineText->resize(std::max(lineText->width(), lineText->sizeHint().width()), lineText->height());
 
-    BoldCaption(QStringLiteral("Files:"), frame_, 112, 82, 41);
+    BoldCaption(tr("Files:"), frame_, 112, 82, 41);
     dataDirectory_ = new QLabel(frame_);
     dataDirectory_->setObjectName(QStringLiteral("datadirectory"));
     dataDirectory_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     dataDirectory_->setToolTip(facts.dataDirectory);
+    dataDirectory_->setAccessibleName(tr("Data directory"));
     Place(dataDirectory_, 160, 82, 337, 17);
     // A long path keeps its end, where the folder's own name is.
     dataDirectory_->setText(dataDirectory_->fontMetrics().elidedText(
         facts.dataDirectory, Qt::ElideMiddle, dataDirectory_->width()));
 
-    auto* linkCaption = BoldCaption(QStringLiteral("Help:"), frame_, 112, 100, 41);
+    auto* linkCaption = BoldCaption(tr("Help:"), frame_, 112, 100, 41);
     link_ = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff;\">%2</a>")
-                           .arg(facts.documentUrl.toHtmlEscaped(), QStringLiteral("Read me")),
+                           .arg(facts.documentUrl.toHtmlEscaped(), tr("Read me")),
                        frame_);
     link_->setObjectName(QStringLiteral("url"));
     link_->setTextFormat(Qt::RichText);
@@ -90,17 +89,17 @@ AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent) : QDialog(par
     linkCaption->setVisible(!facts.documentUrl.isEmpty());
     link_->setVisible(!facts.documentUrl.isEmpty());
 
-    auto* description = LoweredPanel(
-        QStringLiteral("Sealgate looks at your POP3 mailbox at the interval you choose.\n"
-                       "A message passes when its subject holds one of your stamps,\n"
-                       "when it comes from a trusted sender, or when it was sent to\n"
-                       "one of your trusted mailing lists. Normal mode deletes every\n"
-                       "other message on the server; Read-only mode only reports.\n"
-                       "Put a stamp in your signature so that new correspondents get through."),
-        frame_);
+    auto* description =
+        LoweredPanel(tr("Sealgate looks at your POP3 mailbox at the interval you choose.\n"
+                        "A message passes when its subject holds one of your stamps,\n"
+                        "when it comes from a trusted sender, or when it was sent to\n"
+                        "one of your trusted mailing lists. Normal mode deletes every\n"
+                        "other message on the server; Read-only mode only reports.\n"
+                        "Put a stamp in your signature so that new correspondents get through."),
+                     frame_);
     Place(description, 8, 124, 489, 149);
 
-    okButton_ = new QPushButton(CheckMarkPicture(), QStringLiteral("OK"), this);
+    okButton_ = new QPushButton(CheckMarkPicture(), tr("OK"), this);
     okButton_->setObjectName(QStringLiteral("OkButton"));
     okButton_->setDefault(true);
     Place(okButton_, 208, 296, 105, 33);

@@ -41,7 +41,7 @@ void ConfirmDialog::AddButtons(const QString& okCaption, const QRect& okPlace,
     okButton_->setDefault(true);
     connect(okButton_, &QPushButton::clicked, this, &ConfirmDialog::accept);
 
-    cancelButton_ = new QPushButton(CrossPicture(), QStringLiteral("Cancel"), this);
+    cancelButton_ = new QPushButton(CrossPicture(), tr("Cancel"), this);
     cancelButton_->setObjectName(QStringLiteral("CancelButton"));
     Place(cancelButton_, cancelPlace.x(), cancelPlace.y(), cancelPlace.width(),
           cancelPlace.height());

@@ -55,7 +55,7 @@ void MainWindow::onShowRequested() {
 void MainWindow::onToolTray() {
     // Without a notification area a hidden window could not be brought back.
     if (!TrayAvailable()) {
-        ui_.statusLabel->setText(QStringLiteral("No notification area: the window stays open"));
+        ui_.statusLabel->setText(tr("No notification area: the window stays open"));
         return;
     }
     hide();
@@ -70,15 +70,15 @@ bool MainWindow::ConfirmQuit() {
         return false;
     askingToQuit_ = true;
     ScopeExit asked([this] { askingToQuit_ = false; });
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Sealgate"),
-                    QStringLiteral("The trusted lists have changes that are not saved.\n"
-                                   "Save them before quitting?"),
+    QMessageBox box(QMessageBox::Question, tr("Sealgate"),
+                    tr("The trusted lists have changes that are not saved.\n"
+                       "Save them before quitting?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("unsavedListsBox"));
     QStringList files;
     for (const std::string& file : core_.UnsavedListFiles())
         files << Shown(file);
-    box.setInformativeText(QStringLiteral("Changed: ") + files.join(QStringLiteral(", ")));
+    box.setInformativeText(tr("Changed: %1").arg(files.join(QStringLiteral(", "))));
     box.setDefaultButton(QMessageBox::Save);
     box.setWindowModality(Qt::WindowModal);
     const int answer = box.exec();

@@ -6,34 +6,33 @@
 #include "app/ui_common.h"
 
 StampConfigDialog::StampConfigDialog(QWidget* parent)
-    : ConfirmDialog(QStringLiteral("Stamp Configuration"), 398, 386, parent) {
-    stampSize_ = new RadioGroup(QStringLiteral("Stamp Size"),
-                                {QStringLiteral("5 characters"), QStringLiteral("6 characters"),
-                                 QStringLiteral("7 characters"), QStringLiteral("8 characters")},
-                                this);
+    : ConfirmDialog(tr("Stamp Configuration"), 398, 386, parent) {
+    stampSize_ = new RadioGroup(
+        tr("Stamp Size"),
+        {tr("5 characters"), tr("6 characters"), tr("7 characters"), tr("8 characters")}, this);
     stampSize_->setObjectName(QStringLiteral("stampsize"));
     Place(stampSize_, 8, 8, 153, 249);
 
-    expiry_ =
-        new RadioGroup(QStringLiteral("Expiry Date"),
-                       {QStringLiteral("Tomorrow"), QStringLiteral("1 Week from Today"),
-                        QStringLiteral("30 Days (1 Month)"), QStringLiteral("90 Days (3 Months)"),
-                        QStringLiteral("180 Days (6 Months)"), QStringLiteral("364 Days (1 Year)")},
-                       this);
+    expiry_ = new RadioGroup(tr("Expiry Date"),
+                             {tr("Tomorrow"), tr("1 Week from Today"),
+                              tr("30 Days (1 Month)"), tr("90 Days (3 Months)"),
+                              tr("180 Days (6 Months)"), tr("364 Days (1 Year)")},
+                             this);
     expiry_->setObjectName(QStringLiteral("expirydate"));
     Place(expiry_, 176, 8, 217, 249);
 
-    frame_ = new QGroupBox(QStringLiteral("Signature File"), this);
+    frame_ = new QGroupBox(tr("Signature File"), this);
     Place(frame_, 8, 272, 385, 57);
     signature_ = new QLineEdit(frame_);
     signature_->setObjectName(QStringLiteral("signaturefiletext"));
+    signature_->setAccessibleName(tr("Signature file"));
     Place(signature_, 8, 24, 257, 24);
-    browse_ = new QPushButton(QStringLiteral("Browse..."), frame_);
+    browse_ = new QPushButton(tr("Browse..."), frame_);
     browse_->setObjectName(QStringLiteral("Browse"));
     Place(browse_, 272, 24, 105, 25);
     connect(browse_, &QPushButton::clicked, this, &StampConfigDialog::onBrowse);
 
-    AddButtons(QStringLiteral("OK"), QRect(184, 344, 99, 33), QRect(296, 344, 97, 33));
+    AddButtons(tr("OK"), QRect(184, 344, 99, 33), QRect(296, 344, 97, 33));
     // The only text to type; the radio groups are one click each.
     SetFirstField(signature_);
 }

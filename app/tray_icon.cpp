@@ -12,22 +12,22 @@ TrayIcon::TrayIcon(DesktopNotifier* notifier, QObject* parent)
     : QObject(parent), menu_(std::make_unique<QMenu>()),
       notifier_(notifier ? notifier : new DesktopNotifier(this)) {
     menu_->setObjectName(QStringLiteral("PopupMenu1"));
-    auto add = [this](const char* name, const char* caption, void (TrayIcon::*signal)()) {
-        QAction* item = menu_->addAction(QLatin1String(caption));
+    auto add = [this](const char* name, const QString& caption, void (TrayIcon::*signal)()) {
+        QAction* item = menu_->addAction(caption);
         item->setObjectName(QLatin1String(name));
         connect(item, &QAction::triggered, this, signal);
     };
-    add("Restore1", "Restore", &TrayIcon::RestoreRequested);
+    add("Restore1", tr("Restore"), &TrayIcon::RestoreRequested);
     menu_->addSeparator();
-    add("ManualFilter2", "Manual Filter", &TrayIcon::ManualFilterRequested);
+    add("ManualFilter2", tr("Manual Filter"), &TrayIcon::ManualFilterRequested);
     menu_->addSeparator();
-    add("About2", "About", &TrayIcon::AboutRequested);
+    add("About2", tr("About"), &TrayIcon::AboutRequested);
     menu_->addSeparator();
-    add("Exit1", "Exit", &TrayIcon::ExitRequested);
+    add("Exit1", tr("Exit"), &TrayIcon::ExitRequested);
 
     icon_ = new QSystemTrayIcon(ProgramIcon(), this);
     icon_->setObjectName(QStringLiteral("TrayIcon"));
-    icon_->setToolTip(QStringLiteral("Sealgate User Authentication System"));
+    icon_->setToolTip(tr("Sealgate User Authentication System"));
     icon_->setContextMenu(menu_.get());
     connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
     connect(notifier_, &DesktopNotifier::OpenRequested, this, &TrayIcon::NotificationActivated);

@@ -11,18 +11,22 @@ namespace {
 // The choices in the order the box lists them, with the values the settings file holds.
 const char* const SecurityValues[] = {"none", "starttls", "tls"};
 
-QLineEdit* Field(QWidget* frame, const char* name, int y) {
+// A field named for what it holds (a screen reader says the name), its caption its buddy.
+QLineEdit* Field(QWidget* frame, const char* name, int y, QLabel* caption,
+                 const QString& accessibleName) {
     auto* edit = new QLineEdit(frame);
     edit->setObjectName(QLatin1String(name));
+    edit->setAccessibleName(accessibleName);
+    caption->setBuddy(edit);
     Place(edit, 112, y, 217, 24);
     return edit;
 }
 
-void Caption(QWidget* frame, const char* text, int y, int w) {
-    auto* label = new QLabel(QLatin1String(text), frame);
+// A caption; the dialog widens it (and moves its field) when the text needs more room.
+QLabel* Caption(QWidget* frame, const QString& text, int y, int w) {
+    auto* label = new QLabel(text, frame);
     Place(label, 16, y, w, 16);
-    // Sized to its text, as a caption label is, whatever the face.
-    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    return label;
 }
 
 // Two rows of sixteen pairs: the whole fingerprint is too wide for the dialog.
@@ -54,61 +58,59 @@ bool IsLoopbackServer(const QString& server) {
 }
 
 UserInfoDialog::UserInfoDialog(QWidget* parent)
-    : ConfirmDialog(QStringLiteral("User Information"), 553, 385, parent) {
-    welcome_ = new QLabel(
-        QStringLiteral("Welcome to Sealgate. Enter the user id, password and server of your "
-                       "POP3 mailbox, and how often to look at it. Begin with Read-only: it "
-                       "only reports what Normal would delete, so you can check the lists first."),
-        this);
+    : ConfirmDialog(tr("User Information"), 553, 385, parent) {
+    welcome_ =
+        new QLabel(tr("Welcome to Sealgate. Enter the user id, password and server of your "
+                      "POP3 mailbox, and how often to look at it. Begin with Read-only: it "
+                      "only reports what Normal would delete, so you can check the lists first."),
+                   this);
     welcome_->setObjectName(QStringLiteral("welcome"));
     welcome_->setWordWrap(true);
 
-    frame_ = new QGroupBox(QStringLiteral("Enter Your Information:"), this);
-    Caption(frame_, "UserID:", 32, 45);
-    userId_ = Field(frame_, "userid", 24);
-    Caption(frame_, "Password:", 72, 63);
-    password_ = Field(frame_, "password", 64);
+    frame_ = new QGroupBox(tr("Enter Your Information:"), this);
+    userId_ = Field(frame_, "userid", 24, Caption(frame_, tr("UserID:"), 32, 45), tr("User ID"));
+    password_ =
+        Field(frame_, "password", 64, Caption(frame_, tr("Password:"), 72, 63), tr("Password"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    Caption(frame_, "POP Server:", 112, 74);
-    server_ = Field(frame_, "popserver", 104);
+    server_ = Field(frame_, "popserver", 104, Caption(frame_, tr("POP Server:"), 112, 74),
+                    tr("Mail server"));
 
-    securityFrame_ = new QGroupBox(QStringLiteral("Security:"), this);
+    securityFrame_ = new QGroupBox(tr("Security:"), this);
     security_ = new QComboBox(securityFrame_);
     security_->setObjectName(QStringLiteral("security"));
-    security_->addItems(
-        {QStringLiteral("None"), QStringLiteral("STARTTLS"), QStringLiteral("SSL/TLS")});
+    security_->setAccessibleName(tr("Security"));
+    security_->addItems({tr("None"), QStringLiteral("STARTTLS"), QStringLiteral("SSL/TLS")});
     Place(security_, 16, 24, 129, 24);
-    warning_ = new QLabel(QStringLiteral("The password is sent unencrypted."), securityFrame_);
+    warning_ = new QLabel(tr("The password is sent unencrypted."), securityFrame_);
     warning_->setObjectName(QStringLiteral("securitywarning"));
     warning_->setWordWrap(true);
     warning_->setStyleSheet(QStringLiteral("color: #b00000;"));
     Place(warning_, 160, 18, 185, 40);
 
-    timer_ = new RadioGroup(QStringLiteral("Timer Settings:"),
-                            {QStringLiteral("1 Minute"), QStringLiteral("2 Minutes"),
-                             QStringLiteral("5 Minutes"), QStringLiteral("10 Minutes"),
-                             QStringLiteral("15 Minutes"), QStringLiteral("30 Minutes"),
-                             QStringLiteral("60 Minutes")},
+    timer_ = new RadioGroup(tr("Timer Settings:"),
+                            {tr("1 Minute"), tr("2 Minutes"), tr("5 Minutes"), tr("10 Minutes"),
+                             tr("15 Minutes"), tr("30 Minutes"), tr("60 Minutes")},
                             this);
     timer_->setObjectName(QStringLiteral("timersetting"));
 
-    operation_ = new RadioGroup(
-        QStringLiteral("Type of Operation:"),
-        {QStringLiteral("Normal - Display only rejected headers, delete them from server"),
-         QStringLiteral("Read-only - Display all headers, don't delete any email")},
-        this);
+    operation_ =
+        new RadioGroup(tr("Type of Operation:"),
+                       {tr("Normal - Display only rejected headers, delete them from server"),
+                        tr("Read-only - Display all headers, don't delete any email")},
+                       this);
     operation_->setObjectName(QStringLiteral("operationsetting"));
 
-    certificate_ = new QGroupBox(QStringLiteral("Trusted Server Certificate (SHA-256):"), this);
+    certificate_ = new QGroupBox(tr("Trusted Server Certificate (SHA-256):"), this);
     fingerprint_ = new QLabel(certificate_);
     fingerprint_->setObjectName(QStringLiteral("fingerprint"));
+    fingerprint_->setAccessibleName(tr("Trusted server certificate"));
     fingerprint_->setFont(FixedFont(11));
     fingerprint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Place(fingerprint_, 16, 20, 409, 32);
-    clearFingerprint_ = new QPushButton(QStringLiteral("Clear"), certificate_);
+    clearFingerprint_ = new QPushButton(tr("Clear"), certificate_);
     clearFingerprint_->setObjectName(QStringLiteral("clearfingerprint"));
-    clearFingerprint_->setToolTip(QStringLiteral("Trust this certificate no more (from OK on)"));
+    clearFingerprint_->setToolTip(tr("Trust this certificate no more (from OK on)"));
     Place(clearFingerprint_, 432, 22, 97, 27);
 
     connect(security_, &QComboBox::currentIndexChanged, this,
@@ -121,7 +123,7 @@ UserInfoDialog::UserInfoDialog(QWidget* parent)
     demo_->setToolTip(tr("Watch the filter work on a sample mailbox, without an account"));
     connect(demo_, &QPushButton::clicked, this, &UserInfoDialog::DemoRequested);
 
-    AddButtons(QStringLiteral("OK"), QRect(312, 344, 113, 33), QRect(432, 344, 113, 33));
+    AddButtons(tr("OK"), QRect(312, 344, 113, 33), QRect(432, 344, 113, 33));
     SetFirstField(userId_);
     Arrange(false, false);
 }
@@ -187,6 +189,6 @@ void UserInfoDialog::onSecurityOrServerChanged() {
 
 void UserInfoDialog::onClearFingerprint() {
     fingerprintCleared_ = true;
-    fingerprint_->setText(QStringLiteral("None: cleared when you press OK."));
+    fingerprint_->setText(tr("None: cleared when you press OK."));
     clearFingerprint_->setEnabled(false);
 }

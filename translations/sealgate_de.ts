@@ -2,6 +2,59 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About Sealgate %1</source>
+        <translation>Über Sealgate %1</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>Über...</translation>
+    </message>
+    <message>
+        <source>SEALGATE %1 User Authentication System for Email</source>
+        <translation>SEALGATE %1 – Absenderprüfung für E-Mail</translation>
+    </message>
+    <message>
+        <source>Only expected mail gets through.</source>
+        <translation>Nur erwartete Post kommt durch.</translation>
+    </message>
+    <message>
+        <source>Files:</source>
+        <translation>Dateien:</translation>
+    </message>
+    <message>
+        <source>Data directory</source>
+        <translation>Datenverzeichnis</translation>
+    </message>
+    <message>
+        <source>Help:</source>
+        <translation>Hilfe:</translation>
+    </message>
+    <message>
+        <source>Read me</source>
+        <translation>Liesmich</translation>
+    </message>
+    <message>
+        <source>Sealgate looks at your POP3 mailbox at the interval you choose.
+A message passes when its subject holds one of your stamps,
+when it comes from a trusted sender, or when it was sent to
+one of your trusted mailing lists. Normal mode deletes every
+other message on the server; Read-only mode only reports.
+Put a stamp in your signature so that new correspondents get through.</source>
+        <translation>Sealgate sieht im gewählten Abstand in Ihr POP3-Postfach.
+Eine Nachricht kommt durch, wenn ihr Betreff einen Ihrer Stempel trägt,
+wenn sie von einem vertrauenswürdigen Absender kommt oder an eine
+Ihrer vertrauenswürdigen Mailinglisten ging. Die Betriebsart Normal löscht
+jede andere Nachricht auf dem Server; Nur lesen meldet sie nur.
+Setzen Sie einen Stempel in Ihre Signatur, damit neue Korrespondenten durchkommen.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Deletes unauthorized mail from a POP3 mailbox at an interval.</source>
@@ -38,6 +91,13 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>The option --demo keeps its own temporary data directory; it cannot be combined with --data-dir.</source>
         <translation>Die Option --demo hat ein eigenes temporäres Datenverzeichnis; sie kann nicht mit --data-dir kombiniert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>ConfirmDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -412,6 +472,20 @@ Sealgate beenden oder im Hintergrund weiterfiltern?</translation>
         <source>Trust Sender %1</source>
         <translation>Absender %1 vertrauen</translation>
     </message>
+    <message>
+        <source>No notification area: the window stays open</source>
+        <translation>Kein Infobereich: Das Fenster bleibt offen</translation>
+    </message>
+    <message>
+        <source>The trusted lists have changes that are not saved.
+Save them before quitting?</source>
+        <translation>Die Listen haben ungespeicherte Änderungen.
+Vor dem Beenden speichern?</translation>
+    </message>
+    <message>
+        <source>Changed: %1</source>
+        <translation>Geändert: %1</translation>
+    </message>
 </context>
 <context>
     <name>RejectedMailModel</name>
@@ -640,6 +714,131 @@ Sealgate beenden oder im Hintergrund weiterfiltern?</translation>
     </message>
 </context>
 <context>
+    <name>StampConfigDialog</name>
+    <message>
+        <source>Stamp Configuration</source>
+        <translation>Stempel-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Stamp Size</source>
+        <translation>Stempellänge</translation>
+    </message>
+    <message>
+        <source>5 characters</source>
+        <translation>5 Zeichen</translation>
+    </message>
+    <message>
+        <source>6 characters</source>
+        <translation>6 Zeichen</translation>
+    </message>
+    <message>
+        <source>7 characters</source>
+        <translation>7 Zeichen</translation>
+    </message>
+    <message>
+        <source>8 characters</source>
+        <translation>8 Zeichen</translation>
+    </message>
+    <message>
+        <source>Expiry Date</source>
+        <translation>Ablaufdatum</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>Morgen</translation>
+    </message>
+    <message>
+        <source>1 Week from Today</source>
+        <translation>In einer Woche</translation>
+    </message>
+    <message>
+        <source>30 Days (1 Month)</source>
+        <translation>30 Tage (1 Monat)</translation>
+    </message>
+    <message>
+        <source>90 Days (3 Months)</source>
+        <translation>90 Tage (3 Monate)</translation>
+    </message>
+    <message>
+        <source>180 Days (6 Months)</source>
+        <translation>180 Tage (6 Monate)</translation>
+    </message>
+    <message>
+        <source>364 Days (1 Year)</source>
+        <translation>364 Tage (1 Jahr)</translation>
+    </message>
+    <message>
+        <source>Signature File</source>
+        <translation>Signaturdatei</translation>
+    </message>
+    <message>
+        <source>Signature file</source>
+        <translation>Signaturdatei</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TextEntryDialog</name>
+    <message>
+        <source>Add Trusted Sender</source>
+        <translation>Vertrauenswürdigen Absender hinzufügen</translation>
+    </message>
+    <message>
+        <source>Sender&apos;s Email Address </source>
+        <translation>E-Mail-Adresse des Absenders </translation>
+    </message>
+    <message>
+        <source>Add Mailing List</source>
+        <translation>Mailingliste hinzufügen</translation>
+    </message>
+    <message>
+        <source>Mailing List Address</source>
+        <translation>Adresse der Mailingliste</translation>
+    </message>
+    <message>
+        <source>Create Own Stamp</source>
+        <translation>Eigenen Stempel anlegen</translation>
+    </message>
+    <message>
+        <source>Stamp</source>
+        <translation>Stempel</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>TrayIcon</name>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Manual Filter</source>
+        <translation>Jetzt filtern</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Sealgate User Authentication System</source>
+        <translation>Sealgate – System zur Absenderprüfung</translation>
+    </message>
+</context>
+<context>
     <name>UserInfoDialog</name>
     <message>
         <source>Try the demo mailbox</source>
@@ -648,6 +847,126 @@ Sealgate beenden oder im Hintergrund weiterfiltern?</translation>
     <message>
         <source>Watch the filter work on a sample mailbox, without an account</source>
         <translation>Den Filter an einem Beispielpostfach arbeiten sehen, ohne Konto</translation>
+    </message>
+    <message>
+        <source>User Information</source>
+        <translation>Benutzerdaten</translation>
+    </message>
+    <message>
+        <source>Welcome to Sealgate. Enter the user id, password and server of your POP3 mailbox, and how often to look at it. Begin with Read-only: it only reports what Normal would delete, so you can check the lists first.</source>
+        <translation>Willkommen bei Sealgate. Geben Sie Benutzer-ID, Passwort und Server Ihres POP3-Postfachs ein und wie oft es geprüft werden soll. Beginnen Sie mit Nur lesen: Es meldet nur, was Normal löschen würde, so können Sie zuerst die Listen prüfen.</translation>
+    </message>
+    <message>
+        <source>Enter Your Information:</source>
+        <translation>Ihre Angaben:</translation>
+    </message>
+    <message>
+        <source>UserID:</source>
+        <translation>Benutzer-ID:</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>Benutzer-ID</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>POP Server:</source>
+        <translation>POP-Server:</translation>
+    </message>
+    <message>
+        <source>Mail server</source>
+        <translation>Mailserver</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>Sicherheit:</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Sicherheit</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>The password is sent unencrypted.</source>
+        <translation>Das Passwort wird unverschlüsselt gesendet.</translation>
+    </message>
+    <message>
+        <source>Timer Settings:</source>
+        <translation>Intervall:</translation>
+    </message>
+    <message>
+        <source>1 Minute</source>
+        <translation>1 Minute</translation>
+    </message>
+    <message>
+        <source>2 Minutes</source>
+        <translation>2 Minuten</translation>
+    </message>
+    <message>
+        <source>5 Minutes</source>
+        <translation>5 Minuten</translation>
+    </message>
+    <message>
+        <source>10 Minutes</source>
+        <translation>10 Minuten</translation>
+    </message>
+    <message>
+        <source>15 Minutes</source>
+        <translation>15 Minuten</translation>
+    </message>
+    <message>
+        <source>30 Minutes</source>
+        <translation>30 Minuten</translation>
+    </message>
+    <message>
+        <source>60 Minutes</source>
+        <translation>60 Minuten</translation>
+    </message>
+    <message>
+        <source>Type of Operation:</source>
+        <translation>Betriebsart:</translation>
+    </message>
+    <message>
+        <source>Normal - Display only rejected headers, delete them from server</source>
+        <translation>Normal – nur abgewiesene Kopfzeilen zeigen und sie auf dem Server löschen</translation>
+    </message>
+    <message>
+        <source>Read-only - Display all headers, don&apos;t delete any email</source>
+        <translation>Nur lesen – alle Kopfzeilen zeigen, keine E-Mail löschen</translation>
+    </message>
+    <message>
+        <source>Trusted Server Certificate (SHA-256):</source>
+        <translation>Vertrautes Server-Zertifikat (SHA-256):</translation>
+    </message>
+    <message>
+        <source>Trusted server certificate</source>
+        <translation>Vertrautes Server-Zertifikat</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Trust this certificate no more (from OK on)</source>
+        <translation>Diesem Zertifikat nicht mehr vertrauen (ab OK)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>None: cleared when you press OK.</source>
+        <translation>Keines: wird bei OK entfernt.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,59 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About Sealgate %1</source>
+        <translation>À propos de Sealgate %1</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>À propos...</translation>
+    </message>
+    <message>
+        <source>SEALGATE %1 User Authentication System for Email</source>
+        <translation>SEALGATE %1 – authentification des expéditeurs de courrier</translation>
+    </message>
+    <message>
+        <source>Only expected mail gets through.</source>
+        <translation>Seul le courrier attendu passe.</translation>
+    </message>
+    <message>
+        <source>Files:</source>
+        <translation>Fichiers :</translation>
+    </message>
+    <message>
+        <source>Data directory</source>
+        <translation>Répertoire des données</translation>
+    </message>
+    <message>
+        <source>Help:</source>
+        <translation>Aide :</translation>
+    </message>
+    <message>
+        <source>Read me</source>
+        <translation>Lisez-moi</translation>
+    </message>
+    <message>
+        <source>Sealgate looks at your POP3 mailbox at the interval you choose.
+A message passes when its subject holds one of your stamps,
+when it comes from a trusted sender, or when it was sent to
+one of your trusted mailing lists. Normal mode deletes every
+other message on the server; Read-only mode only reports.
+Put a stamp in your signature so that new correspondents get through.</source>
+        <translation>Sealgate consulte votre boîte POP3 à l&apos;intervalle choisi.
+Un message passe quand son objet porte l&apos;un de vos tampons,
+quand il vient d&apos;un expéditeur de confiance, ou quand il a été envoyé
+à l&apos;une de vos listes de diffusion de confiance. Le mode Normal supprime
+tout autre message sur le serveur ; le mode Lecture seule le signale seulement.
+Mettez un tampon dans votre signature pour que les nouveaux correspondants passent.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Deletes unauthorized mail from a POP3 mailbox at an interval.</source>
@@ -38,6 +91,13 @@ Essayez « %1 --help » pour plus d&apos;informations.
     <message>
         <source>The option --demo keeps its own temporary data directory; it cannot be combined with --data-dir.</source>
         <translation>L’option --demo a son propre répertoire de données temporaire ; elle ne peut pas être combinée avec --data-dir.</translation>
+    </message>
+</context>
+<context>
+    <name>ConfirmDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>
@@ -412,6 +472,20 @@ Quitter Sealgate, ou continuer à filtrer en arrière-plan ?</translation>
         <source>Trust Sender %1</source>
         <translation>Faire confiance à l’expéditeur %1</translation>
     </message>
+    <message>
+        <source>No notification area: the window stays open</source>
+        <translation>Pas de zone de notification : la fenêtre reste ouverte</translation>
+    </message>
+    <message>
+        <source>The trusted lists have changes that are not saved.
+Save them before quitting?</source>
+        <translation>Les listes ont des modifications non enregistrées.
+Les enregistrer avant de quitter ?</translation>
+    </message>
+    <message>
+        <source>Changed: %1</source>
+        <translation>Modifiées : %1</translation>
+    </message>
 </context>
 <context>
     <name>RejectedMailModel</name>
@@ -640,6 +714,131 @@ Quitter Sealgate, ou continuer à filtrer en arrière-plan ?</translation>
     </message>
 </context>
 <context>
+    <name>StampConfigDialog</name>
+    <message>
+        <source>Stamp Configuration</source>
+        <translation>Configuration des tampons</translation>
+    </message>
+    <message>
+        <source>Stamp Size</source>
+        <translation>Longueur du tampon</translation>
+    </message>
+    <message>
+        <source>5 characters</source>
+        <translation>5 caractères</translation>
+    </message>
+    <message>
+        <source>6 characters</source>
+        <translation>6 caractères</translation>
+    </message>
+    <message>
+        <source>7 characters</source>
+        <translation>7 caractères</translation>
+    </message>
+    <message>
+        <source>8 characters</source>
+        <translation>8 caractères</translation>
+    </message>
+    <message>
+        <source>Expiry Date</source>
+        <translation>Date d&apos;expiration</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>Demain</translation>
+    </message>
+    <message>
+        <source>1 Week from Today</source>
+        <translation>Dans une semaine</translation>
+    </message>
+    <message>
+        <source>30 Days (1 Month)</source>
+        <translation>30 jours (1 mois)</translation>
+    </message>
+    <message>
+        <source>90 Days (3 Months)</source>
+        <translation>90 jours (3 mois)</translation>
+    </message>
+    <message>
+        <source>180 Days (6 Months)</source>
+        <translation>180 jours (6 mois)</translation>
+    </message>
+    <message>
+        <source>364 Days (1 Year)</source>
+        <translation>364 jours (1 an)</translation>
+    </message>
+    <message>
+        <source>Signature File</source>
+        <translation>Fichier de signature</translation>
+    </message>
+    <message>
+        <source>Signature file</source>
+        <translation>Fichier de signature</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Parcourir...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TextEntryDialog</name>
+    <message>
+        <source>Add Trusted Sender</source>
+        <translation>Ajouter un expéditeur de confiance</translation>
+    </message>
+    <message>
+        <source>Sender&apos;s Email Address </source>
+        <translation>Adresse électronique de l&apos;expéditeur </translation>
+    </message>
+    <message>
+        <source>Add Mailing List</source>
+        <translation>Ajouter une liste de diffusion</translation>
+    </message>
+    <message>
+        <source>Mailing List Address</source>
+        <translation>Adresse de la liste de diffusion</translation>
+    </message>
+    <message>
+        <source>Create Own Stamp</source>
+        <translation>Créer son propre tampon</translation>
+    </message>
+    <message>
+        <source>Stamp</source>
+        <translation>Tampon</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+</context>
+<context>
+    <name>TrayIcon</name>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurer</translation>
+    </message>
+    <message>
+        <source>Manual Filter</source>
+        <translation>Filtrer maintenant</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Sealgate User Authentication System</source>
+        <translation>Sealgate – système d&apos;authentification des expéditeurs</translation>
+    </message>
+</context>
+<context>
     <name>UserInfoDialog</name>
     <message>
         <source>Try the demo mailbox</source>
@@ -648,6 +847,126 @@ Quitter Sealgate, ou continuer à filtrer en arrière-plan ?</translation>
     <message>
         <source>Watch the filter work on a sample mailbox, without an account</source>
         <translation>Voir le filtre à l’œuvre sur une boîte d’exemple, sans compte</translation>
+    </message>
+    <message>
+        <source>User Information</source>
+        <translation>Informations utilisateur</translation>
+    </message>
+    <message>
+        <source>Welcome to Sealgate. Enter the user id, password and server of your POP3 mailbox, and how often to look at it. Begin with Read-only: it only reports what Normal would delete, so you can check the lists first.</source>
+        <translation>Bienvenue dans Sealgate. Saisissez l&apos;identifiant, le mot de passe et le serveur de votre boîte POP3, et la fréquence de consultation. Commencez en Lecture seule : ce mode signale seulement ce que le mode Normal supprimerait, pour que vous vérifiiez d&apos;abord les listes.</translation>
+    </message>
+    <message>
+        <source>Enter Your Information:</source>
+        <translation>Vos informations :</translation>
+    </message>
+    <message>
+        <source>UserID:</source>
+        <translation>Identifiant :</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>Identifiant</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Mot de passe :</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>POP Server:</source>
+        <translation>Serveur POP :</translation>
+    </message>
+    <message>
+        <source>Mail server</source>
+        <translation>Serveur de courrier</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>Sécurité :</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Sécurité</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucune</translation>
+    </message>
+    <message>
+        <source>The password is sent unencrypted.</source>
+        <translation>Le mot de passe est envoyé en clair.</translation>
+    </message>
+    <message>
+        <source>Timer Settings:</source>
+        <translation>Intervalle :</translation>
+    </message>
+    <message>
+        <source>1 Minute</source>
+        <translation>1 minute</translation>
+    </message>
+    <message>
+        <source>2 Minutes</source>
+        <translation>2 minutes</translation>
+    </message>
+    <message>
+        <source>5 Minutes</source>
+        <translation>5 minutes</translation>
+    </message>
+    <message>
+        <source>10 Minutes</source>
+        <translation>10 minutes</translation>
+    </message>
+    <message>
+        <source>15 Minutes</source>
+        <translation>15 minutes</translation>
+    </message>
+    <message>
+        <source>30 Minutes</source>
+        <translation>30 minutes</translation>
+    </message>
+    <message>
+        <source>60 Minutes</source>
+        <translation>60 minutes</translation>
+    </message>
+    <message>
+        <source>Type of Operation:</source>
+        <translation>Mode de fonctionnement :</translation>
+    </message>
+    <message>
+        <source>Normal - Display only rejected headers, delete them from server</source>
+        <translation>Normal – afficher seulement les en-têtes rejetés et les supprimer du serveur</translation>
+    </message>
+    <message>
+        <source>Read-only - Display all headers, don&apos;t delete any email</source>
+        <translation>Lecture seule – afficher tous les en-têtes, ne supprimer aucun message</translation>
+    </message>
+    <message>
+        <source>Trusted Server Certificate (SHA-256):</source>
+        <translation>Certificat de serveur de confiance (SHA-256) :</translation>
+    </message>
+    <message>
+        <source>Trusted server certificate</source>
+        <translation>Certificat de serveur de confiance</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Effacer</translation>
+    </message>
+    <message>
+        <source>Trust this certificate no more (from OK on)</source>
+        <translation>Ne plus faire confiance à ce certificat (à partir de OK)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>None: cleared when you press OK.</source>
+        <translation>Aucun : effacé quand vous appuyez sur OK.</translation>
     </message>
 </context>
 <context>

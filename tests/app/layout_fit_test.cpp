@@ -96,10 +96,15 @@ QStringList LayoutProblems(QWidget* window) {
     return problems;
 }
 
-// In the pseudo-locale a text that came through translation is in brackets.
+// In the pseudo-locale a text that came through translation is in brackets. The controls
+// that show the user's data (a path, a link, a fingerprint) are left out.
 QStringList Untranslated(QWidget* window) {
     QStringList found;
-    auto check = [&found](const QString& where, const QString& text) {
+    const QStringList data{QStringLiteral("datadirectory"), QStringLiteral("url"),
+                           QStringLiteral("fingerprint")};
+    auto check = [&found, &data](const QString& where, const QString& text) {
+        if (data.contains(where.section(QLatin1Char(' '), 0, 0)))
+            return;
         if (!text.trimmed().isEmpty() && !text.startsWith(QLatin1Char('[')))
             found << where + QStringLiteral(": \"") + Unmarked(text) + QStringLiteral("\"");
     };
@@ -162,6 +167,40 @@ private slots:
         // The window holds its client area whole.
         if (w.centralWidget()->width() > w.width())
             problems << QStringLiteral("client wider than the window");
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void dialogs_data() { windows_data(); }
+
+    // Each dialog as it opens, User Information with its welcome and certificate rows.
+    void dialogs() {
+        QFETCH(QString, language);
+        InstallLanguage(language);
+        Program p;
+        p.trayAvailable = false;
+        p.Configure("ann", "secret");
+        MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
+        UserInfoValues values;
+        values.userId = "ann";
+        values.mailServer = "pop.example.org";
+        values.security = "none";
+        values.tlsFingerprint = std::string(95, 'A');
+        w.userInfoDialog->Load(values, true);
+        const std::vector<QDialog*> dialogs{w.senderDialog.get(),      w.mailingListDialog.get(),
+                                            w.ownStampDialog.get(),    w.userInfoDialog.get(),
+                                            w.stampConfigDialog.get(), w.aboutDialog.get()};
+        QStringList problems;
+        for (QDialog* dialog : dialogs) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            for (const QString& problem : LayoutProblems(dialog))
+                problems << dialog->windowTitle() + QStringLiteral(": ") + problem;
+            if (language == QStringLiteral("pseudo"))
+                for (const QString& text : Untranslated(dialog))
+                    problems << dialog->windowTitle() + QStringLiteral(": untranslated ") + text;
+            dialog->hide();
+        }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
