@@ -312,8 +312,9 @@ void MainWindow::onOpenFilterLog() {
     const std::string& log = core_.Paths().filterLog;
     // Not a failure: the first pass has not ended yet. Said here, not raised.
     if (::access(log.c_str(), F_OK) != 0) {
-        reporter_.Report(Shown("There is no filter log yet: " + log +
-                               " is written at the end of each filter pass."));
+        reporter_.Report(
+            tr("There is no filter log yet: %1 is written at the end of each filter pass.")
+                .arg(Shown(log)));
         return;
     }
     openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(log))));

@@ -1,6 +1,7 @@
 // The filter pass in the window: prepared here, run on the worker, applied and shown here.
 #include "app/main_window.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <memory>
@@ -17,11 +18,12 @@ namespace {
 // already shut down, so it normally ends at once; a blocked one must not hold the program.
 constexpr int CancelGraceMs = 300;
 
-QString Counted(std::size_t count, const char* what) {
-    return QStringLiteral("%1 %2%3")
-        .arg(count)
-        .arg(QLatin1String(what))
-        .arg(count == 1 ? QString() : QStringLiteral("s"));
+// The texts of the tray notice; English has its singular written out, and German and
+// French take their plural forms from the translation (%n).
+QString Notice(const char* one, const char* many, std::size_t count) {
+    const int n = static_cast<int>(count);
+    return n == 1 ? QCoreApplication::translate("PassNotice", one)
+                  : QCoreApplication::translate("PassNotice", many, nullptr, n);
 }
 
 // What the worker hands back: the result, and its report lines already made for display, so
@@ -36,17 +38,22 @@ struct FinishedPass {
 
 QString PassNotice(const PassResult& result, bool copiesKept) {
     if (result.deletedCount > 0) {
-        QString text = Counted(static_cast<std::size_t>(result.deletedCount), "message") +
-                       QStringLiteral(" deleted");
+        const auto deleted = static_cast<std::size_t>(result.deletedCount);
         if (copiesKept)
-            text += QStringLiteral(", copies kept in Deleted Mail");
-        return text;
+            return Notice(
+                QT_TRANSLATE_NOOP("PassNotice", "1 message deleted, copies kept in Deleted Mail"),
+                QT_TRANSLATE_N_NOOP("PassNotice",
+                                    "%n messages deleted, copies kept in Deleted Mail"),
+                deleted);
+        return Notice(QT_TRANSLATE_NOOP("PassNotice", "1 message deleted"),
+                      QT_TRANSLATE_N_NOOP("PassNotice", "%n messages deleted"), deleted);
     }
     const auto rejected = static_cast<std::size_t>(
         std::count_if(result.report.begin(), result.report.end(),
                       [](const ReportEntry& entry) { return entry.verdict == Verdict::Reject; }));
     if (rejected > 0)
-        return Counted(rejected, "message") + QStringLiteral(" rejected");
+        return Notice(QT_TRANSLATE_NOOP("PassNotice", "1 message rejected"),
+                      QT_TRANSLATE_N_NOOP("PassNotice", "%n messages rejected"), rejected);
     return {};
 }
 
@@ -138,7 +145,7 @@ void MainWindow::ReportPassError(const PassResult& result) {
         reporter_.Report(text);
         return;
     }
-    if (reporter_.Report(text, QStringLiteral("Trust this certificate"))) {
+    if (reporter_.Report(text, tr("Trust this certificate"))) {
         core_.TrustCertificate(result.untrustedFingerprint);
         ShowState();
     }

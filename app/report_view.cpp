@@ -139,10 +139,10 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
 
 void ReportView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    QAction* copy = menu.addAction(QStringLiteral("&Copy"), this, &ReportView::CopySelection);
+    QAction* copy = menu.addAction(tr("&Copy"), this, &ReportView::CopySelection);
     copy->setEnabled(selectionModel()->hasSelection());
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Select All"), this, &QAbstractItemView::selectAll);
+    menu.addAction(tr("Select &All"), this, &QAbstractItemView::selectAll);
     if (addLineCommands)
         addLineCommands(menu, indexAt(viewport()->mapFromGlobal(event->globalPos())).row());
     menu.exec(event->globalPos());

@@ -72,10 +72,10 @@ QString SingleInstance::BusyMessage() const {
     QString host;
     QString application;
     if (!lock_.getLockInfo(&pid, &host, &application))
-        host = QStringLiteral("another computer");
-    return QStringLiteral("Sealgate is already running with the data folder %1 on %2 "
-                          "(process %3).\n\nTwo programs on one data folder would overwrite "
-                          "each other's lists. Quit the other one first.")
+        host = tr("another computer");
+    return tr("Sealgate is already running with the data folder %1 on %2 "
+              "(process %3).\n\nTwo programs on one data folder would overwrite "
+              "each other's lists. Quit the other one first.")
         .arg(QDir::toNativeSeparators(dataDir_), host, QString::number(pid));
 }
 

@@ -486,6 +486,50 @@ Vor dem Beenden speichern?</translation>
         <source>Changed: %1</source>
         <translation>Geändert: %1</translation>
     </message>
+    <message>
+        <source>Trust this certificate</source>
+        <translation>Diesem Zertifikat vertrauen</translation>
+    </message>
+    <message>
+        <source>There is no filter log yet: %1 is written at the end of each filter pass.</source>
+        <translation>Es gibt noch kein Filterprotokoll: %1 wird am Ende jedes Filterlaufs geschrieben.</translation>
+    </message>
+</context>
+<context>
+    <name>PassNotice</name>
+    <message>
+        <source>1 message deleted, copies kept in Deleted Mail</source>
+        <translation>1 Nachricht gelöscht, Kopie in Gelöschte Mails aufbewahrt</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n messages deleted, copies kept in Deleted Mail</source>
+        <translation>
+            <numerusform>%n Nachricht gelöscht, Kopie in Gelöschte Mails aufbewahrt</numerusform>
+            <numerusform>%n Nachrichten gelöscht, Kopien in Gelöschte Mails aufbewahrt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 message deleted</source>
+        <translation>1 Nachricht gelöscht</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n messages deleted</source>
+        <translation>
+            <numerusform>%n Nachricht gelöscht</numerusform>
+            <numerusform>%n Nachrichten gelöscht</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 message rejected</source>
+        <translation>1 Nachricht abgewiesen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n messages rejected</source>
+        <translation>
+            <numerusform>%n Nachricht abgewiesen</numerusform>
+            <numerusform>%n Nachrichten abgewiesen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RejectedMailModel</name>
@@ -711,6 +755,32 @@ Vor dem Beenden speichern?</translation>
     <message>
         <source>Trust mail sent to:</source>
         <translation>Mail vertrauen, die gesendet wird an:</translation>
+    </message>
+</context>
+<context>
+    <name>ReportView</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Alles auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>another computer</source>
+        <translation>einem anderen Rechner</translation>
+    </message>
+    <message>
+        <source>Sealgate is already running with the data folder %1 on %2 (process %3).
+
+Two programs on one data folder would overwrite each other&apos;s lists. Quit the other one first.</source>
+        <translation>Sealgate läuft bereits mit dem Datenordner %1 auf %2 (Prozess %3).
+
+Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen überschreiben. Beenden Sie zuerst das andere.</translation>
     </message>
 </context>
 <context>

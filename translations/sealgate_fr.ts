@@ -486,6 +486,50 @@ Les enregistrer avant de quitter ?</translation>
         <source>Changed: %1</source>
         <translation>Modifiées : %1</translation>
     </message>
+    <message>
+        <source>Trust this certificate</source>
+        <translation>Faire confiance à ce certificat</translation>
+    </message>
+    <message>
+        <source>There is no filter log yet: %1 is written at the end of each filter pass.</source>
+        <translation>Il n&apos;y a pas encore de journal de filtrage : %1 est écrit à la fin de chaque filtrage.</translation>
+    </message>
+</context>
+<context>
+    <name>PassNotice</name>
+    <message>
+        <source>1 message deleted, copies kept in Deleted Mail</source>
+        <translation>1 message supprimé, copie conservée dans Messages supprimés</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n messages deleted, copies kept in Deleted Mail</source>
+        <translation>
+            <numerusform>%n message supprimé, copie conservée dans Messages supprimés</numerusform>
+            <numerusform>%n messages supprimés, copies conservées dans Messages supprimés</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 message deleted</source>
+        <translation>1 message supprimé</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n messages deleted</source>
+        <translation>
+            <numerusform>%n message supprimé</numerusform>
+            <numerusform>%n messages supprimés</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 message rejected</source>
+        <translation>1 message rejeté</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n messages rejected</source>
+        <translation>
+            <numerusform>%n message rejeté</numerusform>
+            <numerusform>%n messages rejetés</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RejectedMailModel</name>
@@ -711,6 +755,32 @@ Les enregistrer avant de quitter ?</translation>
     <message>
         <source>Trust mail sent to:</source>
         <translation>Faire confiance au courrier envoyé à :</translation>
+    </message>
+</context>
+<context>
+    <name>ReportView</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copier</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Tout sélectionner</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>another computer</source>
+        <translation>un autre ordinateur</translation>
+    </message>
+    <message>
+        <source>Sealgate is already running with the data folder %1 on %2 (process %3).
+
+Two programs on one data folder would overwrite each other&apos;s lists. Quit the other one first.</source>
+        <translation>Sealgate tourne déjà avec le dossier de données %1 sur %2 (processus %3).
+
+Deux programmes sur un même dossier de données écraseraient mutuellement leurs listes. Quittez d&apos;abord l&apos;autre.</translation>
     </message>
 </context>
 <context>
