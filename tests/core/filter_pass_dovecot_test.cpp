@@ -177,6 +177,45 @@ TEST_F(DovecotPass, NormalPassCopiesThenDeletesExactlyTheUnauthorized) {
     }
 }
 
+// Several hundred messages: more than two pipelining windows of TOP and many windows of RETR
+// and DELE; every unauthorized message goes, each copy is the message as delivered, and the
+// trusted ones stay.
+TEST_F(DovecotPass, SeveralHundredMessagesGoInManyWindowsAndEachCopyIsTheMessage) {
+    constexpr int Count = 600;
+    std::vector<Mail> mails;
+    Lines trusted;
+    for (int i = 1; i <= Count; ++i) {
+        const std::string subject = "message " + std::to_string(i);
+        if (i % 3 == 0) {
+            mails.push_back({"Ann Friend <ann@friends.example>", "me@home.example", subject, ""});
+            trusted.push_back(subject);
+        } else {
+            mails.push_back({"Spam Co <offers@bulk.example>", "me@home.example", subject, ""});
+        }
+    }
+    DeliverAll(server, mails);
+    const Lines before = server.Messages();
+
+    const PassResult result = Run(Input(server.Password()));
+
+    ASSERT_EQ(result.outcome, PassOutcome::Filtered) << result.errorText;
+    EXPECT_EQ(result.deletedCount, Count * 2 / 3);
+    EXPECT_EQ(SubjectsInMailbox(server), trusted);
+    EXPECT_EQ(Sent("TOP").size(), static_cast<std::size_t>(Count));
+    EXPECT_EQ(Sent("RETR").size(), static_cast<std::size_t>(Count * 2 / 3));
+    EXPECT_EQ(Sent("DELE").size(), static_cast<std::size_t>(Count * 2 / 3));
+    Lines expected;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if ((i + 1) % 3 != 0) {
+            expected.push_back(WithLfLineEnds(before[i]));
+        }
+    }
+    Lines copies = CopiesInNew();
+    std::sort(copies.begin(), copies.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(copies == expected) << copies.size() << " copies for " << expected.size();
+}
+
 TEST_F(DovecotPass, KeepDaysZeroDeletesWithoutRetr) {
     DeliverAll(server, SixMessages());
     PassInput input = Input(server.Password());

@@ -584,6 +584,45 @@ TEST(FilterPass, ErrorWhileLoggingInAgainEndsThePassWithTheJudgedEntries) {
               (Lines{"*Kept* [Spam <s@bulk.example>] [first]", "*Kept* [] [2]"}));
 }
 
+TEST(FilterPass, RefusedLoginAgainIsReportedAsDeletionsWithheld) {
+    PassRig rig;
+    FakeLogin refused;
+    refused.result = FakeLogin::Result::Refused;
+    refused.failure = "-ERR [IN-USE] mailbox locked";
+    // The refused header ends the first session, so the deletions need a second login.
+    rig.session.AddLogin(Login({Spam(1, "first"), RefusedTop(2)})).AddLogin(refused);
+
+    const PassResult result = rig.Run();
+
+    EXPECT_EQ(result.outcome, PassOutcome::DeletionsWithheld);
+    EXPECT_EQ(result.withheldReason, "could not log in again: -ERR [IN-USE] mailbox locked");
+    EXPECT_EQ(result.withheldCount, 1);
+    EXPECT_EQ(result.report[0].reason, result.withheldReason);
+    EXPECT_NE(rig.dir.Read("filter.log").find("withheld=could not log in again"),
+              std::string::npos);
+    EXPECT_TRUE(rig.Copies().empty()) << "the copy of a message that stayed goes";
+}
+
+// A header the server refused may be a reply that belongs to another command: the pass does
+// not act on what that session read, it logs in again and judges afresh.
+TEST(FilterPass, RefusedHeaderMakesThePassJudgeAfreshAfterAFreshLogin) {
+    PassRig rig;
+    FakeMessage refused = Trusted(2, "hello");
+    refused.headerWhole = false;
+    refused.headerRefused = true;
+    // In the first session message 3's reply was shifted: it read as spam.
+    rig.session.AddLogin(Login({Spam(1, "first"), refused, Spam(3, "shifted")}))
+        .AddLogin(Login({Spam(1, "first"), Trusted(2, "hello"), Trusted(3, "hi again")}));
+
+    const PassResult result = rig.Run();
+
+    EXPECT_EQ(rig.session.TranscriptText(), "OPEN, TOP 3, TOP 2, TOP 1, ABANDON, OPEN, TOP 3, "
+                                            "TOP 2, TOP 1, RETR 1, DELE 1, QUIT");
+    EXPECT_EQ(rig.session.Committed()[1], (Numbers{1}));
+    EXPECT_EQ(result.outcome, PassOutcome::Filtered);
+    EXPECT_EQ(ReportLines(result), (Lines{"*Delete* [Spam <s@bulk.example>] [first]"}));
+}
+
 // --- copies before deletion -------------------------------------------------------------------
 
 TEST(FilterPass, CopyThatCannotBeMadeKeepsItsMessageAndThePassGoesOn) {
@@ -622,6 +661,45 @@ TEST(FilterPass, CopyThatCannotBeMadeKeepsItsMessageAndThePassGoesOn) {
         EXPECT_EQ(rig.Copies().size(), 2u);
         EXPECT_NE(rig.dir.Read("filter.log").find(row.reason), std::string::npos);
     }
+}
+
+// Exit during the copy phase: the pass ends without QUIT, and no copy is left of a message
+// that stayed on the server, so the next pass finds none twice.
+TEST(FilterPass, PassEndedDuringTheCopiesLeavesNoCopyOfMailThatStayed) {
+    PassRig rig;
+    rig.session.AddLogin(Login({Spam(1, "first"), Spam(2, "second"), Spam(3, "third")}));
+    rig.session.ThrowAt("RETR 3", "the mail session was cancelled");
+
+    const PassResult result = rig.Run();
+
+    EXPECT_EQ(rig.session.TranscriptText(), "OPEN, TOP 3, TOP 2, TOP 1, RETR 1, RETR 2, RETR 3 !");
+    EXPECT_EQ(result.outcome, PassOutcome::Failed);
+    EXPECT_TRUE(rig.Copies().empty());
+    for (const ReportEntry& e : result.report) {
+        EXPECT_EQ(e.verdict, Verdict::Kept);
+        EXPECT_EQ(e.copyFile, "");
+    }
+}
+
+// A copy is made once per unique id: a pass that ended after its copies but before QUIT
+// was confirmed leaves a copy, and the next pass finds it and makes no second one.
+TEST(FilterPass, CopyIsMadeOncePerUniqueIdAcrossPasses) {
+    PassRig rig;
+    FakeLogin unconfirmed = Login({Spam(1, "first")});
+    unconfirmed.quit = QuitOutcome::Unconfirmed;
+    rig.session.AddLogin(unconfirmed);
+    const PassResult first = rig.Run();
+    ASSERT_EQ(first.unconfirmedCount, 1);
+    ASSERT_EQ(rig.Copies().size(), 1u) << "an unconfirmed deletion keeps its copy";
+
+    FakeMailboxSession again;
+    again.AddLogin(Login({Spam(1, "first")}));
+    const PassResult second = RunFilterPass(rig.input, again, {});
+
+    EXPECT_EQ(again.TranscriptText(), "OPEN, TOP 1, TOP 1 0, DELE 1, QUIT");
+    EXPECT_EQ(second.deletedCount, 1);
+    EXPECT_EQ(rig.Copies().size(), 1u);
+    EXPECT_EQ(second.report[0].copyFile, "new/" + rig.Copies()[0]);
 }
 
 TEST(FilterPass, SessionThatGivesNoMessageBackDoesNotLogInAgainForEver) {

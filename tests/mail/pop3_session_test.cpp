@@ -1126,7 +1126,7 @@ TEST(Pop3Pipelining, CommandsGoOutTogetherAndRepliesAreReadInOrder) {
 
 // The same mailbox with and without PIPELINING in CAPA (and with it, but turned off in the
 // account): the same commands in the same order, the same summaries, the same result; and
-// never more than the window outstanding.
+// never more than the window outstanding, over more than two windows of TOP, RETR and DELE.
 TEST(Pop3Pipelining, SameTranscriptWithAndWithoutPipelining) {
     const int count = 600;
     struct Row {
@@ -1159,7 +1159,12 @@ TEST(Pop3Pipelining, SameTranscriptWithAndWithoutPipelining) {
                 .Server("From: f" + std::to_string(n))
                 .Server(".");
         }
-        for (int n = 1; n <= count; n += 2) {
+        for (int n = 1; n <= count; ++n) {
+            peer.Client("RETR " + std::to_string(n))
+                .Raw("+OK\r\nFrom: f" + std::to_string(n) + "\r\n\r\n..body " + std::to_string(n) +
+                     "\r\n.\r\n");
+        }
+        for (int n = 1; n <= count; ++n) {
             peer.Client("DELE " + std::to_string(n)).Server("+OK");
         }
         peer.Client("QUIT").Server("+OK");
@@ -1172,13 +1177,33 @@ TEST(Pop3Pipelining, SameTranscriptWithAndWithoutPipelining) {
             Client c(account);
             ASSERT_TRUE(c.session.Open()) << row.name;
             EXPECT_EQ(row.pipelined, c.session.Pipelining()) << row.name;
-            summaries = Shown(c.session.FetchHeaderSummaries({}));
-            std::vector<std::int32_t> odd;
-            for (int n = 1; n <= count; n += 2) {
-                odd.push_back(n);
+            const std::vector<HeaderSummary> read = c.session.FetchHeaderSummaries({});
+            summaries = Shown(read);
+            // More than two windows of RETR: each message whole, in order, its header the one
+            // its TOP gave.
+            std::vector<RetrieveRequest> all;
+            for (int n = 1; n <= count; ++n) {
+                all.push_back({n, false});
             }
-            const auto replies = c.session.Delete(odd);
-            EXPECT_EQ(std::vector<DeleteReply>(odd.size(), DeleteReply::Accepted), replies)
+            int next = 1;
+            c.session.Retrieve(all, [&](RetrievedMessage&& m) {
+                EXPECT_EQ(m.number, next) << row.name;
+                EXPECT_TRUE(m.complete) << row.name << ": " << m.failure;
+                EXPECT_EQ(m.content, "From: f" + std::to_string(next) + "\n\n.body " +
+                                         std::to_string(next) + "\n")
+                    << row.name;
+                ASSERT_EQ(read.size(), static_cast<std::size_t>(count));
+                EXPECT_EQ(m.headerDigest, read[static_cast<std::size_t>(next - 1)].headerDigest)
+                    << row.name << ": message " << next;
+                ++next;
+            });
+            EXPECT_EQ(next, count + 1) << row.name;
+            std::vector<std::int32_t> every;
+            for (int n = 1; n <= count; ++n) {
+                every.push_back(n);
+            }
+            const auto replies = c.session.Delete(every);
+            EXPECT_EQ(std::vector<DeleteReply>(every.size(), DeleteReply::Accepted), replies)
                 << row.name;
             EXPECT_EQ(QuitOutcome::Confirmed, c.session.Quit()) << row.name;
             commands = c.Of(TraceKind::CommandSent);
