@@ -12,9 +12,8 @@ void MainWindow::onRejectedMail() {
     if (rejectedMail_ == nullptr) {
         RejectedMailWindow::Hooks hooks;
         const auto trust = [this](ListName list) {
-            return [this, list](const std::vector<std::string>& addresses) -> std::size_t {
-                const std::optional<std::size_t> added = TrustAddresses(list, addresses);
-                return added.value_or(0);
+            return [this, list](const std::vector<std::string>& addresses) {
+                return TrustAddresses(list, addresses);
             };
         };
         hooks.trustSenders = trust(ListName::Senders);

@@ -577,9 +577,10 @@ void RejectedMailWindow::onTrustSender() {
     if (addresses.empty())
         throw std::runtime_error(
             tr("The selected mail names no sender address that can be trusted.").toStdString());
-    const std::size_t added = hooks_.trustSenders(addresses);
-    actionText_ = added == 0 ? tr("The sender is already trusted.")
-                             : tr("%n sender(s) added to the sender list.", "", int(added));
+    const std::optional<std::size_t> added = hooks_.trustSenders(addresses);
+    actionText_ = !added        ? tr("The sender is trusted when the running pass has ended.")
+                  : *added == 0 ? tr("The sender is already trusted.")
+                                : tr("%n sender(s) added to the sender list.", "", int(*added));
     ShowStatus();
 }
 
@@ -601,9 +602,10 @@ void RejectedMailWindow::onTrustMailingList() {
     std::vector<std::string> addresses;
     for (const QString& address : chosen)
         addresses.push_back(address.toStdString());
-    const std::size_t added = hooks_.trustMailingLists(addresses);
-    actionText_ = added == 0 ? tr("The mailing list is already trusted.")
-                             : tr("%n mailing list(s) added.", "", int(added));
+    const std::optional<std::size_t> added = hooks_.trustMailingLists(addresses);
+    actionText_ = !added        ? tr("The mailing list is trusted when the running pass has ended.")
+                  : *added == 0 ? tr("The mailing list is already trusted.")
+                                : tr("%n mailing list(s) added.", "", int(*added));
     ShowStatus();
 }
 

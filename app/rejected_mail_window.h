@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,11 @@ public:
     // trust steps, which the main window gives (they change and save its lists).
     struct Hooks {
         // Adds the addresses to the sender list or the mailing list and saves it as Save
-        // does; returns how many were new. Raises what the save raised.
-        std::function<std::size_t(const std::vector<std::string>&)> trustSenders;
-        std::function<std::size_t(const std::vector<std::string>&)> trustMailingLists;
+        // does; returns how many were new, nullopt when they wait for a running pass to end.
+        // Raises what the save raised.
+        using Trust = std::function<std::optional<std::size_t>(const std::vector<std::string>&)>;
+        Trust trustSenders;
+        Trust trustMailingLists;
         // Brings one copy back. Default: writes it into restored/ of the data directory as
         // an .eml file and opens that with xdg-open. An account whose mail stays on the
         // server (IMAP) gives its own step that moves the message back to its folder.

@@ -4,6 +4,7 @@
 
 #include "message/html_text.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -65,7 +66,36 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-void AddMailboxes(InternetAddressList* list, std::vector<MailAddress>& out, int depth = 0) {
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+    return !part.empty() &&
+           std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+               return LowerAscii(a) == LowerAscii(b);
+           }) != text.end();
+}
+
+// The address of a mailbox as the message writes it: a domain may stand there in Unicode or
+// in its ASCII (IDNA) form, and the filter compares with what is written. A domain that
+// neither form matches (a malformed IDNA name) gives no address: trusting a form the
+// message does not hold would trust nothing.
+std::string WrittenAddress(InternetAddressMailbox* mailbox, std::string_view written) {
+    std::string address = Text(internet_address_mailbox_get_addr(mailbox));
+    if (ContainsIgnoringCase(written, address)) {
+        return address;
+    }
+    std::string ascii = Text(internet_address_mailbox_get_idn_addr(mailbox));
+    if (ascii == address || ContainsIgnoringCase(written, ascii)) {
+        return ascii;
+    }
+    return {};
+}
+
+// written: the text the list was read from.
+void AddMailboxes(InternetAddressList* list, std::vector<MailAddress>& out,
+                  std::string_view written, int depth = 0) {
     if (list == nullptr || depth > MaxDepth) {
         return;
     }
@@ -74,11 +104,10 @@ void AddMailboxes(InternetAddressList* list, std::vector<MailAddress>& out, int 
         InternetAddress* entry = internet_address_list_get_address(list, i);
         if (INTERNET_ADDRESS_IS_GROUP(entry)) {
             AddMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(entry)), out,
-                         depth + 1);
+                         written, depth + 1);
         } else if (INTERNET_ADDRESS_IS_MAILBOX(entry)) {
             out.push_back({OneLine(Text(internet_address_get_name(entry))),
-                           OneLine(Text(internet_address_mailbox_get_addr(
-                               INTERNET_ADDRESS_MAILBOX(entry))))});
+                           OneLine(WrittenAddress(INTERNET_ADDRESS_MAILBOX(entry), written))});
         }
     }
 }
@@ -137,7 +166,7 @@ bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// Lines longer than maxLine octets broken at character boundaries.
+// Lines longer than maxLine octets broken at character boundaries (text is valid UTF-8).
 std::string BrokenLines(std::string_view text, std::size_t maxLine) {
     if (maxLine < 8) {
         maxLine = 8;
@@ -145,16 +174,25 @@ std::string BrokenLines(std::string_view text, std::size_t maxLine) {
     std::string out;
     out.reserve(text.size() + text.size() / maxLine);
     std::size_t lineLength = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '\n') {
+            out += '\n';
             lineLength = 0;
-        } else if (lineLength >= maxLine && !IsContinuation(c)) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 1;
+        while (i + length < text.size() && IsContinuation(text[i + length])) {
+            ++length;
+        }
+        if (lineLength + length > maxLine) {
             out += '\n';
             lineLength = 0;
         }
-        out += c;
-        lineLength += c == '\n' ? 0 : 1;
+        out.append(text.substr(i, length));
+        lineLength += length;
+        i += length;
     }
     return out;
 }
@@ -306,9 +344,9 @@ MessageView ReadMessage(std::string_view octets, const ReadingLimits& limits) {
     view.replyTo = ListText(g_mime_message_get_reply_to(m));
     view.subject = OneLine(Text(g_mime_message_get_subject(m)));
     view.date = OneLine(Text(g_mime_object_get_header(object, "Date")));
-    AddMailboxes(g_mime_message_get_from(m), view.fromAddresses);
-    AddMailboxes(g_mime_message_get_to(m), view.toAddresses);
-    AddMailboxes(g_mime_message_get_cc(m), view.ccAddresses);
+    AddMailboxes(g_mime_message_get_from(m), view.fromAddresses, octets);
+    AddMailboxes(g_mime_message_get_to(m), view.toAddresses, octets);
+    AddMailboxes(g_mime_message_get_cc(m), view.ccAddresses, octets);
 
     Walker walker(view, limits);
     walker.Walk(g_mime_message_get_mime_part(m), 0);
@@ -326,7 +364,7 @@ MessageHeadline ReadHeadline(std::string_view header) {
     headline.from = ListText(g_mime_message_get_from(m));
     headline.subject = OneLine(Text(g_mime_message_get_subject(m)));
     std::vector<MailAddress> from;
-    AddMailboxes(g_mime_message_get_from(m), from);
+    AddMailboxes(g_mime_message_get_from(m), from, header);
     for (const MailAddress& mailbox : from) {
         if (!mailbox.address.empty()) {
             headline.fromAddress = mailbox.address;
@@ -344,7 +382,7 @@ std::vector<MailAddress> ParseAddresses(std::string_view text) {
     std::vector<MailAddress> out;
     const std::string value(text);
     Owned<InternetAddressList> list(internet_address_list_parse(nullptr, value.c_str()));
-    AddMailboxes(list.get(), out);
+    AddMailboxes(list.get(), out, text);
     return out;
 }
 

@@ -310,7 +310,7 @@ private slots:
         QStringList offered;
         RejectedMailWindow::Hooks hooks;
         hooks.trustMailingLists = [&main](const std::vector<std::string>& addresses) {
-            return main.TrustAddresses(ListName::MailingLists, addresses).value_or(0);
+            return main.TrustAddresses(ListName::MailingLists, addresses);
         };
         hooks.chooseAddresses = [&offered](const QStringList& addresses) {
             offered = addresses;
@@ -324,6 +324,46 @@ private slots:
                  (QStringList{"list@lists.example.org", "team@example.org", "ann@example.org"}));
         QCOMPARE(program.Read(QStringLiteral("maillist.lst")),
                  QByteArray("list@lists.example.org\r\n"));
+    }
+
+    // After a Normal pass that deleted mail, a click on its notice shows the copy it kept.
+    void noticeOfAPassOpensTheWindow() {
+        Program program;
+        program.trayAvailable = true;
+        program.Configure("me", "pw", 3, 0); // Normal
+        MainWindow& main = program.Start();
+        QVERIFY(program.WaitForPass());
+        QStringList notices;
+        main.Tray().messageSink = [&notices](const QString&, const QString& text) {
+            notices << text;
+        };
+        main.makeSession = [](const PassInput&) {
+            auto session = std::make_unique<FakeMailboxSession>();
+            FakeLogin login;
+            FakeMessage spam;
+            spam.number = 1;
+            spam.size = 60;
+            spam.uniqueId = "u1";
+            spam.literal = {"spam@example.org", "me@example.org", "Buy now"};
+            spam.content = "From: spam@example.org\nSubject: Buy now\n\nbody\n";
+            login.messages.push_back(spam);
+            session->AddLogin(login);
+            return session;
+        };
+        main.onManualFilter();
+        QVERIFY(program.WaitForPass());
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].contains(QStringLiteral("deleted")), qPrintable(notices[0]));
+        QVERIFY(main.RejectedMail() == nullptr);
+
+        emit main.Tray().NotificationActivated();
+        RejectedMailWindow* window = main.RejectedMail();
+        QVERIFY(window != nullptr && window->isVisible());
+        QSignalSpy done(window, &RejectedMailWindow::LoadFinished);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(window->Filter()->rowCount(), 1);
+        QCOMPARE(Cell(*window, 0, RejectedMailModel::SubjectColumn), QStringLiteral("Buy now"));
+        QCOMPARE(Cell(*window, 0, RejectedMailModel::AccountColumn).left(3), QStringLiteral("me@"));
     }
 
     // A right click on a rejected message's report line offers to trust its sender.

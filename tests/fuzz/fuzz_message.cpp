@@ -63,10 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MessageHeadline headline = ReadHeadline(input);
     CheckField(headline.from, "headline from");
     CheckField(headline.subject, "headline subject");
-    FUZZ_CHECK(headline.fromAddress.empty() ||
+    // An address fit for a list (what Trust Sender takes) is written in the message, where
+    // the filter compares, or at least shown in the row.
+    FUZZ_CHECK(!IsPlainAddress(headline.fromAddress) ||
+                   input.find(headline.fromAddress) != std::string::npos ||
                    headline.from.find(headline.fromAddress) != std::string::npos ||
                    headline.from.size() >= 2000,
-               "the row's address '%s' is not in its From '%s'",
+               "the row's address '%s' is neither written nor in its From '%s'",
                FuzzPrintable(headline.fromAddress).c_str(), FuzzPrintable(headline.from).c_str());
 
     // HTML shrinks or keeps its size: tags and references give at most what they take.
