@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/deleted_mail_store.h"
 #include "core/text_file.h"
 
 namespace {
@@ -49,15 +50,24 @@ bool LeadingSeconds(const std::string& name, std::int64_t& seconds) {
     return true;
 }
 
+bool IsRealFolder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 void ListFolder(const std::string& folder, const char* sub, std::vector<KeptCopy>& out) {
     const std::string dirPath = folder + sub + "/";
+    // As the purge: nothing through a linked folder, which may hold the user's own mail.
+    if (!IsRealFolder(folder.substr(0, folder.size() - 1)) || !IsRealFolder(folder + sub)) {
+        return;
+    }
     DIR* dir = ::opendir(dirPath.c_str());
     if (dir == nullptr) {
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.') {
+        if (!DeletedMailStore::IsOwnCopyName(name)) {
             continue;
         }
         struct stat info {};
@@ -176,7 +186,9 @@ void RemoveKeptCopy(const std::string& folder, const KeptCopy& copy) {
     const bool inNew = copy.path.rfind(folder + "new/", 0) == 0;
     const bool inCur = copy.path.rfind(folder + "cur/", 0) == 0;
     const std::string name = inNew || inCur ? copy.path.substr(folder.size() + 4) : "";
-    if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') {
+    if (name.find('/') != std::string::npos || !DeletedMailStore::IsOwnCopyName(name) ||
+        !IsRealFolder(folder.substr(0, folder.size() - 1)) ||
+        !IsRealFolder(folder + (inNew ? "new" : "cur"))) {
         throw FileError(copy.path, "not a copy in the Deleted Mail folder");
     }
     struct stat info {};

@@ -19,10 +19,11 @@ struct KeptCopy {
     std::int64_t size = 0;   // octets of the file
 };
 
-// The regular files directly in folder/new and folder/cur (folder ends with '/'), newest
-// first (then by id). Symbolic links, directories and other file types are not copies and
-// are left out; a missing folder holds none. keptAt comes from the leading seconds of the
-// Maildir name, else from the file time. Never throws for what the file system says.
+// The copies the program wrote (regular files directly in folder/new and folder/cur whose
+// names have its own pattern; folder ends with '/'), newest first (then by id). Symbolic
+// links, other files and other file types are left out, and so is a folder that is itself a
+// symbolic link; a missing folder holds none. keptAt is the leading seconds of the name.
+// Never throws for what the file system says.
 std::vector<KeptCopy> ListKeptCopies(const std::string& folder);
 
 // The copy's header lines: its octets up to and including the first empty line, at most
@@ -34,9 +35,9 @@ std::string ReadCopyHeader(const std::string& path, std::size_t maxOctets = 64 *
 // FileError as ReadCopyHeader.
 std::string ReadCopy(const std::string& path, std::size_t maxOctets, bool* cut = nullptr);
 
-// Removes the copy, which must be a regular file directly in folder/new or folder/cur under
-// the name the listing gave. Throws FileError naming the path and the reason; a copy that is
-// already gone counts as removed.
+// Removes the copy, which must be a regular file of the program's own name directly in
+// folder/new or folder/cur (neither reached through a symbolic link). Throws FileError naming the
+// path and the reason; a copy that is already gone counts as removed.
 void RemoveKeptCopy(const std::string& folder, const KeptCopy& copy);
 
 // Writes content as a new file "<prefix>-YYYYMMDD-HHMMSS[-N].eml" in dir (created 0700 when

@@ -756,6 +756,14 @@ Vor dem Beenden speichern?</translation>
         <source>Trust mail sent to:</source>
         <translation>Mail vertrauen, die gesendet wird an:</translation>
     </message>
+    <message>
+        <source>The sender is trusted when the running pass has ended.</source>
+        <translation>Dem Absender wird vertraut, sobald der laufende Durchgang beendet ist.</translation>
+    </message>
+    <message>
+        <source>The mailing list is trusted when the running pass has ended.</source>
+        <translation>Der Mailingliste wird vertraut, sobald der laufende Durchgang beendet ist.</translation>
+    </message>
 </context>
 <context>
     <name>ReportView</name>

@@ -756,6 +756,14 @@ Les enregistrer avant de quitter ?</translation>
         <source>Trust mail sent to:</source>
         <translation>Faire confiance au courrier envoyé à :</translation>
     </message>
+    <message>
+        <source>The sender is trusted when the running pass has ended.</source>
+        <translation>L’expéditeur sera de confiance à la fin du passage en cours.</translation>
+    </message>
+    <message>
+        <source>The mailing list is trusted when the running pass has ended.</source>
+        <translation>La liste de diffusion sera de confiance à la fin du passage en cours.</translation>
+    </message>
 </context>
 <context>
     <name>ReportView</name>

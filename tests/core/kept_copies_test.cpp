@@ -52,26 +52,29 @@ TEST_F(KeptCopiesTest, ListsCopiesInNewAndCurNewestFirst) {
     dir.Write("deleted/new/.hidden", "x");
 
     const std::vector<KeptCopy> copies = ListKeptCopies(Folder());
-    // notes has its file time, newer than every name; tmp/, links, folders, FIFOs and
+    // Files the program did not write (notes, however new), tmp/, links, folders, FIFOs and
     // dot files are not copies.
-    EXPECT_EQ(Ids(copies), (std::vector<std::string>{"notes", "1800000000.M1P1Q1.host,S=5", stored,
+    EXPECT_EQ(Ids(copies), (std::vector<std::string>{"1800000000.M1P1Q1.host,S=5", stored,
                                                      "1700000000.M1P1Q1.host,S=5"}));
-    EXPECT_EQ(copies[1].keptAt, 1800000000);
-    EXPECT_EQ(copies[1].path, Folder() + "cur/1800000000.M1P1Q1.host,S=5:2,S");
-    EXPECT_EQ(copies[2].keptAt, 1797935400);
-    EXPECT_EQ(copies[2].size, 26);
+    EXPECT_EQ(copies[0].keptAt, 1800000000);
+    EXPECT_EQ(copies[0].path, Folder() + "cur/1800000000.M1P1Q1.host,S=5:2,S");
+    EXPECT_EQ(copies[1].keptAt, 1797935400);
+    EXPECT_EQ(copies[1].size, 26);
     EXPECT_TRUE(ListKeptCopies(dir.Path() + "missing/").empty());
+    // Nothing through a linked folder, which may be the user's own Maildir.
+    ASSERT_EQ(::symlink(Folder().c_str(), dir.File("linked").c_str()), 0);
+    EXPECT_TRUE(ListKeptCopies(dir.Path() + "linked/").empty());
 }
 
 TEST_F(KeptCopiesTest, ListingFollowsNewAndRemovedCopies) {
-    dir.Write("deleted/new/1700000001.a", "Subject: a\n\n");
-    dir.Write("deleted/new/1700000002.b", "Subject: b\n\n");
-    ASSERT_EQ(Ids(ListKeptCopies(Folder())),
-              (std::vector<std::string>{"1700000002.b", "1700000001.a"}));
-    ASSERT_EQ(::unlink(dir.File("deleted/new/1700000002.b").c_str()), 0);
-    dir.Write("deleted/cur/1700000003.c:2,", "Subject: c\n\n");
-    EXPECT_EQ(Ids(ListKeptCopies(Folder())),
-              (std::vector<std::string>{"1700000003.c", "1700000001.a"}));
+    const std::string a = "1700000001.M1P1Q1.h,S=12", b = "1700000002.M1P1Q2.h,S=12",
+                      c = "1700000003.M1P1Q3.h,S=12";
+    dir.Write("deleted/new/" + a, "Subject: a\n\n");
+    dir.Write("deleted/new/" + b, "Subject: b\n\n");
+    ASSERT_EQ(Ids(ListKeptCopies(Folder())), (std::vector<std::string>{b, a}));
+    ASSERT_EQ(::unlink(dir.File("deleted/new/" + b).c_str()), 0);
+    dir.Write("deleted/cur/" + c + ":2,", "Subject: c\n\n");
+    EXPECT_EQ(Ids(ListKeptCopies(Folder())), (std::vector<std::string>{c, a}));
 }
 
 TEST_F(KeptCopiesTest, ReadsTheHeaderOnlyAndRefusesWhatIsNoCopy) {
@@ -105,12 +108,13 @@ TEST_F(KeptCopiesTest, ReadsTheHeaderOnlyAndRefusesWhatIsNoCopy) {
 }
 
 TEST_F(KeptCopiesTest, RemovesOnlyACopyOfTheFolder) {
-    dir.Write("deleted/cur/1.a:2,S", "x");
+    dir.Write("deleted/cur/1.M1P1Q1.h,S=1:2,S", "x");
+    dir.Write("deleted/new/notes", "the user's");
     dir.Write("outside", "keep me");
     const std::vector<KeptCopy> copies = ListKeptCopies(Folder());
     ASSERT_EQ(copies.size(), 1u);
     RemoveKeptCopy(Folder(), copies[0]);
-    EXPECT_FALSE(dir.Exists("deleted/cur/1.a:2,S"));
+    EXPECT_FALSE(dir.Exists("deleted/cur/1.M1P1Q1.h,S=1:2,S"));
     RemoveKeptCopy(Folder(), copies[0]); // already gone: done
 
     struct Row {
@@ -122,6 +126,7 @@ TEST_F(KeptCopiesTest, RemovesOnlyACopyOfTheFolder) {
         {"through a parent step", Folder() + "new/../../outside"},
         {"in tmp/", Folder() + "tmp/x"},
         {"the folder itself", Folder() + "new/"},
+        {"a file the program did not write", Folder() + "new/notes"},
     };
     for (const Row& row : refused) {
         KeptCopy copy;
@@ -129,10 +134,12 @@ TEST_F(KeptCopiesTest, RemovesOnlyACopyOfTheFolder) {
         copy.path = row.path;
         EXPECT_THROW(RemoveKeptCopy(Folder(), copy), FileError) << row.name;
     }
-    ASSERT_EQ(::symlink(dir.File("outside").c_str(), dir.File("deleted/new/2.link").c_str()), 0);
-    KeptCopy link{"2.link", Folder() + "new/2.link", 2, 0};
+    ASSERT_EQ(
+        ::symlink(dir.File("outside").c_str(), dir.File("deleted/new/2.M1P1Q2.h,S=7").c_str()), 0);
+    KeptCopy link{"2.M1P1Q2.h,S=7", Folder() + "new/2.M1P1Q2.h,S=7", 2, 0};
     EXPECT_THROW(RemoveKeptCopy(Folder(), link), FileError);
     EXPECT_EQ(dir.Read("outside"), "keep me");
+    EXPECT_EQ(dir.Read("deleted/new/notes"), "the user's");
 }
 
 TEST_F(KeptCopiesTest, WritesMessageFilesUnderItsOwnNames) {
@@ -160,23 +167,24 @@ TEST_F(KeptCopiesTest, WritesMessageFilesUnderItsOwnNames) {
 }
 
 TEST_F(KeptCopiesTest, SeenRecordKeepsOnlyPresentCopies) {
-    dir.Write("deleted/new/1.a", "x");
-    dir.Write("deleted/cur/2.b:2,S", "x");
+    const std::string a = "1.M1P1Q1.h,S=1", b = "2.M1P1Q2.h,S=1";
+    dir.Write("deleted/new/" + a, "x");
+    dir.Write("deleted/cur/" + b + ":2,S", "x");
     SeenCopies seen(dir.File("rejected_seen.lst"));
     seen.Load(); // missing: empty
-    EXPECT_FALSE(seen.Contains("1.a"));
-    EXPECT_TRUE(seen.Mark("1.a"));
-    EXPECT_FALSE(seen.Mark("1.a"));
-    seen.Mark("2.b");
-    seen.Mark("9.gone");
+    EXPECT_FALSE(seen.Contains(a));
+    EXPECT_TRUE(seen.Mark(a));
+    EXPECT_FALSE(seen.Mark(a));
+    seen.Mark(b);
+    seen.Mark("9.M1P1Q9.h,S=1");
     seen.Save(ListKeptCopies(Folder()));
-    EXPECT_EQ(dir.Read("rejected_seen.lst"), "1.a\r\n2.b\r\n");
+    EXPECT_EQ(dir.Read("rejected_seen.lst"), a + "\r\n" + b + "\r\n");
 
     SeenCopies again(dir.File("rejected_seen.lst"));
     again.Load();
-    EXPECT_TRUE(again.Contains("1.a"));
-    EXPECT_TRUE(again.Contains("2.b")); // its id does not change with its flags
-    EXPECT_FALSE(again.Contains("9.gone"));
+    EXPECT_TRUE(again.Contains(a));
+    EXPECT_TRUE(again.Contains(b)); // its id does not change with its flags
+    EXPECT_FALSE(again.Contains("9.M1P1Q9.h,S=1"));
 }
 
 } // namespace
