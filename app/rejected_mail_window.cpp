@@ -257,6 +257,7 @@ RejectedMailWindow::RejectedMailWindow(std::string dataDir, Hooks hooks, QWidget
     filter_->setSourceModel(model_);
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("rejectedList"));
+    table_->setAccessibleName(tr("Kept copies of deleted mail"));
     table_->setModel(filter_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -288,6 +289,7 @@ RejectedMailWindow::RejectedMailWindow(std::string dataDir, Hooks hooks, QWidget
 
     preview_ = new QPlainTextEdit(this);
     preview_->setObjectName(QStringLiteral("rejectedPreview"));
+    preview_->setAccessibleName(tr("Selected message"));
     preview_->setReadOnly(true);
     preview_->setUndoRedoEnabled(false);
     preview_->setFont(FixedFont(16));

@@ -764,6 +764,14 @@ Vor dem Beenden speichern?</translation>
         <source>The mailing list is trusted when the running pass has ended.</source>
         <translation>Der Mailingliste wird vertraut, sobald der laufende Durchgang beendet ist.</translation>
     </message>
+    <message>
+        <source>Kept copies of deleted mail</source>
+        <translation>Aufbewahrte Kopien gelöschter Mail</translation>
+    </message>
+    <message>
+        <source>Selected message</source>
+        <translation>Ausgewählte Nachricht</translation>
+    </message>
 </context>
 <context>
     <name>ReportView</name>

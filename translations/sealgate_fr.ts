@@ -764,6 +764,14 @@ Les enregistrer avant de quitter ?</translation>
         <source>The mailing list is trusted when the running pass has ended.</source>
         <translation>La liste de diffusion sera de confiance à la fin du passage en cours.</translation>
     </message>
+    <message>
+        <source>Kept copies of deleted mail</source>
+        <translation>Copies conservées du courrier supprimé</translation>
+    </message>
+    <message>
+        <source>Selected message</source>
+        <translation>Message sélectionné</translation>
+    </message>
 </context>
 <context>
     <name>ReportView</name>

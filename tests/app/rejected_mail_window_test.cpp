@@ -2,7 +2,9 @@
 // rows, the search, the preview, each command on the files it touches, and Trust Sender
 // from a report line of the main window.
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -305,21 +307,21 @@ private slots:
         QCOMPARE(ListTexts(main.Ui().senderList),
                  (QStringList{"ann@example.org", "jm@example.org"}));
 
-        // The mailing list is chosen among the To and Cc addresses (the chooser stands in for
-        // the dialog of check boxes).
+        // The mailing list is chosen among the To and Cc addresses, in a dialog of check
+        // boxes.
+        ModalDriver driver;
         QStringList offered;
-        RejectedMailWindow::Hooks hooks;
-        hooks.trustMailingLists = [&main](const std::vector<std::string>& addresses) {
-            return main.TrustAddresses(ListName::MailingLists, addresses);
-        };
-        hooks.chooseAddresses = [&offered](const QStringList& addresses) {
-            offered = addresses;
-            return QStringList{addresses.at(0)};
-        };
-        RejectedMailWindow chooser(program.Dir(), hooks);
-        QVERIFY(Loaded(chooser));
-        Select(chooser, {1});
-        chooser.onTrustMailingList();
+        driver.Expect(QStringLiteral("Trust Mailing List"), [&offered](QDialog* dialog) {
+            const QList<QCheckBox*> boxes = dialog->findChildren<QCheckBox*>();
+            for (QCheckBox* box : boxes)
+                offered << box->text();
+            boxes.first()->click();
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        Select(*window, {1});
+        window->onTrustMailingList();
+        QVERIFY(driver.AllStepsTaken());
+        QVERIFY2(driver.Problems.isEmpty(), qPrintable(driver.Problems.join(QLatin1Char(' '))));
         QCOMPARE(offered,
                  (QStringList{"list@lists.example.org", "team@example.org", "ann@example.org"}));
         QCOMPARE(program.Read(QStringLiteral("maillist.lst")),
