@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -17,8 +18,8 @@ namespace {
 double ScaleFactor() {
     static const double factor = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
-        const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-        return dpi > 0 ? dpi / 120.0 : 0.8;
+        return LayoutScale(screen ? screen->logicalDotsPerInch() : 96.0,
+                           QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF());
     }();
     return factor;
 }
@@ -57,6 +58,14 @@ QPixmap Canvas(int size) {
 }
 
 } // namespace
+
+double LayoutScale(double logicalDpi, double desktopFontPoints) {
+    const double dpi = logicalDpi > 0 ? logicalDpi : 96.0;
+    // A desktop set to a larger face than the usual 10 points gets larger windows and
+    // texts alike; a smaller one keeps the drawn sizes, which are small enough.
+    const double font = desktopFontPoints > 10.0 ? std::min(desktopFontPoints / 10.0, 2.0) : 1.0;
+    return dpi / 120.0 * font;
+}
 
 int Px(int pixelsAt120Ppi) {
     return static_cast<int>(std::lround(pixelsAt120Ppi * ScaleFactor()));
@@ -101,7 +110,8 @@ namespace {
 // A small picture drawn anew at each size, so the 16-pixel version stays crisp.
 QIcon DrawnPicture(const std::function<void(QPainter&, double)>& draw) {
     QIcon icon;
-    for (int size : {16, 32}) {
+    // 2x and 3x screens draw from a picture of their own size.
+    for (int size : {16, 24, 32, 48, 64}) {
         QPixmap pixmap = Canvas(size);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);

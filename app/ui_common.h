@@ -12,8 +12,11 @@
 
 class QWidget;
 
-// Layouts are drawn for 120 pixels per inch; this scales one length to the screen.
+// Layouts are drawn for 120 pixels per inch; this scales one length to the screen (and to
+// a desktop font larger than 10 points).
 int Px(int pixelsAt120Ppi);
+// The factor Px applies, from the screen's logical dpi and the desktop font's point size.
+double LayoutScale(double logicalDpi, double desktopFontPoints);
 
 // x, y, w, h at 120 ppi, relative to the parent widget.
 void Place(QWidget* widget, int x, int y, int w, int h);

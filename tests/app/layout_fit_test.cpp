@@ -20,6 +20,7 @@
 #include "app/stamp_config_dialog.h"
 #include "app/text_entry_dialog.h"
 #include "app/translation.h"
+#include "app/ui_common.h"
 #include "app/user_info_dialog.h"
 #include "app_test_support.h"
 
@@ -202,6 +203,19 @@ private slots:
             dialog->hide();
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // The layouts scale with the screen and with a desktop font larger than 10 points (the
+    // texts then grow with their controls), up to twice the size.
+    void layoutScale() {
+        struct Row {
+            double dpi, points, scale;
+        };
+        for (const Row& row :
+             {Row{96, 9, 0.8}, Row{96, 10, 0.8}, Row{144, 10, 1.2}, Row{96, 12, 0.96},
+              Row{144, 15, 1.8}, Row{96, 30, 1.6}, Row{0, 9, 0.8}, Row{96, -1, 0.8}})
+            QVERIFY2(qFuzzyCompare(LayoutScale(row.dpi, row.points), row.scale),
+                     qPrintable(QStringLiteral("%1 dpi, %2 pt").arg(row.dpi).arg(row.points)));
     }
 
     // A text set later (a longer status) widens the window too.
