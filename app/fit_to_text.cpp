@@ -127,8 +127,13 @@ QSize FitChildren(QWidget* parent, const Needs& needs, bool horizontal) {
             if (child == worst)
                 continue;
             QRect& r = rects[child];
-            if (start(r) >= edge)
+            // A button across the edge keeps its size: it moves along when it lies mostly
+            // beyond the edge, else stays. Frames and fields across it grow.
+            const bool keepsSize = qobject_cast<QAbstractButton*>(child) != nullptr;
+            if (start(r) >= edge || (keepsSize && start(r) + length(r) / 2 >= edge))
                 horizontal ? r.translate(insert, 0) : r.translate(0, insert);
+            else if (keepsSize)
+                continue;
             else if (start(r) + length(r) > edge)
                 horizontal ? r.setWidth(r.width() + insert) : r.setHeight(r.height() + insert);
         }

@@ -162,6 +162,10 @@ private slots:
         QVERIFY(p.WaitForPass());
         QVERIFY(w.isVisible());
 
+        // For a look at them: SEALGATE_LAYOUT_SHOTS=DIR saves each window there.
+        if (qEnvironmentVariableIsSet("SEALGATE_LAYOUT_SHOTS"))
+            w.grab().save(QStringLiteral("%1/MainWindow-%2.png")
+                              .arg(qEnvironmentVariable("SEALGATE_LAYOUT_SHOTS"), language));
         QStringList problems = LayoutProblems(&w);
         if (language == QStringLiteral("pseudo"))
             problems << Untranslated(&w);
@@ -195,6 +199,10 @@ private slots:
         for (QDialog* dialog : dialogs) {
             dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            if (qEnvironmentVariableIsSet("SEALGATE_LAYOUT_SHOTS"))
+                dialog->grab().save(QStringLiteral("%1/%2-%3.png")
+                                        .arg(qEnvironmentVariable("SEALGATE_LAYOUT_SHOTS"),
+                                             dialog->metaObject()->className(), language));
             for (const QString& problem : LayoutProblems(dialog))
                 problems << dialog->windowTitle() + QStringLiteral(": ") + problem;
             if (language == QStringLiteral("pseudo"))
