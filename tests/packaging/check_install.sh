@@ -26,6 +26,19 @@ rm -f "$prefix.expected" "$prefix.actual" "$prefix.diff"
 
 [ -x "$prefix/bin/sealgate" ] || fail "bin/sealgate is not executable"
 
+# The installed program finds its installed translations.
+for case in "de:Löscht" "fr:Supprime"; do
+    language=${case%%:*}
+    word=${case#*:}
+    help=$(env -u LC_ALL -u LC_MESSAGES -u SEALGATE_TRANSLATION LANGUAGE="$language" \
+        LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen "$prefix/bin/sealgate" --help 2>/dev/null) ||
+        fail "sealgate --help failed in $language"
+    case $help in
+    *"$word"*) ;;
+    *) fail "the installed program does not speak $language" ;;
+    esac
+done
+
 for size in 16 22 24 32 48 64 128 256; do
     png="$prefix/share/icons/hicolor/${size}x${size}/apps/sealgate.png"
     [ -f "$png" ] || continue
