@@ -256,6 +256,15 @@ bool DeletedMailStore::Remove(const std::string& name) {
 
 DeletedMailStore::DeletedMailStore(std::string folder) : folder_(std::move(folder)) {}
 
+void DeletedMailStore::MakeFolders() {
+    foldersMade_ = false;
+    MakeFolder(folder_);
+    for (const char* sub : {"tmp", "new", "cur"}) {
+        MakeFolder(folder_ + sub);
+    }
+    foldersMade_ = true;
+}
+
 DeletedMailStore::~DeletedMailStore() {
     for (const Staged& s : staged_) {
         ::close(s.fd);
@@ -276,19 +285,27 @@ std::string DeletedMailStore::Store(std::string_view content,
 std::size_t DeletedMailStore::Stage(std::string_view content,
                                     std::chrono::system_clock::time_point now,
                                     std::string_view key) {
-    MakeFolder(folder_);
-    for (const char* sub : {"tmp", "new", "cur"}) {
-        MakeFolder(folder_ + sub);
+    // The folders are made once per store, not for every copy; one that went meanwhile is
+    // made again when the file cannot be created.
+    if (!foldersMade_) {
+        MakeFolders();
+    }
+    if (host_.empty()) {
+        host_ = HostPart();
     }
     const auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
     const std::string name = std::to_string(micros / 1000000) + ".M" +
                              std::to_string(micros % 1000000) + "P" + std::to_string(::getpid()) +
-                             "Q" + std::to_string(++sequence_) + "." + HostPart() +
+                             "Q" + std::to_string(++sequence_) + "." + host_ +
                              ",S=" + std::to_string(content.size()) +
                              (key.empty() ? std::string() : ",K=" + KeyFingerprint(key));
     const std::string tmpPath = folder_ + "tmp/" + name;
-    const int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ENOENT) {
+        MakeFolders();
+        fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
     if (fd < 0) {
         throw FileError(tmpPath, Reason(errno));
     }

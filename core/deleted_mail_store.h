@@ -70,6 +70,7 @@ public:
     Purged PurgeOlderThan(int days, std::chrono::system_clock::time_point now) const;
 
 private:
+    void MakeFolders();
     struct Staged {
         int fd = -1;
         std::string name;
@@ -77,6 +78,8 @@ private:
     std::string folder_;
     unsigned sequence_ = 0;
     std::vector<Staged> staged_;
+    bool foldersMade_ = false;
+    std::string host_; // this machine's name as file names carry it
     bool scanned_ = false;
     std::vector<std::pair<std::string, std::string>> copiesByKey_; // fingerprint, place
 };

@@ -18,8 +18,10 @@
 namespace {
 
 // RETR and DELE go to the session in windows this large, so a pipelining server gets them
-// in batches while a copy is always on disk before its DELE.
-constexpr std::size_t WindowSize = 32;
+// in batches while a copy is always on disk before its DELE. Each window costs a round trip
+// for its DELEs and one sync of new/; its copies wait on disk (an open file each), not in
+// memory.
+constexpr std::size_t WindowSize = 128;
 
 // One message the act phase wants to delete.
 struct Candidate {

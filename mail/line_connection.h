@@ -90,6 +90,8 @@ public:
     // Whether octets from the peer are waiting to be read now, without waiting for any:
     // a reply nobody asked for yet. The input's end is not counted. Throws SessionCancelled.
     bool InputWaiting();
+    // Whether octets already received wait in the read-ahead (no system call).
+    bool InputBuffered() const { return readAheadBegin_ < readAheadEnd_; }
 
     // After the last reply: true when the peer ends the connection (input ends) before the
     // reply time-out with nothing more sent, false when anything else arrived or the

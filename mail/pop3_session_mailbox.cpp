@@ -74,8 +74,15 @@ void Pop3Session::RunCommands(
     bool sending = true;
     std::string reply;
     for (std::size_t i = 0; i < count; ++i) {
-        // Refill when half the window has been answered, so writes stay few and large.
-        if (sending && !lost_ && sent < count && sent - i <= window / 2) {
+        // Refill when half the window has been answered, so writes stay few and large, and
+        // also whenever the replies received so far are used up with a good part of the
+        // window free: the next read would wait for the server anyway, and the server then
+        // has more to work on meanwhile.
+        const std::size_t outstanding = sent - i;
+        const bool refill = outstanding < window &&
+                            (outstanding <= window / 2 ||
+                             (!connection_.InputBuffered() && window - outstanding >= window / 8));
+        if (sending && !lost_ && sent < count && refill) {
             if (sent == i && connected_) {
                 ThrowIfUnasked("before the next command went out");
             }
