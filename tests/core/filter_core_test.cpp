@@ -165,6 +165,9 @@ PassResult Unopened(PassOutcome outcome, const std::string& reason, const std::s
 TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
     const std::string title = "Sealgate User Authentication System";
     const std::string earlierPass = "\nLast pass at 10:30:00 AM: 4 email(s), 1 deleted";
+    PassResult withheld = Filtered(3, 0, 0, {Entry(Verdict::Kept, "k")}, false);
+    withheld.outcome = PassOutcome::DeletionsWithheld;
+    withheld.withheldReason = "could not log in again: -ERR locked";
     PassResult failedInside = Filtered(0, 1, 0, {Entry(Verdict::Delete, "half")}, false);
     failedInside.outcome = PassOutcome::Failed;
     failedInside.errorText = "connection lost";
@@ -205,6 +208,16 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
          {"earlier", "u"},
          title + "\nLast pass at 11:00:00 AM: 3 email(s), 0 deleted, 2 unconfirmed",
          "Status of the program"},
+        {"deletions withheld: judged and shown, but never an ordinary finish",
+         withheld,
+         true,
+         "Not Connected",
+         "3 email(s), 1 deleted.",
+         "Last Filtered at 11:00:00 AM",
+         {"earlier", "k"},
+         title + "\nLast pass at 11:00:00 AM: 3 email(s), 0 deleted\nDeletions were not made: "
+                 "could not log in again: -ERR locked",
+         "Status of the program\nDeletions were not made: could not log in again: -ERR locked"},
         {"login refused",
          Unopened(PassOutcome::NotConnected, "-ERR [AUTH] Authentication failed.", ""),
          true,
