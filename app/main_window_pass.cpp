@@ -130,9 +130,11 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
 }
 
 void MainWindow::ShowPassNotice(const QString& notice) {
-    if (!notice.isEmpty() && TrayAvailable()) {
+    // Without a notification area the notice matters only while the window is away
+    // (filtering in the background); the notification service shows it either way.
+    if (!notice.isEmpty() && (TrayAvailable() || !windowShown_)) {
         passNoticeShown_ = true;
-        tray_->ShowMessage(QStringLiteral("Sealgate"), notice);
+        tray_->ShowMessage(tr("Sealgate"), notice);
     }
 }
 

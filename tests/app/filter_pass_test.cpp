@@ -1,6 +1,8 @@
 // Filter passes started from the window against a private Dovecot: the status panels, the
 // report, what is left on the server, and the report's clearing when the mode changes.
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -73,6 +75,39 @@ private slots:
         QTest::newRow("Normal, auto-filter off") << 0 << false;
         QTest::newRow("Read-only, auto-filter on") << 1 << true;
         QTest::newRow("Read-only, auto-filter off") << 1 << false;
+    }
+
+    void noticeWithoutTray_data() {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("window open: the report says it") << false;
+        QTest::newRow("filtering in the background") << true;
+    }
+
+    // Without a notification area the pass's notice goes out only while the window is
+    // away; the desktop's notification service shows it.
+    void noticeWithoutTray() {
+        QFETCH(bool, background);
+        Program p;
+        p.trayAvailable = false;
+        p.Configure(server_->User(), server_->Password(), 3, 1);
+        MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
+        QStringList notices;
+        w.Tray().messageSink = [&notices](const QString&, const QString& text) { notices << text; };
+        if (background) {
+            driver_->OnBox = [](QMessageBox* box) {
+                box->findChild<QPushButton*>(QStringLiteral("keepFilteringButton"))->click();
+            };
+            w.close();
+            QVERIFY(!w.isVisible());
+            notices.clear();
+        }
+        p.Point(server_->Port());
+        DeliverFour(QStringLiteral("nostamp"));
+        w.onManualFilter();
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(notices,
+                 background ? QStringList{QStringLiteral("4 messages rejected")} : QStringList{});
     }
 
     void pass() {
