@@ -17,6 +17,7 @@
 
 #include "app/about_dialog.h"
 #include "app/fit_to_text.h"
+#include "app/rejected_mail_window.h"
 #include "app/stamp_config_dialog.h"
 #include "app/text_entry_dialog.h"
 #include "app/translation.h"
@@ -210,6 +211,14 @@ private slots:
                     problems << dialog->windowTitle() + QStringLiteral(": untranslated ") + text;
             dialog->hide();
         }
+        // The Rejected Mail window, laid out by Qt's layouts, as it opens.
+        w.onRejectedMail();
+        QWidget* rejected = w.RejectedMail();
+        QVERIFY(rejected && rejected->isVisible());
+        problems << LayoutProblems(rejected);
+        if (language == QStringLiteral("pseudo"))
+            problems << Untranslated(rejected);
+        rejected->close();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
