@@ -266,6 +266,8 @@ private:
     // The status panel alone, for progress.
     void ShowStatus(const WindowTexts& texts);
     void ShowPassNotice(const QString& notice);
+    // An open Rejected Mail window reads the folder again after a pass (main_window_review.cpp).
+    void ShowNewCopies();
     void ReportPassError(const PassResult& result);
 
     SecureRandom random_;

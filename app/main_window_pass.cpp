@@ -123,6 +123,7 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
     if (reportChanged)
         ui_.report->TakeLines(std::move(finished->lines), finished->longestLine, reportReplaced);
     ShowState();
+    ShowNewCopies();
     ShowPassNotice(notice);
     ReportPassError(result);
     if (purgeError)

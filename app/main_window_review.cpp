@@ -32,6 +32,11 @@ void MainWindow::onRejectedMail() {
     rejectedMail_->Reload();
 }
 
+void MainWindow::ShowNewCopies() {
+    if (rejectedMail_ != nullptr && rejectedMail_->isVisible())
+        rejectedMail_->Reload();
+}
+
 void MainWindow::onNoticeActivated() {
     if (passNoticeShown_)
         onRejectedMail();

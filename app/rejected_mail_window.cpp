@@ -561,6 +561,10 @@ void RejectedMailWindow::hideEvent(QHideEvent* event) {
 }
 
 void RejectedMailWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Refresh)) {
+        Reload();
+        return;
+    }
     if (event->key() == Qt::Key_Delete && deleteButton_->isEnabled()) {
         onDeleteCopies();
         return;

@@ -366,6 +366,25 @@ private slots:
         QCOMPARE(window->Filter()->rowCount(), 1);
         QCOMPARE(Cell(*window, 0, RejectedMailModel::SubjectColumn), QStringLiteral("Buy now"));
         QCOMPARE(Cell(*window, 0, RejectedMailModel::AccountColumn).left(3), QStringLiteral("me@"));
+
+        // The open window shows what the next pass keeps.
+        main.makeSession = [](const PassInput&) {
+            auto session = std::make_unique<FakeMailboxSession>();
+            FakeLogin login;
+            FakeMessage spam;
+            spam.number = 1;
+            spam.size = 60;
+            spam.uniqueId = "u2";
+            spam.literal = {"other@example.org", "me@example.org", "Second"};
+            spam.content = "From: other@example.org\nSubject: Second\n\nbody\n";
+            login.messages.push_back(spam);
+            session->AddLogin(login);
+            return session;
+        };
+        main.onManualFilter();
+        QVERIFY(program.WaitForPass());
+        QTRY_COMPARE_WITH_TIMEOUT(window->Filter()->rowCount(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Loading(), 10000);
     }
 
     // A right click on a rejected message's report line offers to trust its sender.
