@@ -27,6 +27,11 @@ CommandLineOptions ParseCommandLine(const QStringList& arguments, const QString&
         CommandLine::tr("Filter a sample mailbox on a server inside the program, in a temporary "
                         "data directory; your own settings, lists and keyring are not used."));
     parser.addOption(demo);
+    const QCommandLineOption signIn(
+        QStringLiteral("sign-in"),
+        CommandLine::tr("Sign in with the browser (OAuth 2.0) for the account of the data "
+                        "directory, print the outcome and exit."));
+    parser.addOption(signIn);
 
     CommandLineOptions options;
     auto refuse = [&options, &arguments](const QString& why) {
@@ -56,6 +61,10 @@ CommandLineOptions ParseCommandLine(const QStringList& arguments, const QString&
     if (options.demo && parser.isSet(dataDir))
         return refuse(CommandLine::tr("The option --demo keeps its own temporary data directory; "
                                       "it cannot be combined with --data-dir."));
+    options.signIn = parser.isSet(signIn);
+    if (options.signIn && options.demo)
+        return refuse(CommandLine::tr("The demo mailbox needs no sign-in: --sign-in cannot be "
+                                      "combined with --demo."));
     if (parser.isSet(dataDir)) {
         const QString dir = parser.value(dataDir);
         if (dir.isEmpty())

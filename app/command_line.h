@@ -1,4 +1,4 @@
-// The program's command line: --help, --version, --data-dir DIR and --demo.
+// The program's command line: --help, --version, --data-dir DIR, --demo and --sign-in.
 #pragma once
 
 #include <QString>
@@ -15,11 +15,13 @@ struct CommandLineOptions {
     Action action = Action::Run;
     std::string dataDir; // absolute; empty when --data-dir was not given
     bool demo = false;   // --demo: the demo mailbox, in a data directory of its own
+    bool signIn = false; // --sign-in: the browser sign-in from the terminal, then exit
     QString message;     // the help, the version line or what was wrong
 };
 
 // Reads arguments (the program's name first, as QCoreApplication::arguments() gives them);
 // a relative --data-dir is taken from the working directory. A wrong option, a missing or
-// empty directory name, a stray argument and --demo with --data-dir are refused with a message
+// empty directory name, a stray argument, --demo with --data-dir and --sign-in with --demo are
+// refused with a message
 // saying so. Raises nothing.
 CommandLineOptions ParseCommandLine(const QStringList& arguments, const QString& version);

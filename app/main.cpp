@@ -11,6 +11,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "app/browser_sign_in.h"
 #include "app/command_line.h"
 #include "app/demo_mode.h"
 #include "app/main_window.h"
@@ -19,7 +20,10 @@
 #include "app/single_instance.h"
 #include "app/translation.h"
 #include "app/ui_common.h"
+#include "core/config_file.h"
 #include "core/data_directory.h"
+#include "core/settings.h"
+#include "platform/http_token_client.h"
 #include "platform/process_hardening.h"
 #include "platform/secret_credential_store.h"
 
@@ -65,6 +69,45 @@ int RunDemo(SealgateApplication& app) {
     return 0;
 }
 
+// sealgate --sign-in: the browser sign-in for the data directory's account, from a terminal.
+// Exit code 0 once a refresh token is in the keyring.
+int RunSignIn(const std::string& dataDir) {
+    const DataPaths paths = ResolveDataPaths(dataDir);
+    std::string userId;
+    std::string server;
+    OAuthEndpoints endpoints;
+    try {
+        const ProgramConfig config = ReadProgramConfig(LoadConfigFile(paths.config), paths.config);
+        endpoints = ResolveOAuthEndpoints(config.oauth);
+        SecretCredentialStore passwords;
+        const UserSettings user = LoadUserSettings(paths.userInfo, passwords);
+        userId = user.userId;
+        server = user.mailServer;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "sealgate: %s\n", error.what());
+        return 1;
+    }
+    SecretCredentialStore refreshTokens(RefreshTokenAccount(userId, server));
+    HttpTokenClient client;
+    TokenKeeper keeper(client, refreshTokens);
+    BrowserSignIn flow;
+    QObject::connect(&flow, &BrowserSignIn::Waiting, [](const QString& url, bool opened) {
+        std::printf("%s\n  %s\n",
+                    (opened ? BrowserSignIn::tr("Sign in in the browser window that opened; if "
+                                                "none did, open this address:")
+                            : BrowserSignIn::tr("No browser could be started; open this "
+                                                "address to sign in:"))
+                        .toLocal8Bit()
+                        .constData(),
+                    url.toLocal8Bit().constData());
+        std::fflush(stdout);
+    });
+    const BrowserSignInResult result = flow.Run(endpoints, userId, client, keeper);
+    std::fprintf(result.signedIn ? stdout : stderr, "sealgate: %s\n",
+                 result.message.toLocal8Bit().constData());
+    return result.signedIn ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +145,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sealgate: %s\n", error.what());
         return 1;
     }
+
+    if (command.signIn)
+        return RunSignIn(dataDir);
 
     SingleInstance instance(QFile::decodeName(QByteArray::fromStdString(dataDir)));
     switch (instance.Claim()) {

@@ -27,6 +27,7 @@
 #include "app/fit_to_text.h"
 #include "app/report_view.h"
 #include "app/session_end.h"
+#include "app/sign_in_dialog.h"
 #include "app/stamp_config_dialog.h"
 #include "app/text_entry_dialog.h"
 #include "app/tray_icon.h"
@@ -68,7 +69,11 @@ MainWindow::MainWindow(std::string programDir, CredentialStore& store, Clock& cl
     endProcess = [](int code) { ::_exit(code); };
     endLoop = [] { QCoreApplication::exit(0); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    makeSession = [](const PassInput& input) { return MakePop3Session(input); };
+    makeSession = [this](const PassInput& input) -> std::unique_ptr<MailboxSession> {
+        if (input.account.signIn == SignIn::OAuth2)
+            return MakeOAuthPop3Session(input, core_.OAuthSetup(), Keeper());
+        return MakePop3Session(input);
+    };
     startDemo = [] {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                        {QStringLiteral("--demo")});

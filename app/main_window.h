@@ -19,6 +19,7 @@
 #include "core/clock.h"
 #include "core/credential_store.h"
 #include "core/filter_core.h"
+#include "core/oauth.h"
 #include "mail/mailbox_session.h"
 
 class QAction;
@@ -38,6 +39,7 @@ class AboutDialog;
 class StampConfigDialog;
 class TextEntryDialog;
 class UserInfoDialog;
+class SignInDialog;
 
 // The controls of the window, each with the objectName the layout gives it (in brackets).
 struct MainWindowWidgets {
@@ -92,6 +94,12 @@ public:
         // The demo mailbox's server ("127.0.0.1:port"); empty: not the demo. In the demo the
         // title and status say so, and the start-at-login entry is left alone.
         std::string demoServer;
+        // The keyring item of an account's OAuth refresh token; by default the Secret
+        // Service's, named by RefreshTokenAccount.
+        std::function<std::unique_ptr<CredentialStore>(const std::string& account)>
+            makeRefreshTokenStore;
+        // The token requests; by default over HTTPS with Qt Network.
+        std::shared_ptr<OAuthTokenClient> tokenClient;
     };
 
     // Runs program start: the tray icon, the lists, both settings files and sealgate.conf,
@@ -138,6 +146,7 @@ public:
     std::unique_ptr<TextEntryDialog> mailingListDialog;
     std::unique_ptr<TextEntryDialog> ownStampDialog;
     std::unique_ptr<UserInfoDialog> userInfoDialog;
+    std::unique_ptr<SignInDialog> signInDialog;
     std::unique_ptr<StampConfigDialog> stampConfigDialog;
     std::unique_ptr<AboutDialog> aboutDialog;
 
@@ -161,6 +170,13 @@ public:
     // the From of a rejected, deleted or kept message.
     void AddReportLineCommands(QMenu& menu, int row);
     RejectedMailWindow* RejectedMail() const { return rejectedMail_; }
+    // The OAuth tokens of the account as User Information names it now.
+    TokenKeeper& Keeper();
+    // The browser sign-in from the Sign-in dialog: saves the choice, runs the flow and
+    // returns the text that says how it went.
+    QString SignInWithBrowser(SignIn signIn, const OAuthSettings& oauth);
+    // "Signed in as ..." or "Not signed in", for the Sign-in dialog.
+    QString SignedInText();
 
     // Shows the core's state in the widgets. The two settings texts that accept typing are
     // rewritten only when the settings were loaded or saved.
@@ -210,6 +226,8 @@ public slots:
     // The first start's "Try the demo mailbox": starts the demo as a program of its own, so
     // the welcome stays open for the real account.
     void onTryDemo();
+    // User Information's Sign-in button: the Sign-in dialog, saved on OK.
+    void onSignInSettings();
 
     void onToolTray();
     void onRestore();
@@ -275,6 +293,10 @@ private:
     Clock& clock_;
     ErrorReporter& reporter_;
     Options options_;
+    // The OAuth tokens, made on first use for the account they belong to.
+    std::unique_ptr<CredentialStore> refreshTokens_;
+    std::unique_ptr<TokenKeeper> keeper_;
+    std::string keeperAccount_;
     MainWindowWidgets ui_;
     MainWindowMenus menus_;
     TrayIcon* tray_ = nullptr;

@@ -18,6 +18,7 @@
 #include "app/about_dialog.h"
 #include "app/main_window.h"
 #include "app/report_view.h"
+#include "app/sign_in_dialog.h"
 #include "app/stamp_config_dialog.h"
 #include "app/text_entry_dialog.h"
 #include "app/ui_common.h"
@@ -264,6 +265,12 @@ void MainWindow::CreateDialogs() {
     ownStampDialog = std::make_unique<TextEntryDialog>(TextEntryKind::OwnStamp);
     userInfoDialog = std::make_unique<UserInfoDialog>();
     connect(userInfoDialog.get(), &UserInfoDialog::DemoRequested, this, &MainWindow::onTryDemo);
+    connect(userInfoDialog.get(), &UserInfoDialog::SignInRequested, this,
+            &MainWindow::onSignInSettings);
+    signInDialog = std::make_unique<SignInDialog>();
+    signInDialog->signInWithBrowser = [this](SignIn signIn, const OAuthSettings& oauth) {
+        return SignInWithBrowser(signIn, oauth);
+    };
     stampConfigDialog = std::make_unique<StampConfigDialog>();
     AboutFacts facts;
     facts.version = QCoreApplication::applicationVersion();

@@ -69,7 +69,14 @@ void MainWindow::onManualFilter() {
         reporter_.MarkNextAsPassFailure();
         throw;
     }
-    session_ = makeSession(input);
+    try {
+        // An OAuth account whose settings cannot make a sign-in stops here, unconnected.
+        session_ = makeSession(input);
+    } catch (...) {
+        ShowState();
+        reporter_.MarkNextAsPassFailure();
+        throw;
+    }
     std::shared_ptr<MailboxSession> session = session_;
     runner_->Start(
         [input = std::move(input), session](const PassRunner::ProgressSink& progress) -> std::any {
@@ -122,8 +129,15 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
     // the new entries added.
     if (reportChanged)
         ui_.report->TakeLines(std::move(finished->lines), finished->longestLine, reportReplaced);
+    const bool signInNeeded = keeper_ && keeper_->SignInNeeded();
+    if (signInNeeded)
+        core_.MarkSignInNeeded();
     ShowState();
     ShowNewCopies();
+    if (signInNeeded && TrayAvailable())
+        tray_->ShowMessage(QStringLiteral("Sealgate"),
+                           tr("Sign-in needed: open User Information, Sign-in, and sign in "
+                              "with the browser again."));
     ShowPassNotice(notice);
     ReportPassError(result);
     if (purgeError)

@@ -118,6 +118,11 @@ UserInfoDialog::UserInfoDialog(QWidget* parent)
     connect(server_, &QLineEdit::textChanged, this, &UserInfoDialog::onSecurityOrServerChanged);
     connect(clearFingerprint_, &QPushButton::clicked, this, &UserInfoDialog::onClearFingerprint);
 
+    signIn_ = new QPushButton(tr("Sign-in..."), this);
+    signIn_->setObjectName(QStringLiteral("signinbutton"));
+    signIn_->setToolTip(tr("Sign in with the password, or in the browser with Google, "
+                           "Microsoft or another provider"));
+    connect(signIn_, &QPushButton::clicked, this, &UserInfoDialog::SignInRequested);
     demo_ = new QPushButton(tr("Try the demo mailbox"), this);
     demo_->setObjectName(QStringLiteral("trydemo"));
     demo_->setToolTip(tr("Watch the filter work on a sample mailbox, without an account"));
@@ -146,6 +151,7 @@ void UserInfoDialog::Arrange(bool welcome, bool certificate) {
     }
     demo_->setVisible(welcome);
     Place(demo_, 8, bottom + 15, 185, 33);
+    Place(signIn_, welcome ? 200 : 8, bottom + 15, 105, 33);
     Place(OkButton(), 312, bottom + 15, 113, 33);
     Place(CancelButton(), 432, bottom + 15, 113, 33);
     FixClientSize(this, 553, bottom + 56);

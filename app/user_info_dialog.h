@@ -52,10 +52,14 @@ public:
     QPushButton* ClearFingerprintButton() const { return clearFingerprint_; }
     // "Try the demo mailbox", shown with the welcome only.
     QPushButton* DemoButton() const { return demo_; }
+    // "Sign-in...": how the account signs in (password or a provider's browser sign-in).
+    QPushButton* SignInButton() const { return signIn_; }
 
 signals:
     // The welcome's demo button was pressed; the dialog stays open.
     void DemoRequested();
+    // The Sign-in button was pressed; the dialog stays open.
+    void SignInRequested();
 
 private slots:
     void onSecurityOrServerChanged();
@@ -77,6 +81,7 @@ private:
     RadioGroup* timer_;
     RadioGroup* operation_;
     QGroupBox* certificate_;
+    QPushButton* signIn_;
     QLabel* fingerprint_;
     QPushButton* clearFingerprint_;
     QPushButton* demo_;

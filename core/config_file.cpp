@@ -141,6 +141,10 @@ std::string ProtocolName(MailProtocol protocol) {
     return protocol == MailProtocol::Imap ? "imap" : "pop3";
 }
 
+std::string SignInName(SignIn signIn) {
+    return signIn == SignIn::OAuth2 ? "oauth2" : "password";
+}
+
 bool IsFingerprint(std::string_view text) {
     if (text.size() != 32 * 3 - 1) {
         return false;
@@ -205,6 +209,36 @@ ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path)
             Refuse(path, file.LineOf("imap_reject"), "imap_reject", *reject, "move or delete");
         }
     }
+    if (const std::optional<std::string> auth = file.Value("auth")) {
+        if (*auth == "password") {
+            config.signIn = SignIn::Password;
+        } else if (*auth == "oauth2") {
+            config.signIn = SignIn::OAuth2;
+        } else {
+            Refuse(path, file.LineOf("auth"), "auth", *auth, "password or oauth2");
+        }
+    }
+    if (const std::optional<std::string> provider = file.Value("oauth_provider")) {
+        const std::optional<OAuthProvider> known = OAuthProviderFromName(*provider);
+        if (!known) {
+            Refuse(path, file.LineOf("oauth_provider"), "oauth_provider", *provider,
+                   "google, microsoft or custom");
+        }
+        config.oauth.provider = *known;
+    }
+    for (const auto& [key, field] : {std::pair{"oauth_authorize_url", &config.oauth.authorizeUrl},
+                                     std::pair{"oauth_token_url", &config.oauth.tokenUrl}}) {
+        if (const std::optional<std::string> url = file.Value(key)) {
+            if (!url->empty() && !IsAllowedOAuthEndpoint(*url)) {
+                Refuse(path, file.LineOf(key), key, *url,
+                       "an https address (plain http only on 127.0.0.1 or localhost)");
+            }
+            *field = *url;
+        }
+    }
+    config.oauth.clientId = file.Value("oauth_client_id").value_or("");
+    config.oauth.clientSecret = file.Value("oauth_client_secret").value_or("");
+    config.oauth.scope = file.Value("oauth_scope").value_or("");
     config.keepDeleted.days =
         WholeNumber(file, path, "keep_deleted_days", config.keepDeleted.days, MaxKeepDays);
     config.keepDeleted.maxKb =

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/filter_pass.h"
+#include "core/oauth.h"
 #include "mail/pop3_account.h"
 
 // A value in sealgate.conf that cannot be read; the text names the file, the line and the
@@ -70,6 +71,8 @@ struct ProgramConfig {
     bool securityGiven = false; // the file had a security line
     std::string tlsFingerprint; // upper-case "AB:CD:..." or empty
     KeepDeletedSettings keepDeleted;
+    SignIn signIn = SignIn::Password; // auth = password | oauth2
+    OAuthSettings oauth;              // oauth_provider, oauth_client_id, ...
 };
 
 // "none", "starttls", "tls".
@@ -77,13 +80,17 @@ std::string SecurityName(Security security);
 // "pop3", "imap".
 std::string ProtocolName(MailProtocol protocol);
 
+// "password", "oauth2".
+std::string SignInName(SignIn signIn);
+
 // Whether text is a SHA-256 fingerprint: 32 hex pairs separated by colons (either case).
 bool IsFingerprint(std::string_view text);
 
 // The typed settings of file (read from path, which only names it in errors). Throws
-// ConfigError for an unreadable line or value: unknown security or protocol word, a
-// fingerprint of the wrong shape, a day count or size that is not a whole number in range,
-// a folder name that is not printable ASCII, an imap_reject other than move or delete.
+// ConfigError for an unreadable line or value: unknown security, protocol, auth or
+// oauth_provider word, a fingerprint of the wrong shape, a day count or size that is not a
+// whole number in range, a folder name that is not printable ASCII, an imap_reject other than
+// move or delete, an OAuth endpoint that is neither https nor on loopback.
 ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path);
 
 // Reads sealgate.conf at path; a missing file is an empty one. Throws FileError, ConfigError.

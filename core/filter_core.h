@@ -140,6 +140,19 @@ public:
     void SetSecurity(Security security);
     void TrustCertificate(const std::string& fingerprint); // throws ConfigError for bad text
     void ClearTrustedCertificate();
+    // How the account signs in (auth, oauth_* in sealgate.conf); empty OAuth fields are
+    // written empty. Throws FileError, ConfigError (an endpoint that is not allowed).
+    void SetSignIn(SignIn signIn, const OAuthSettings& oauth);
+    SignIn SignInMode() const { return config_.signIn; }
+    // The OAuth sign-in of the configuration, presets applied. Throws OAuthSetupError.
+    OAuthEndpoints OAuthSetup() const { return ResolveOAuthEndpoints(config_.oauth); }
+    // A refresh was refused for good: the status says "Sign-in needed" until a pass opens.
+    void MarkSignInNeeded() { status_ = Status::SignInNeeded; }
+    // After a new sign-in: "Not Connected" until the next pass.
+    void ClearSignInNeeded() {
+        if (status_ == Status::SignInNeeded)
+            status_ = Status::NotConnected;
+    }
 
     // --- the signature ------------------------------------------------------------------
     // Writes the signature file with the Selected Stamp box's text. Throws FileError.

@@ -49,6 +49,7 @@ PassInput FilterCore::PreparePass() {
     input.account.tlsFingerprint = config_.tlsFingerprint;
     input.account.userId = user_.userId;
     input.account.password = user_.password;
+    input.account.signIn = config_.signIn;
     input.stamps = stamps_;
     input.senders = senders_;
     input.mailingLists = mailingLists_;

@@ -111,3 +111,21 @@ void FilterCore::TrustCertificate(const std::string& fingerprint) {
 void FilterCore::ClearTrustedCertificate() {
     SaveConfigChange("tls_fingerprint", "");
 }
+
+void FilterCore::SetSignIn(SignIn signIn, const OAuthSettings& oauth) {
+    if (!configLoaded_ || !configError_.empty()) {
+        LoadConfig();
+    }
+    ConfigFile changed = configFile_;
+    changed.Set("auth", SignInName(signIn));
+    changed.Set("oauth_provider", OAuthProviderName(oauth.provider));
+    changed.Set("oauth_client_id", oauth.clientId);
+    changed.Set("oauth_client_secret", oauth.clientSecret);
+    changed.Set("oauth_authorize_url", oauth.authorizeUrl);
+    changed.Set("oauth_token_url", oauth.tokenUrl);
+    changed.Set("oauth_scope", oauth.scope);
+    const ProgramConfig config = ReadProgramConfig(changed, paths_.config);
+    SaveConfigFile(paths_.config, changed);
+    configFile_ = std::move(changed);
+    config_ = config;
+}

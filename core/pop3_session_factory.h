@@ -9,3 +9,14 @@
 // A POP3 session for input's account (server, security, trusted fingerprint, user id,
 // password), not yet open. Throws nothing; connecting is the session's Open().
 std::unique_ptr<MailboxSession> MakePop3Session(const PassInput& input);
+
+class TokenKeeper;
+struct OAuthEndpoints;
+
+// The POP3 session of an OAuth 2.0 account: Open asks keeper for an access token (refreshed
+// when it has expired) and signs in with it; when the server refuses it, the token is
+// refreshed once and the login tried once more. Open throws SignInNeededError or
+// TokenRefreshError before anything is sent when no token can be had. keeper must outlive
+// the session.
+std::unique_ptr<MailboxSession>
+MakeOAuthPop3Session(const PassInput& input, const OAuthEndpoints& endpoints, TokenKeeper& keeper);

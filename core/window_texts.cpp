@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<Status, const char*>, 8> StatusTexts{{
+constexpr std::array<std::pair<Status, const char*>, 9> StatusTexts{{
     {Status::Starting, LocalizedNoop("WindowTexts", "Status...")},
     {Status::AutoFilterStarted, LocalizedNoop("WindowTexts", "Auto-Filter Started...")},
     {Status::AutoFilterStopped, LocalizedNoop("WindowTexts", "Auto-Filter Stopped...")},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<Status, const char*>, 8> StatusTexts{{
     {Status::Filtering, LocalizedNoop("WindowTexts", "Filtering...")},
     {Status::FinishedWaiting, LocalizedNoop("WindowTexts", "Finished Filtering... Waiting...")},
     {Status::Disconnected, LocalizedNoop("WindowTexts", "Disconnected")},
+    {Status::SignInNeeded, LocalizedNoop("WindowTexts", "Sign-in needed")},
 }};
 
 } // namespace

@@ -13,6 +13,7 @@ enum class Status {
     Filtering,         // "Filtering..."
     FinishedWaiting,   // "Finished Filtering... Waiting..." (the auto-filter is on)
     Disconnected,      // "Disconnected" (the auto-filter is off)
+    SignInNeeded,      // "Sign-in needed" (the provider refused the stored OAuth sign-in)
 };
 
 // The status panel's text for a status, in English, from the one table of them (the

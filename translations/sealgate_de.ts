@@ -55,6 +55,88 @@ Setzen Sie einen Stempel in Ihre Signatur, damit neue Korrespondenten durchkomme
     </message>
 </context>
 <context>
+    <name>BrowserSignIn</name>
+    <message>
+        <source>The sign-in could not listen on the loopback address: %1</source>
+        <translation>Die Anmeldung konnte nicht auf der Loopback-Adresse lauschen: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>The sign-in was not completed within %n minute(s); try again.</source>
+        <translation>
+            <numerusform>Die Anmeldung wurde nicht innerhalb von %n Minute abgeschlossen; bitte erneut versuchen.</numerusform>
+            <numerusform>Die Anmeldung wurde nicht innerhalb von %n Minuten abgeschlossen; bitte erneut versuchen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Sign-in failed</source>
+        <translation>Anmeldung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The request is too long.</source>
+        <translation>Die Anfrage ist zu lang.</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Nicht gefunden</translation>
+    </message>
+    <message>
+        <source>You can close this page and go back to Sealgate.</source>
+        <translation>Sie können diese Seite schließen und zu Sealgate zurückkehren.</translation>
+    </message>
+    <message>
+        <source>Sign-in already finished</source>
+        <translation>Anmeldung bereits beendet</translation>
+    </message>
+    <message>
+        <source>The answer did not belong to this sign-in.</source>
+        <translation>Die Antwort gehörte nicht zu dieser Anmeldung.</translation>
+    </message>
+    <message>
+        <source>The sign-in failed: the provider&apos;s answer did not carry the state of this sign-in.</source>
+        <translation>Die Anmeldung ist fehlgeschlagen: Die Antwort des Anbieters trug nicht den Zustand (state) dieser Anmeldung.</translation>
+    </message>
+    <message>
+        <source>The provider refused the sign-in: %1</source>
+        <translation>Der Anbieter hat die Anmeldung abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The sign-in failed: the provider&apos;s answer carried no code.</source>
+        <translation>Die Anmeldung ist fehlgeschlagen: Die Antwort des Anbieters enthielt keinen Code.</translation>
+    </message>
+    <message>
+        <source>Signed in</source>
+        <translation>Angemeldet</translation>
+    </message>
+    <message>
+        <source>The provider did not grant the sign-in: %1</source>
+        <translation>Der Anbieter hat die Anmeldung nicht gewährt: %1</translation>
+    </message>
+    <message>
+        <source>The provider granted no refresh token, so Sealgate could not sign in again later; check the scope (offline access).</source>
+        <translation>Der Anbieter hat kein Aktualisierungstoken ausgegeben, daher könnte sich Sealgate später nicht erneut anmelden; prüfen Sie den Bereich (Offline-Zugriff).</translation>
+    </message>
+    <message>
+        <source>The sign-in could not be kept in the keyring: %1</source>
+        <translation>Die Anmeldung konnte nicht im Schlüsselbund gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>Signed in.</source>
+        <translation>Angemeldet.</translation>
+    </message>
+    <message>
+        <source>Signed in as %1.</source>
+        <translation>Angemeldet als %1.</translation>
+    </message>
+    <message>
+        <source>Sign in in the browser window that opened; if none did, open this address:</source>
+        <translation>Melden Sie sich im geöffneten Browserfenster an; falls keines erschien, öffnen Sie diese Adresse:</translation>
+    </message>
+    <message>
+        <source>No browser could be started; open this address to sign in:</source>
+        <translation>Es konnte kein Browser gestartet werden; öffnen Sie diese Adresse, um sich anzumelden:</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Deletes unauthorized mail from a POP3 mailbox at an interval.</source>
@@ -91,6 +173,14 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>The option --demo keeps its own temporary data directory; it cannot be combined with --data-dir.</source>
         <translation>Die Option --demo hat ein eigenes temporäres Datenverzeichnis; sie kann nicht mit --data-dir kombiniert werden.</translation>
+    </message>
+    <message>
+        <source>Sign in with the browser (OAuth 2.0) for the account of the data directory, print the outcome and exit.</source>
+        <translation>Im Browser (OAuth 2.0) für das Konto des Datenverzeichnisses anmelden, das Ergebnis ausgeben und beenden.</translation>
+    </message>
+    <message>
+        <source>The demo mailbox needs no sign-in: --sign-in cannot be combined with --demo.</source>
+        <translation>Das Demo-Postfach braucht keine Anmeldung: --sign-in kann nicht mit --demo kombiniert werden.</translation>
     </message>
 </context>
 <context>
@@ -494,6 +584,26 @@ Vor dem Beenden speichern?</translation>
         <source>There is no filter log yet: %1 is written at the end of each filter pass.</source>
         <translation>Es gibt noch kein Filterprotokoll: %1 wird am Ende jedes Filterlaufs geschrieben.</translation>
     </message>
+    <message>
+        <source>Sign-in needed: open User Information, Sign-in, and sign in with the browser again.</source>
+        <translation>Anmeldung erforderlich: Öffnen Sie Benutzerdaten, Anmeldung, und melden Sie sich erneut im Browser an.</translation>
+    </message>
+    <message>
+        <source>Signs in with the password.</source>
+        <translation>Meldet sich mit dem Passwort an.</translation>
+    </message>
+    <message>
+        <source>Sign-in needed: the provider no longer accepts the last sign-in.</source>
+        <translation>Anmeldung erforderlich: Der Anbieter akzeptiert die letzte Anmeldung nicht mehr.</translation>
+    </message>
+    <message>
+        <source>Signed in as %1.</source>
+        <translation>Angemeldet als %1.</translation>
+    </message>
+    <message>
+        <source>Not signed in.</source>
+        <translation>Nicht angemeldet.</translation>
+    </message>
 </context>
 <context>
     <name>PassNotice</name>
@@ -785,6 +895,65 @@ Vor dem Beenden speichern?</translation>
     </message>
 </context>
 <context>
+    <name>SignInDialog</name>
+    <message>
+        <source>Sign-in</source>
+        <translation>Anmeldung</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Google (browser sign-in)</source>
+        <translation>Google (Anmeldung im Browser)</translation>
+    </message>
+    <message>
+        <source>Microsoft (browser sign-in)</source>
+        <translation>Microsoft (Anmeldung im Browser)</translation>
+    </message>
+    <message>
+        <source>Other provider (browser sign-in)</source>
+        <translation>Anderer Anbieter (Anmeldung im Browser)</translation>
+    </message>
+    <message>
+        <source>the provider&apos;s own</source>
+        <translation>die des Anbieters</translation>
+    </message>
+    <message>
+        <source>Sign in with browser</source>
+        <translation>Im Browser anmelden</translation>
+    </message>
+    <message>
+        <source>Sign in with:</source>
+        <translation>Anmelden mit:</translation>
+    </message>
+    <message>
+        <source>Client id:</source>
+        <translation>Client-ID:</translation>
+    </message>
+    <message>
+        <source>Client secret (if any):</source>
+        <translation>Client-Geheimnis (falls vorhanden):</translation>
+    </message>
+    <message>
+        <source>Authorization URL:</source>
+        <translation>Autorisierungs-URL:</translation>
+    </message>
+    <message>
+        <source>Token URL:</source>
+        <translation>Token-URL:</translation>
+    </message>
+    <message>
+        <source>Scope:</source>
+        <translation>Bereich:</translation>
+    </message>
+    <message>
+        <source>Waiting for the sign-in in the browser...</source>
+        <translation>Warte auf die Anmeldung im Browser...</translation>
+    </message>
+</context>
+<context>
     <name>SingleInstance</name>
     <message>
         <source>another computer</source>
@@ -1054,6 +1223,14 @@ Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen übersc
         <source>None: cleared when you press OK.</source>
         <translation>Keines: wird bei OK entfernt.</translation>
     </message>
+    <message>
+        <source>Sign-in...</source>
+        <translation>Anmeldung...</translation>
+    </message>
+    <message>
+        <source>Sign in with the password, or in the browser with Google, Microsoft or another provider</source>
+        <translation>Mit dem Passwort anmelden, oder im Browser bei Google, Microsoft oder einem anderen Anbieter</translation>
+    </message>
 </context>
 <context>
     <name>WindowTexts</name>
@@ -1154,6 +1331,10 @@ Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen übersc
             <numerusform>%n Minute</numerusform>
             <numerusform>%n Minuten</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Sign-in needed</source>
+        <translation>Anmeldung erforderlich</translation>
     </message>
 </context>
 </TS>

@@ -55,6 +55,88 @@ Mettez un tampon dans votre signature pour que les nouveaux correspondants passe
     </message>
 </context>
 <context>
+    <name>BrowserSignIn</name>
+    <message>
+        <source>The sign-in could not listen on the loopback address: %1</source>
+        <translation>La connexion n&apos;a pas pu écouter sur l&apos;adresse de bouclage : %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>The sign-in was not completed within %n minute(s); try again.</source>
+        <translation>
+            <numerusform>La connexion n&apos;a pas été terminée en %n minute ; réessayez.</numerusform>
+            <numerusform>La connexion n&apos;a pas été terminée en %n minutes ; réessayez.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Sign-in failed</source>
+        <translation>Échec de la connexion</translation>
+    </message>
+    <message>
+        <source>The request is too long.</source>
+        <translation>La requête est trop longue.</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Introuvable</translation>
+    </message>
+    <message>
+        <source>You can close this page and go back to Sealgate.</source>
+        <translation>Vous pouvez fermer cette page et revenir à Sealgate.</translation>
+    </message>
+    <message>
+        <source>Sign-in already finished</source>
+        <translation>Connexion déjà terminée</translation>
+    </message>
+    <message>
+        <source>The answer did not belong to this sign-in.</source>
+        <translation>La réponse n&apos;appartenait pas à cette connexion.</translation>
+    </message>
+    <message>
+        <source>The sign-in failed: the provider&apos;s answer did not carry the state of this sign-in.</source>
+        <translation>La connexion a échoué : la réponse du fournisseur ne portait pas l&apos;état (state) de cette connexion.</translation>
+    </message>
+    <message>
+        <source>The provider refused the sign-in: %1</source>
+        <translation>Le fournisseur a refusé la connexion : %1</translation>
+    </message>
+    <message>
+        <source>The sign-in failed: the provider&apos;s answer carried no code.</source>
+        <translation>La connexion a échoué : la réponse du fournisseur ne contenait aucun code.</translation>
+    </message>
+    <message>
+        <source>Signed in</source>
+        <translation>Connecté</translation>
+    </message>
+    <message>
+        <source>The provider did not grant the sign-in: %1</source>
+        <translation>Le fournisseur n&apos;a pas accordé la connexion : %1</translation>
+    </message>
+    <message>
+        <source>The provider granted no refresh token, so Sealgate could not sign in again later; check the scope (offline access).</source>
+        <translation>Le fournisseur n&apos;a accordé aucun jeton d&apos;actualisation : Sealgate ne pourrait pas se reconnecter plus tard ; vérifiez la portée (accès hors ligne).</translation>
+    </message>
+    <message>
+        <source>The sign-in could not be kept in the keyring: %1</source>
+        <translation>La connexion n&apos;a pas pu être conservée dans le trousseau : %1</translation>
+    </message>
+    <message>
+        <source>Signed in.</source>
+        <translation>Connecté.</translation>
+    </message>
+    <message>
+        <source>Signed in as %1.</source>
+        <translation>Connecté en tant que %1.</translation>
+    </message>
+    <message>
+        <source>Sign in in the browser window that opened; if none did, open this address:</source>
+        <translation>Connectez-vous dans la fenêtre du navigateur qui s&apos;est ouverte ; sinon, ouvrez cette adresse :</translation>
+    </message>
+    <message>
+        <source>No browser could be started; open this address to sign in:</source>
+        <translation>Aucun navigateur n&apos;a pu être lancé ; ouvrez cette adresse pour vous connecter :</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Deletes unauthorized mail from a POP3 mailbox at an interval.</source>
@@ -91,6 +173,14 @@ Essayez « %1 --help » pour plus d&apos;informations.
     <message>
         <source>The option --demo keeps its own temporary data directory; it cannot be combined with --data-dir.</source>
         <translation>L’option --demo a son propre répertoire de données temporaire ; elle ne peut pas être combinée avec --data-dir.</translation>
+    </message>
+    <message>
+        <source>Sign in with the browser (OAuth 2.0) for the account of the data directory, print the outcome and exit.</source>
+        <translation>Se connecter dans le navigateur (OAuth 2.0) pour le compte du répertoire de données, afficher le résultat et quitter.</translation>
+    </message>
+    <message>
+        <source>The demo mailbox needs no sign-in: --sign-in cannot be combined with --demo.</source>
+        <translation>La boîte de démonstration n&apos;a pas besoin de connexion : --sign-in ne peut pas être combiné avec --demo.</translation>
     </message>
 </context>
 <context>
@@ -494,6 +584,26 @@ Les enregistrer avant de quitter ?</translation>
         <source>There is no filter log yet: %1 is written at the end of each filter pass.</source>
         <translation>Il n&apos;y a pas encore de journal de filtrage : %1 est écrit à la fin de chaque filtrage.</translation>
     </message>
+    <message>
+        <source>Sign-in needed: open User Information, Sign-in, and sign in with the browser again.</source>
+        <translation>Connexion requise : ouvrez Informations utilisateur, Connexion, et reconnectez-vous dans le navigateur.</translation>
+    </message>
+    <message>
+        <source>Signs in with the password.</source>
+        <translation>Se connecte avec le mot de passe.</translation>
+    </message>
+    <message>
+        <source>Sign-in needed: the provider no longer accepts the last sign-in.</source>
+        <translation>Connexion requise : le fournisseur n&apos;accepte plus la dernière connexion.</translation>
+    </message>
+    <message>
+        <source>Signed in as %1.</source>
+        <translation>Connecté en tant que %1.</translation>
+    </message>
+    <message>
+        <source>Not signed in.</source>
+        <translation>Non connecté.</translation>
+    </message>
 </context>
 <context>
     <name>PassNotice</name>
@@ -785,6 +895,65 @@ Les enregistrer avant de quitter ?</translation>
     </message>
 </context>
 <context>
+    <name>SignInDialog</name>
+    <message>
+        <source>Sign-in</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Google (browser sign-in)</source>
+        <translation>Google (connexion dans le navigateur)</translation>
+    </message>
+    <message>
+        <source>Microsoft (browser sign-in)</source>
+        <translation>Microsoft (connexion dans le navigateur)</translation>
+    </message>
+    <message>
+        <source>Other provider (browser sign-in)</source>
+        <translation>Autre fournisseur (connexion dans le navigateur)</translation>
+    </message>
+    <message>
+        <source>the provider&apos;s own</source>
+        <translation>celle du fournisseur</translation>
+    </message>
+    <message>
+        <source>Sign in with browser</source>
+        <translation>Se connecter dans le navigateur</translation>
+    </message>
+    <message>
+        <source>Sign in with:</source>
+        <translation>Se connecter avec :</translation>
+    </message>
+    <message>
+        <source>Client id:</source>
+        <translation>Identifiant client :</translation>
+    </message>
+    <message>
+        <source>Client secret (if any):</source>
+        <translation>Secret client (le cas échéant) :</translation>
+    </message>
+    <message>
+        <source>Authorization URL:</source>
+        <translation>URL d&apos;autorisation :</translation>
+    </message>
+    <message>
+        <source>Token URL:</source>
+        <translation>URL des jetons :</translation>
+    </message>
+    <message>
+        <source>Scope:</source>
+        <translation>Portée :</translation>
+    </message>
+    <message>
+        <source>Waiting for the sign-in in the browser...</source>
+        <translation>En attente de la connexion dans le navigateur...</translation>
+    </message>
+</context>
+<context>
     <name>SingleInstance</name>
     <message>
         <source>another computer</source>
@@ -1054,6 +1223,14 @@ Deux programmes sur un même dossier de données écraseraient mutuellement leur
         <source>None: cleared when you press OK.</source>
         <translation>Aucun : effacé quand vous appuyez sur OK.</translation>
     </message>
+    <message>
+        <source>Sign-in...</source>
+        <translation>Connexion...</translation>
+    </message>
+    <message>
+        <source>Sign in with the password, or in the browser with Google, Microsoft or another provider</source>
+        <translation>Se connecter avec le mot de passe, ou dans le navigateur avec Google, Microsoft ou un autre fournisseur</translation>
+    </message>
 </context>
 <context>
     <name>WindowTexts</name>
@@ -1154,6 +1331,10 @@ Deux programmes sur un même dossier de données écraseraient mutuellement leur
             <numerusform>%n minute</numerusform>
             <numerusform>%n minutes</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Sign-in needed</source>
+        <translation>Connexion requise</translation>
     </message>
 </context>
 </TS>
