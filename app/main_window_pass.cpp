@@ -135,7 +135,7 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
     ShowState();
     ShowNewCopies();
     if (signInNeeded && TrayAvailable())
-        tray_->ShowMessage(QStringLiteral("Sealgate"),
+        tray_->ShowMessage(tr("Sealgate"),
                            tr("Sign-in needed: open User Information, Sign-in, and sign in "
                               "with the browser again."));
     ShowPassNotice(notice);
