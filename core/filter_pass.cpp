@@ -247,8 +247,12 @@ private:
                 }
                 std::string content = std::move(message.content);
                 if (request.headerOnly) {
+                    // The note ends as the server's own lines do, so the copy keeps one style.
+                    const std::size_t lf = content.find('\n');
+                    const bool crLf =
+                        lf == std::string::npos || (lf > 0 && content[lf - 1] == '\r');
                     content.insert(0, "X-Sealgate-Note: body not kept (" + std::to_string(c.size) +
-                                          " octets)\n");
+                                          " octets)" + (crLf ? "\r\n" : "\n"));
                 }
                 try {
                     store_.Stage(content, now_, CopyKey(c));

@@ -303,8 +303,11 @@ bool LineConnection::ReadLine(std::string& line) {
     }
 }
 
-LineConnection::BodyLine LineConnection::ReadBodyLine(std::string& line) {
+LineConnection::BodyLine LineConnection::ReadBodyLine(std::string& line, bool* endedByCrLf) {
     line.clear();
+    if (endedByCrLf != nullptr) {
+        *endedByCrLf = false;
+    }
     bool tooLong = false;
     for (;;) {
         if (readAheadBegin_ == readAheadEnd_ && !Fill()) {
@@ -332,6 +335,9 @@ LineConnection::BodyLine LineConnection::ReadBodyLine(std::string& line) {
             }
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
+                if (endedByCrLf != nullptr) {
+                    *endedByCrLf = true;
+                }
             }
             return BodyLine::Line;
         }

@@ -82,10 +82,11 @@ public:
         Ended,   // the input ended first
     };
     // Reads the next line of a multi-line reply: only the CR right before the LF goes, so
-    // the octets come back as sent. A line past MaxLineLength is read to its end without
+    // the octets come back as sent, and *endedByCrLf (when given) says whether that CR was
+    // there. A line past MaxLineLength is read to its end without
     // being kept, so memory stays bounded while the deadlines still count. Throws as
     // ReadLine, except for the length.
-    BodyLine ReadBodyLine(std::string& line);
+    BodyLine ReadBodyLine(std::string& line, bool* endedByCrLf = nullptr);
 
     // Whether octets from the peer are waiting to be read now, without waiting for any:
     // a reply nobody asked for yet. The input's end is not counted. Throws SessionCancelled.

@@ -30,8 +30,10 @@ struct RetrieveRequest {
 struct RetrievedMessage {
     std::int32_t number = 0;
     bool complete = false; // +OK and read up to its "." line
-    std::string content;   // dot-stuffing removed, every line ended by LF, lone CRs kept
-    std::string failure;   // why it is not complete (the server's reply, a lost connection)
+    // The octets the server sent, dot-stuffing removed: each line with the line end it came
+    // with (CR LF, or a bare LF from a server that sends one), a CR inside a line kept.
+    std::string content;
+    std::string failure; // why it is not complete (the server's reply, a lost connection)
     // Read up to its "." line, but past its size cap or with a line past the line limit:
     // nothing of it was kept (complete is false, failure says which).
     bool tooLarge = false;

@@ -152,13 +152,13 @@ Pop3Session::Status Pop3Session::Command(const std::string& text, std::string& r
     return ReadStatus(reply);
 }
 
-Pop3Session::BodyEnd Pop3Session::ReadBody(const std::function<void(const std::string&)>& onLine,
-                                           std::size_t cap) {
+Pop3Session::BodyEnd Pop3Session::ReadBody(const BodyLineFunction& onLine, std::size_t cap) {
     BodyEnd end;
     std::string line;
     std::size_t total = 0;
     for (;;) {
-        const LineConnection::BodyLine got = connection_.ReadBodyLine(line);
+        bool endedByCrLf = false;
+        const LineConnection::BodyLine got = connection_.ReadBodyLine(line, &endedByCrLf);
         if (got == LineConnection::BodyLine::Ended) {
             lost_ = true;
             connected_ = false;
@@ -186,14 +186,14 @@ Pop3Session::BodyEnd Pop3Session::ReadBody(const std::function<void(const std::s
             end.why = "it is larger than " + std::to_string(cap / 1024) + " KiB";
         }
         if (end.body == Body::Whole) {
-            onLine(line);
+            onLine(line, endedByCrLf);
         }
     }
 }
 
 bool Pop3Session::ReadWholeBody(const std::function<void(const std::string&)>& onLine,
                                 std::size_t cap) {
-    const BodyEnd end = ReadBody(onLine, cap);
+    const BodyEnd end = ReadBody([&onLine](const std::string& line, bool) { onLine(line); }, cap);
     if (end.body == Body::TooLarge) {
         Drop();
         throw ProtocolError("The server's reply was too large (" + end.why +

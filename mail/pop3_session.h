@@ -115,9 +115,11 @@ private:
         std::int64_t octets = 0; // the lines as received, each line end as CR LF
     };
     // Reads the lines of a multi-line reply up to its ".", each as received with its line
-    // end removed (dot-stuffing still in place). A reply past cap octets, or a line past
-    // MaxLineLength, is read through to its end without handing on the rest.
-    BodyEnd ReadBody(const std::function<void(const std::string&)>& onLine, std::size_t cap);
+    // end removed (dot-stuffing still in place) and whether that end was CR LF or a bare LF.
+    // A reply past cap octets, or a line past MaxLineLength, is read through to its end
+    // without handing on the rest.
+    using BodyLineFunction = std::function<void(const std::string& line, bool endedByCrLf)>;
+    BodyEnd ReadBody(const BodyLineFunction& onLine, std::size_t cap);
     // ReadBody for the replies of the login (CAPA, UIDL): too large is a ProtocolError.
     bool ReadWholeBody(const std::function<void(const std::string&)>& onLine, std::size_t cap);
     // A reply waiting before its command went out: the replies are out of step, so the

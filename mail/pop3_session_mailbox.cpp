@@ -165,7 +165,7 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
                     pending.lineEnds.clear();
                     HeaderDigest digest;
                     const BodyEnd end = ReadBody(
-                        [&pending, &digest](const std::string& line) {
+                        [&pending, &digest](const std::string& line, bool) {
                             digest.Add(Unstuffed(line));
                             // The readings have always gone by the line without its CRs.
                             for (const char c : line) {
@@ -243,13 +243,15 @@ void Pop3Session::Retrieve(const std::vector<RetrieveRequest>& requests,
                                                       RetrieveSlack;
                     HeaderDigest digest;
                     const BodyEnd end = ReadBody(
-                        [&message, &digest](const std::string& line) {
+                        [&message, &digest](const std::string& line, bool endedByCrLf) {
                             // Dot-stuffing: a line that begins with "." was sent with a
                             // second one in front.
                             const std::string_view unstuffed = Unstuffed(line);
                             digest.Add(unstuffed);
+                            // The copy keeps each line end as it came, so it is the
+                            // server's message octet for octet.
                             message.content += unstuffed;
-                            message.content += '\n';
+                            message.content += endedByCrLf ? "\r\n" : "\n";
                         },
                         cap);
                     message.receivedOctets = end.octets;

@@ -26,15 +26,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string LfLines(const std::string& crlf) {
-    std::string text;
-    for (char c : crlf) {
-        if (c != '\r')
-            text += c;
-    }
-    return text;
-}
-
 // A data directory set up as the demo sets it up, and its server.
 struct DemoRig {
     TempDir dir;
@@ -132,11 +123,11 @@ TEST(DemoMailbox, ReadOnlyReportsTheIntendedVerdictsThenNormalDeletesTheRejected
         EXPECT_EQ(entry.verdict, Verdict::Delete) << rejected[i]->name;
         EXPECT_EQ(entry.subjectText, rejected[i]->shownSubject);
         ASSERT_FALSE(entry.copyFile.empty()) << rejected[i]->name;
-        // The copy is the message as it was, dot-stuffing undone.
+        // The copy is the message octet for octet, dot-stuffing undone.
         std::ifstream copy(rig.dir.Path() + "deleted/new/" + entry.copyFile, std::ios::binary);
         std::stringstream text;
         text << copy.rdbuf();
-        EXPECT_EQ(LfLines(text.str()), LfLines(rejected[i]->content)) << rejected[i]->name;
+        EXPECT_EQ(text.str(), rejected[i]->content) << rejected[i]->name;
     }
     EXPECT_EQ(rig.core.DeletedCount(), static_cast<std::int64_t>(rejected.size()));
     EXPECT_EQ(rig.server.MessageCount(), sample.size() - rejected.size());

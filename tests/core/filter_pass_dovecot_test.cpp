@@ -63,17 +63,6 @@ Lines SubjectsInMailbox(const DovecotServer& server) {
     return out;
 }
 
-std::string WithLfLineEnds(std::string text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 // The report lines without the reasons of kept messages (checked on their own).
 Lines ReportLines(const PassResult& result) {
     Lines lines;
@@ -163,8 +152,8 @@ TEST_F(DovecotPass, NormalPassCopiesThenDeletesExactlyTheUnauthorized) {
                          "*Delete* [Other <o@else.example>] [Cheap watches]"}));
         EXPECT_EQ(result.deletedCount, 2);
         EXPECT_EQ(result.messageCount, 6u);
-        // Each deleted message once, as mail programs store it, before its DELE.
-        EXPECT_EQ(CopiesInNew(), (Lines{WithLfLineEnds(before[1]), WithLfLineEnds(before[4])}));
+        // Each deleted message once, octet for octet, before its DELE.
+        EXPECT_EQ(CopiesInNew(), (Lines{before[1], before[4]}));
         EXPECT_EQ(Sent("RETR"), (Lines{"RETR 2", "RETR 5"}));
         EXPECT_EQ(Sent("DELE"), (Lines{"DELE 2", "DELE 5"}));
         const auto at = [&](const std::string& c) {
@@ -207,13 +196,55 @@ TEST_F(DovecotPass, SeveralHundredMessagesGoInManyWindowsAndEachCopyIsTheMessage
     Lines expected;
     for (std::size_t i = 0; i < before.size(); ++i) {
         if ((i + 1) % 3 != 0) {
-            expected.push_back(WithLfLineEnds(before[i]));
+            expected.push_back(before[i]);
         }
     }
     Lines copies = CopiesInNew();
     std::sort(copies.begin(), copies.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_TRUE(copies == expected) << copies.size() << " copies for " << expected.size();
+}
+
+// The copy holds what the server's file holds: CR LF line ends, a CR inside a line, a line
+// the server had to dot-stuff, and a line of a single dot. A message over the size limit
+// keeps its header lines as they came, after a note that ends as they do.
+TEST_F(DovecotPass, TheCopyIsTheServersMessageFileOctetForOctet) {
+    const std::string header = "From: Spam Co <offers@bulk.example>\r\n"
+                               "To: me@home.example\r\n"
+                               "Subject: Buy\rnow\r\n"
+                               "\r\n";
+    const std::string body = "a lone\rCR\r\n"
+                             "..two dots\r\n"
+                             ".\r\n"
+                             "last line\r\n";
+    struct Row {
+        const char* name;
+        std::string file;
+        bool headerOnly;
+    };
+    const Row rows[] = {
+        {"whole", header + body, false},
+        {"header only", header + body + std::string(2000, 'x') + "\r\n", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.ClearMailbox();
+        std::filesystem::remove_all(dir.Path() + "deleted");
+        server.DeliverOctets(row.file);
+        PassInput input = Input(server.Password());
+        input.keepDeleted.maxKb = 1;
+
+        const PassResult result = Run(input);
+
+        ASSERT_EQ(result.outcome, PassOutcome::Filtered) << result.errorText;
+        EXPECT_EQ(result.deletedCount, 1);
+        EXPECT_EQ(server.MessageCount(), 0u);
+        const std::string expected = row.headerOnly ? "X-Sealgate-Note: body not kept (" +
+                                                          std::to_string(row.file.size()) +
+                                                          " octets)\r\n" + header
+                                                    : row.file;
+        EXPECT_EQ(CopiesInNew(), (Lines{expected}));
+    }
 }
 
 TEST_F(DovecotPass, KeepDaysZeroDeletesWithoutRetr) {

@@ -40,15 +40,15 @@ struct Mail {
         }
         return size;
     }
-    // What the program keeps of it.
+    // What the program keeps of it: the octets the server sent, dot-stuffing undone.
     std::string Copy() const {
         std::string out;
         for (const std::string& l : Header()) {
-            out += l + "\n";
+            out += l + "\r\n";
         }
-        out += "\n";
+        out += "\r\n";
         for (const std::string& l : body) {
-            out += l + "\n";
+            out += l + "\r\n";
         }
         return out;
     }
@@ -423,8 +423,8 @@ TEST(HostileServer, CopiesAreWhatTheServerSentAndTooLargeIsKept) {
     peer.Client("DELE 1").Server("+OK").Client("QUIT").Server("+OK");
     const Played played = Play(peer);
     EXPECT_EQ(Committed(played.transcript), std::vector<int>{1});
-    EXPECT_EQ(played.copies, Lines{"From: Spam <s@bulk.example>\nSubject: carriage\n\n"
-                                   "a\rlone CR\n.. two dots\nend\n"});
+    EXPECT_EQ(played.copies, Lines{"From: Spam <s@bulk.example>\r\nSubject: carriage\r\n\r\n"
+                                   "a\rlone CR\r\n.. two dots\r\nend\r\n"});
     ASSERT_EQ(played.result.report.size(), 2u);
     EXPECT_EQ(played.result.report[1].verdict, Verdict::Kept);
     EXPECT_NE(played.result.report[1].reason.find("too large"), std::string::npos)

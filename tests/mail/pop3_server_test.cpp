@@ -207,7 +207,7 @@ TEST(LoopbackPop3Server, ServesThePop3SessionAndCommitsAtQuit) {
         session.Retrieve({{2, false}}, [&got](RetrievedMessage&& m) { got.push_back(m); });
         ASSERT_EQ(got.size(), 1u);
         EXPECT_TRUE(got[0].complete) << got[0].failure;
-        EXPECT_EQ(got[0].content, "From: b@example.org\nSubject: dots\n\n.\n..two\nend\n");
+        EXPECT_EQ(got[0].content, SmallMailbox()[1].content);
         EXPECT_EQ(session.Delete({1, 3}),
                   (std::vector<DeleteReply>{DeleteReply::Accepted, DeleteReply::Accepted}));
         EXPECT_EQ(server.MessageCount(), 3u) << "DELE only marks";

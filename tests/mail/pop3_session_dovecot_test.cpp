@@ -218,8 +218,7 @@ TEST_F(Pop3SessionDovecot, RetrieveCopiesAndARefusalForAMissingMessage) {
                        [&got](RetrievedMessage&& m) { got.push_back(std::move(m)); });
     ASSERT_EQ(3u, got.size());
     EXPECT_TRUE(got[0].complete);
-    EXPECT_NE(std::string::npos, got[0].content.find("\n.dotted\nend\n")) << got[0].content;
-    EXPECT_EQ(std::string::npos, got[0].content.find('\r'));
+    EXPECT_EQ(got[0].content, Server().Messages()[0]);
     EXPECT_TRUE(got[1].complete);
     EXPECT_EQ(std::string::npos, got[1].content.find("dotted"));
     EXPECT_FALSE(got[2].complete);

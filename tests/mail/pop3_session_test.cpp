@@ -1051,15 +1051,17 @@ TEST(Pop3Delete, ThreeDeletionsOfWhichTheLastIsRefusedAreNeverCommitted) {
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
 }
 
-TEST(Pop3Retrieve, RetrieveUnstuffsAndEndsLinesWithLf) {
+TEST(Pop3Retrieve, RetrieveUnstuffsAndKeepsEachLineEndAsSent) {
     ScriptPeer peer;
     Login(peer);
     Listing(peer, {"1 10", "2 20"});
+    // A bare LF from a server that sends one stays a bare LF; a lone CR stays inside its line.
     peer.Client("RETR 1")
         .Server("+OK")
         .Server("Subject: x")
         .Server("")
         .Server("..dot")
+        .Raw("lone\rCR\nbare LF\n...\r\n")
         .Server(".")
         .Client("TOP 2 0")
         .Server("+OK")
@@ -1077,9 +1079,9 @@ TEST(Pop3Retrieve, RetrieveUnstuffsAndEndsLinesWithLf) {
                            [&got](RetrievedMessage&& m) { got.push_back(std::move(m)); });
         ASSERT_EQ(3u, got.size());
         EXPECT_TRUE(got[0].complete);
-        EXPECT_EQ("Subject: x\n\n.dot\n", got[0].content);
+        EXPECT_EQ("Subject: x\r\n\r\n.dot\r\nlone\rCR\nbare LF\n..\r\n", got[0].content);
         EXPECT_TRUE(got[1].complete);
-        EXPECT_EQ("Subject: y\n\n", got[1].content);
+        EXPECT_EQ("Subject: y\r\n\r\n", got[1].content);
         EXPECT_FALSE(got[2].complete);
         EXPECT_EQ("-ERR no such message", got[2].failure);
         EXPECT_FALSE(c.session.Connected());
@@ -1189,8 +1191,8 @@ TEST(Pop3Pipelining, SameTranscriptWithAndWithoutPipelining) {
             c.session.Retrieve(all, [&](RetrievedMessage&& m) {
                 EXPECT_EQ(m.number, next) << row.name;
                 EXPECT_TRUE(m.complete) << row.name << ": " << m.failure;
-                EXPECT_EQ(m.content, "From: f" + std::to_string(next) + "\n\n.body " +
-                                         std::to_string(next) + "\n")
+                EXPECT_EQ(m.content, "From: f" + std::to_string(next) + "\r\n\r\n.body " +
+                                         std::to_string(next) + "\r\n")
                     << row.name;
                 ASSERT_EQ(read.size(), static_cast<std::size_t>(count));
                 EXPECT_EQ(m.headerDigest, read[static_cast<std::size_t>(next - 1)].headerDigest)
