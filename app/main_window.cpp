@@ -70,6 +70,8 @@ MainWindow::MainWindow(std::string programDir, CredentialStore& store, Clock& cl
     endLoop = [] { QCoreApplication::exit(0); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     makeSession = [this](const PassInput& input) -> std::unique_ptr<MailboxSession> {
+        if (input.protocol == MailProtocol::Imap)
+            return MakeMailboxSession(input);
         if (input.account.signIn == SignIn::OAuth2)
             return MakeOAuthPop3Session(input, core_.OAuthSetup(), Keeper());
         return MakePop3Session(input);

@@ -138,7 +138,7 @@ public:
     // Starts the demo mailbox program; false when it could not be started. By default the
     // running executable with --demo.
     std::function<bool()> startDemo;
-    // Makes the session of each pass: by default MakePop3Session.
+    // Makes the session of each pass: by default MakeMailboxSession.
     std::function<std::unique_ptr<MailboxSession>(const PassInput&)> makeSession;
 
     // The dialogs, created after start-up and kept for the whole run.

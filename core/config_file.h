@@ -12,6 +12,7 @@
 
 #include "core/filter_pass.h"
 #include "core/oauth.h"
+#include "core/mail_protocol.h"
 #include "mail/pop3_account.h"
 
 // A value in sealgate.conf that cannot be read; the text names the file, the line and the
@@ -46,21 +47,6 @@ public:
 
 private:
     std::vector<std::string> lines_;
-};
-
-// Which protocol the mailbox speaks.
-enum class MailProtocol { Pop3, Imap };
-
-// What a Normal pass does with a rejected message on IMAP.
-enum class ImapRejectAction {
-    Move,   // into the reject folder, where the user's mail program still finds it
-    Delete, // flagged deleted and expunged, after a local copy as POP3 keeps one
-};
-
-struct ImapSettings {
-    std::string folder = "INBOX"; // the folder filtered
-    std::string rejectFolder;     // empty: the folder marked \Junk, else "Junk"
-    ImapRejectAction reject = ImapRejectAction::Move;
 };
 
 // What the program reads from sealgate.conf.

@@ -62,6 +62,12 @@ PassInput FilterCore::PreparePass() {
     // Unique ids are only needed where the gate may let a deletion go out.
     input.account.askUniqueIds = DeletionGate::ActionsPossible(ActionRulesFor(input));
     input.keepDeleted = config_.keepDeleted;
+    input.protocol = config_.protocol;
+    input.imap = config_.imap;
+    if (input.protocol == MailProtocol::Imap && config_.imap.reject == ImapRejectAction::Move) {
+        // A moved message stays on the server, in the reject folder: no local copy needed.
+        input.keepDeleted.days = 0;
+    }
     input.dataDir = dataDir_;
     return input;
 }

@@ -315,7 +315,7 @@ private:
             const DeletionGate::State state = gate_.StateOf(c.message);
             switch (state) {
             case DeletionGate::State::Committed:
-                entry.verdict = Verdict::Delete;
+                entry.verdict = session_.ActionMoves() ? Verdict::Moved : Verdict::Delete;
                 entry.reason.clear();
                 ++result_.deletedCount;
                 continue;

@@ -12,6 +12,7 @@
 
 #include "core/deletion_gate.h"
 #include "core/filter_rule.h"
+#include "core/mail_protocol.h"
 #include "core/trusted_list.h"
 #include "mail/mailbox_session.h"
 #include "mail/pop3_account.h"
@@ -23,7 +24,10 @@ struct KeepDeletedSettings {
 };
 
 struct PassInput {
-    Pop3Account account;
+    Pop3Account account; // server, security and sign-in, whichever the protocol
+    MailProtocol protocol = MailProtocol::Pop3;
+    ImapSettings imap;             // protocol Imap only
+    bool judgeOldImapMail = false; // judge every message already in the IMAP folder, once
     TrustedList stamps{TrustedList::Kind::Stamp};
     TrustedList senders{TrustedList::Kind::LowerCase};
     TrustedList mailingLists{TrustedList::Kind::LowerCase};

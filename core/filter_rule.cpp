@@ -78,6 +78,8 @@ const char* VerdictWord(Verdict verdict) {
         return "*Kept*";
     case Verdict::DeleteUnconfirmed:
         return "*Delete unconfirmed*";
+    case Verdict::Moved:
+        return "*Moved*";
     }
     return "";
 }

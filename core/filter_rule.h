@@ -25,8 +25,9 @@ bool Judge(const HeaderSummary& summary, const TrustedList& stampList,
            const TrustedList& senderList, const TrustedList& mailingList);
 
 // The verdict a report line shows; the words are "*Accept* [", "*Reject* [", "*Delete* [",
-// "*Kept* [" and, for deletions whose QUIT went unanswered, "*Delete unconfirmed* [".
-enum class Verdict { Accept, Reject, Delete, Kept, DeleteUnconfirmed };
+// "*Kept* [", for deletions whose QUIT went unanswered "*Delete unconfirmed* [", and for a
+// message moved into the reject folder (IMAP) "*Moved* [".
+enum class Verdict { Accept, Reject, Delete, Kept, DeleteUnconfirmed, Moved };
 
 struct ReportEntry {
     Verdict verdict = Verdict::Accept;

@@ -2,6 +2,7 @@
 #include "core/pop3_session_factory.h"
 
 #include "core/oauth.h"
+#include "core/imap_mailbox.h"
 #include "mail/pop3_session.h"
 
 #include <mutex>
@@ -101,4 +102,27 @@ std::unique_ptr<MailboxSession> MakePop3Session(const PassInput& input) {
 std::unique_ptr<MailboxSession>
 MakeOAuthPop3Session(const PassInput& input, const OAuthEndpoints& endpoints, TokenKeeper& keeper) {
     return std::make_unique<OAuthPop3Session>(input.account, endpoints, keeper);
+}
+
+std::unique_ptr<MailboxSession> MakeMailboxSession(const PassInput& input) {
+    if (input.protocol != MailProtocol::Imap) {
+        return MakePop3Session(input);
+    }
+    ImapMailboxSetup setup;
+    setup.account.server = input.account.server;
+    setup.account.security = input.account.security;
+    setup.account.tlsFingerprint = input.account.tlsFingerprint;
+    setup.account.userId = input.account.userId;
+    setup.account.password = input.account.password;
+    setup.account.signIn = input.account.signIn;
+    setup.account.accessToken = input.account.accessToken;
+    setup.account.allowOAuthBearer = input.account.allowOAuthBearer;
+    setup.account.connectTimeoutMs = input.account.connectTimeoutMs;
+    setup.account.receiveTimeoutMs = input.account.receiveTimeoutMs;
+    setup.account.passTimeoutMs = input.account.passTimeoutMs;
+    setup.settings = input.imap;
+    setup.readOnly = !DeletionGate::ActionsPossible(ActionRulesFor(input));
+    setup.statePath = input.dataDir + ImapStateFileName;
+    setup.judgeOldMail = input.judgeOldImapMail;
+    return std::make_unique<ImapMailbox>(std::move(setup));
 }

@@ -20,3 +20,7 @@ struct OAuthEndpoints;
 // the session.
 std::unique_ptr<MailboxSession>
 MakeOAuthPop3Session(const PassInput& input, const OAuthEndpoints& endpoints, TokenKeeper& keeper);
+
+// The session for input's protocol: POP3, or the IMAP folder of input.imap (its folder state
+// kept in the data directory). Throws nothing.
+std::unique_ptr<MailboxSession> MakeMailboxSession(const PassInput& input);

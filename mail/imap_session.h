@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mail/header_summary.h"
@@ -34,6 +35,10 @@ struct ImapAccount {
     int passTimeoutMs = 30 * 60 * 1000;
 };
 
+// A fingerprint of a message's header lines as the server sent them (the octets before the
+// first empty line), from a header or a whole message: equal fingerprints, equal octets.
+std::string ImapHeaderDigest(std::string_view octets);
+
 // 993 for Tls, else 143.
 std::uint16_t ImapDefaultPort(Security security);
 
@@ -47,7 +52,8 @@ struct ImapFolder {
 };
 
 // One message of a fetch. summary.uniqueId is the UID in decimal, summary.number the
-// message's sequence number when it was fetched, summary.size its RFC822.SIZE.
+// message's sequence number when it was fetched, summary.size its RFC822.SIZE,
+// summary.headerDigest the ImapHeaderDigest of its header.
 struct ImapMessage {
     std::uint32_t uid = 0;
     HeaderSummary summary;

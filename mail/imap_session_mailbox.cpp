@@ -4,6 +4,8 @@
 #include "mail/imap_session_parts.h"
 #include "mail/mail_errors.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -83,12 +85,14 @@ FetchedMessage Summarise(std::uint32_t uid, std::uint32_t number, std::int64_t s
     m.summary.uniqueId = std::to_string(uid);
     if (!header) {
         m.summary.headerWhole = false;
+        m.summary.notWholeReason = "the server gave no header for UID " + std::to_string(uid);
         m.literal[0] = m.literal[1] = RefusedHeaderReading(m.summary.number);
         m.summary.decoded = m.literal[0];
         m.stateAfter = {false, true};
         return m;
     }
     m.summary.headerWhole = true;
+    m.summary.headerDigest = ImapHeaderDigest(*header);
     const std::string_view text = body.value_or(std::string_view());
     const bool once = StartStateIrrelevant(*header);
     for (int start = 0; start < (once ? 1 : 2); ++start) {
@@ -149,6 +153,31 @@ std::vector<UidSet> UidSets(const std::vector<std::uint32_t>& uids, std::size_t 
 }
 
 } // namespace
+
+std::string ImapHeaderDigest(std::string_view octets) {
+    std::size_t end = octets.size();
+    // The header ends at the first empty line, whichever line ends the server used.
+    for (std::size_t at = 0; at < octets.size();) {
+        const std::size_t lf = octets.find('\n', at);
+        const std::size_t stop = lf == std::string_view::npos ? octets.size() : lf;
+        const std::string_view line = octets.substr(at, stop - at);
+        if (line.empty() || line == "\r") {
+            end = at;
+            break;
+        }
+        at = stop + 1;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(octets.data(), end, digest, &length, EVP_sha256(), nullptr);
+    static const char* const hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
 
 std::vector<ImapMessage> ImapSession::FetchHeaderSummaries(std::uint32_t firstUid,
                                                            const ImapProgress& progress) {

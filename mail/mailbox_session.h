@@ -111,4 +111,8 @@ public:
     // Why the last step failed (the server's reply or the system's reason); empty when
     // nothing failed. Never holds the password.
     virtual std::string FailureReason() const = 0;
+
+    // Whether a committed deletion moves the message into another folder (where the user's
+    // mail program still finds it) instead of removing it.
+    virtual bool ActionMoves() const { return false; }
 };

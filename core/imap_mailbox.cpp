@@ -1,0 +1,236 @@
+#include "core/imap_mailbox.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/text_file.h"
+#include "mail/mail_errors.h"
+
+namespace {
+
+// As a POP3 copy holds it: every line ended by LF, lone CRs kept.
+std::string WithLfEnds(const std::string& octets) {
+    std::string out;
+    out.reserve(octets.size());
+    for (std::size_t i = 0; i < octets.size(); ++i) {
+        if (octets[i] == '\r' && i + 1 < octets.size() && octets[i + 1] == '\n') {
+            continue;
+        }
+        out += octets[i];
+    }
+    if (!out.empty() && out.back() != '\n') {
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+ImapMailbox::ImapMailbox(ImapMailboxSetup setup, TraceFunction trace)
+    : setup_(std::move(setup)), session_(setup_.account, std::move(trace)),
+      account_(
+          ImapStateAccount(setup_.account.userId, setup_.account.server, setup_.settings.folder)) {}
+
+bool ImapMailbox::Open() {
+    listing_.clear();
+    summaries_.clear();
+    uids_.clear();
+    pending_.clear();
+    outcomes_.clear();
+    failure_.clear();
+    range_ = ImapJudgedRange{};
+    if (!session_.Open()) {
+        return false;
+    }
+    const bool moves = !setup_.readOnly && setup_.settings.reject == ImapRejectAction::Move;
+    if (moves) {
+        rejectFolder_ = session_.RejectFolder(setup_.settings.rejectFolder);
+        if (rejectFolder_.empty()) {
+            failure_ = session_.FailureReason();
+            session_.Logout();
+            return false;
+        }
+    }
+    if (!session_.OpenFolder(setup_.settings.folder, setup_.readOnly)) {
+        failure_ = session_.FailureReason();
+        session_.Logout();
+        return false;
+    }
+    if (moves && rejectFolder_ == session_.Folder().name) {
+        failure_ = "The reject folder is the folder filtered (" + rejectFolder_ +
+                   "); choose another imap_reject_folder";
+        session_.Logout();
+        return false;
+    }
+    uidValidity_ = session_.Folder().uidValidity;
+    uidNext_ = session_.Folder().uidNext;
+    const std::optional<ImapFolderState> saved = LoadImapFolderState(setup_.statePath, account_);
+    stateUsable_ = saved && saved->uidValidity == uidValidity_;
+    range_ =
+        MessagesToJudge(saved, setup_.settings.folder, uidValidity_, uidNext_, setup_.judgeOldMail);
+    std::vector<ImapMessage> messages;
+    if (range_.firstUid != 0) {
+        messages = session_.FetchHeaderSummaries(range_.firstUid);
+    }
+    if (!session_.Connected()) {
+        failure_ = session_.FailureReason();
+        return false;
+    }
+    for (ImapMessage& m : messages) {
+        const auto number = static_cast<std::int32_t>(listing_.size() + 1);
+        HeaderSummary summary = std::move(m.summary);
+        summary.number = number;
+        summary.uniqueId = std::to_string(uidValidity_) + "." + std::to_string(m.uid);
+        if (!summary.headerWhole) {
+            summary.literal = summary.decoded = RefusedHeaderReading(number);
+        }
+        listing_.push_back({number, summary.size, summary.uniqueId});
+        uids_.push_back(m.uid);
+        summaries_.push_back(std::move(summary));
+    }
+    return true;
+}
+
+bool ImapMailbox::Connected() const {
+    return session_.Connected() && session_.FolderOpen() && !session_.FolderChanged();
+}
+
+std::vector<HeaderSummary> ImapMailbox::FetchHeaderSummaries(const ProgressFunction& progress) {
+    if (progress) {
+        progress(summaries_.size(), summaries_.size());
+    }
+    return summaries_;
+}
+
+void ImapMailbox::Retrieve(const std::vector<RetrieveRequest>& requests,
+                           const std::function<void(RetrievedMessage&&)>& sink) {
+    std::vector<ImapRetrieveRequest> asked;
+    for (const RetrieveRequest& r : requests) {
+        const bool listed = r.number >= 1 && static_cast<std::size_t>(r.number) <= uids_.size();
+        const std::size_t index = listed ? static_cast<std::size_t>(r.number - 1) : 0;
+        const std::int64_t size = listed ? listing_[index].size : 0;
+        // As a POP3 reply may: twice the listed size and a mebibyte, or 4 MiB for a header.
+        const std::size_t cap =
+            r.headerOnly
+                ? ImapSession::MaxHeaderLiteral
+                : static_cast<std::size_t>(std::max<std::int64_t>(0, size * 2 + 1024 * 1024));
+        asked.push_back({listed ? uids_[index] : 0, r.headerOnly, cap});
+    }
+    std::size_t next = 0;
+    session_.Retrieve(uidValidity_, asked, [&](ImapRetrievedMessage&& fetched) {
+        RetrievedMessage message;
+        message.number = next < requests.size() ? requests[next].number : 0;
+        ++next;
+        message.complete = fetched.complete && fetched.uid != 0;
+        message.tooLarge = fetched.tooLarge;
+        message.failure = fetched.uid == 0 ? "the message is not listed" : fetched.failure;
+        if (message.complete) {
+            message.headerDigest = ImapHeaderDigest(fetched.content);
+            message.receivedOctets = static_cast<std::int64_t>(fetched.content.size());
+            message.content = WithLfEnds(fetched.content);
+        }
+        sink(std::move(message));
+    });
+}
+
+std::vector<DeleteReply> ImapMailbox::Delete(const std::vector<std::int32_t>& numbers) {
+    std::vector<DeleteReply> replies;
+    for (const std::int32_t number : numbers) {
+        const bool listed =
+            Connected() && number >= 1 && static_cast<std::size_t>(number) <= uids_.size();
+        if (!listed || (!replies.empty() && replies.back() != DeleteReply::Accepted)) {
+            replies.push_back(DeleteReply::NoReply);
+            continue;
+        }
+        pending_.push_back(uids_[static_cast<std::size_t>(number - 1)]);
+        replies.push_back(DeleteReply::Accepted);
+    }
+    return replies;
+}
+
+void ImapMailbox::SaveState() {
+    ImapFolderState state;
+    if (!setup_.readOnly) {
+        std::uint32_t highest = 0;
+        for (std::uint32_t uid : uids_) {
+            highest = std::max(highest, uid);
+        }
+        state = StateAfterPass(range_, account_, uidValidity_, uidNext_, highest);
+    } else if (!stateUsable_ && range_.firstUid != 0) {
+        // Read-only judges the same new mail again each pass, as POP3 does; it only records
+        // where the old mail ends, so a later Normal pass never reaches it.
+        state = StateAfterPass(range_, account_, uidValidity_, uidNext_, 0);
+    } else {
+        return;
+    }
+    try {
+        SaveImapFolderState(setup_.statePath, state);
+    } catch (const FileError& error) {
+        // The actions stand; the next pass judges the same messages again, and finds the
+        // moved ones gone.
+        failure_ = std::string("The IMAP folder state could not be saved: ") + error.what();
+    }
+}
+
+QuitOutcome ImapMailbox::Quit() {
+    outcomes_.clear();
+    if (!Connected()) {
+        pending_.clear();
+        session_.Abandon();
+        return QuitOutcome::NotSent;
+    }
+    std::vector<ImapActionOutcome> done;
+    if (!pending_.empty()) {
+        done = setup_.settings.reject == ImapRejectAction::Move
+                   ? session_.Move(uidValidity_, pending_, rejectFolder_)
+                   : session_.Delete(uidValidity_, pending_);
+    }
+    std::size_t finished = 0;
+    std::size_t kept = 0;
+    std::size_t unconfirmed = 0;
+    for (std::size_t i = 0; i < pending_.size() && i < done.size(); ++i) {
+        outcomes_.emplace_back(pending_[i], done[i]);
+        finished += done[i] == ImapActionOutcome::Moved || done[i] == ImapActionOutcome::Deleted;
+        kept += done[i] == ImapActionOutcome::Kept;
+        unconfirmed += done[i] == ImapActionOutcome::Unconfirmed;
+    }
+    const std::size_t asked = pending_.size();
+    pending_.clear();
+    const std::string why = session_.FailureReason();
+    if (session_.Connected()) {
+        SaveState();
+    }
+    session_.Logout();
+    if (finished == asked) {
+        return QuitOutcome::Confirmed;
+    }
+    failure_ = why;
+    if (kept == asked) {
+        return QuitOutcome::NotSent;
+    }
+    if (unconfirmed > 0) {
+        return QuitOutcome::Unconfirmed;
+    }
+    if (failure_.empty()) {
+        failure_ = "the server cannot expunge by UID, so the messages were copied and flagged "
+                   "for deletion; the mail program removes them";
+    }
+    return QuitOutcome::Refused;
+}
+
+void ImapMailbox::Abandon() {
+    pending_.clear();
+    session_.Abandon();
+}
+
+void ImapMailbox::Cancel() {
+    session_.Cancel();
+}
+
+std::string ImapMailbox::FailureReason() const {
+    return failure_.empty() ? session_.FailureReason() : failure_;
+}
+
+bool ImapMailbox::ActionMoves() const {
+    return setup_.settings.reject == ImapRejectAction::Move;
+}
