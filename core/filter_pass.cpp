@@ -499,7 +499,10 @@ PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
     try {
         PassLogRecord record;
         record.time = now;
-        record.server = input.account.server;
+        // An IMAP account filters one folder of the server: the log names it.
+        record.server = input.protocol == MailProtocol::Imap
+                            ? input.account.server + "/" + input.imap.folder
+                            : input.account.server;
         record.mode = ModeText(input);
         record.judged = result.messageCount;
         record.deleted = result.deletedCount;

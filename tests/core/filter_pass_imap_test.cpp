@@ -91,6 +91,13 @@ TEST(FilterPassImap, OldMailStaysNewMailIsJudgedAndRejectedMailMovesToJunk) {
     const PassResult third = rig.Pass(rig.Input(false));
     EXPECT_EQ(0u, third.messageCount) << "judged mail is not judged again";
     EXPECT_EQ((Lines{"new offer"}), rig.Subjects("Junk"));
+
+    const std::string folder = "127.0.0.1:" + std::to_string(rig.server.ImapPort()) + "/INBOX";
+    bool named = false;
+    for (const std::string& line : ReadTextLines(rig.dir.File("filter.log"))) {
+        named = named || line.find(folder) != std::string::npos;
+    }
+    EXPECT_TRUE(named) << "filter.log names the folder " << folder;
 }
 
 TEST(FilterPassImap, ReadOnlyChangesNothingAndNormalLaterMovesWhatItReported) {
