@@ -286,7 +286,7 @@ private:
     void ShowPassNotice(const QString& notice);
     // An open Rejected Mail window reads the folder again after a pass (main_window_review.cpp).
     void ShowNewCopies();
-    void ReportPassError(const PassResult& result);
+    void ReportPassError(const std::string& errorText, const std::string& untrustedFingerprint);
 
     SecureRandom random_;
     FilterCore core_;

@@ -117,6 +117,8 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
     const QString notice = PassNotice(result, core_.Config().keepDeleted.days > 0);
     const bool reportChanged = result.sessionOpened;
     const bool reportReplaced = result.readOnly;
+    const std::string errorText = result.errorText;
+    const std::string untrustedFingerprint = result.untrustedFingerprint;
     // The purge of expired stamps may fail to save after everything else was applied: the
     // window still shows the pass, and the pass's own error is still reported.
     std::exception_ptr purgeError;
@@ -139,7 +141,7 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
                            tr("Sign-in needed: open User Information, Sign-in, and sign in "
                               "with the browser again."));
     ShowPassNotice(notice);
-    ReportPassError(result);
+    ReportPassError(errorText, untrustedFingerprint);
     if (purgeError)
         std::rethrow_exception(purgeError);
 }
@@ -153,17 +155,18 @@ void MainWindow::ShowPassNotice(const QString& notice) {
     }
 }
 
-void MainWindow::ReportPassError(const PassResult& result) {
-    if (result.errorText.empty())
+void MainWindow::ReportPassError(const std::string& errorText,
+                                 const std::string& untrustedFingerprint) {
+    if (errorText.empty())
         return;
     reporter_.MarkNextAsPassFailure();
-    const QString text = QString::fromUtf8(result.errorText);
-    if (result.untrustedFingerprint.empty()) {
+    const QString text = QString::fromUtf8(errorText);
+    if (untrustedFingerprint.empty()) {
         reporter_.Report(text);
         return;
     }
     if (reporter_.Report(text, tr("Trust this certificate"))) {
-        core_.TrustCertificate(result.untrustedFingerprint);
+        core_.TrustCertificate(untrustedFingerprint);
         ShowState();
     }
 }

@@ -92,13 +92,16 @@ public:
         std::string h;
         h += "Return-Path: <bounce-" + Token(12) + "@" + domain + ">\r\n";
         h += "Delivered-To: me@home.example\r\n";
+        // Appends each part in turn, without a temporary for the whole line.
+        const auto add = [&h](const auto&... parts) { ((h += parts), ...); };
         const int hops = Pick(3, 6);
         for (int i = 0; i < hops; ++i) {
-            h += "Received: from relay" + std::to_string(i) + "." + domain + " (relay" +
-                 std::to_string(i) + "." + domain + " [198.51.100." + std::to_string(Pick(1, 254)) +
-                 "])\r\n\tby mx" + std::to_string(i) + ".home.example with ESMTPS id " + Token(14) +
-                 "\r\n\tfor <me@home.example>; Tue, 22 Dec 2026 09:" + std::to_string(10 + i) +
-                 ":" + std::to_string(10 + Pick(0, 49)) + " +0000\r\n";
+            const std::string hop = std::to_string(i);
+            add("Received: from relay", hop, ".", domain, " (relay", hop, ".", domain,
+                " [198.51.100.", std::to_string(Pick(1, 254)), "])\r\n\tby mx", hop,
+                ".home.example with ESMTPS id ", Token(14),
+                "\r\n\tfor <me@home.example>; Tue, 22 Dec 2026 09:", std::to_string(10 + i), ":",
+                std::to_string(10 + Pick(0, 49)), " +0000\r\n");
         }
         h += "Authentication-Results: mx0.home.example;\r\n\tdkim=pass header.d=" + domain +
              " header.s=sel1 header.b=" + Token(8) + ";\r\n\tspf=pass smtp.mailfrom=" + domain +
@@ -253,7 +256,7 @@ inline std::filesystem::path FixtureMaildir(std::uint16_t port, const std::strin
         std::ifstream in(e.path() / "dovecot.conf");
         const std::string conf((std::istreambuf_iterator<char>(in)), {});
         if (conf.find(mark) != std::string::npos) {
-            const auto maildir = e.path() / "mail" / user;
+            auto maildir = e.path() / "mail" / user;
             if (std::filesystem::is_directory(maildir / "new"))
                 return maildir;
         }

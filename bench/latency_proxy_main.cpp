@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         std::printf("listening on 127.0.0.1:%u, forwarding to 127.0.0.1:%ld, %ld ms each way\n",
                     proxy.Port(), target, delayMs);
         std::fflush(stdout);
-        const timespec tick{0, 200 * 1000 * 1000};
+        const timespec tick{0, 200L * 1000 * 1000};
         while (proxy.Running()) {
             if (sigtimedwait(&stopSignals, nullptr, &tick) > 0)
                 break;

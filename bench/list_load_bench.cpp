@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
         const std::string text = MakeList(static_cast<std::size_t>(megabytes * 1024 * 1024));
         std::ofstream(path, std::ios::binary) << text;
         std::vector<double> times;
+        times.reserve(static_cast<std::size_t>(reps));
         for (int r = 0; r < reps; ++r) {
             times.push_back(LoadMs(path));
         }

@@ -26,7 +26,7 @@ public:
         : LoopbackPeer("listing silent peer", lifetime), messages_(messages) {
         Start();
     }
-    ~ListingSilentPeer() { Stop(); }
+    ~ListingSilentPeer() override { Stop(); }
 
     // Waits until some client has sent TOP (the peer fell silent); true when it has within
     // the time-out.
@@ -89,7 +89,14 @@ private:
             std::string out = "+OK\r\n";
             for (int n = 1; n <= messages_; ++n) {
                 const std::string number = std::to_string(n);
-                out += verb == "LIST" ? number + " 3000\r\n" : number + " uid-" + number + "\r\n";
+                out += number;
+                if (verb == "LIST") {
+                    out += " 3000\r\n";
+                } else {
+                    out += " uid-";
+                    out += number;
+                    out += "\r\n";
+                }
             }
             return out + ".\r\n";
         }

@@ -29,6 +29,12 @@ class LoopbackPeer {
 public:
     LoopbackPeer(const LoopbackPeer&) = delete;
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+    // Virtual, as the rules are.
+    virtual ~LoopbackPeer() {
+        Stop();
+        for (int fd : {listenFd_, wakeFds_[0], wakeFds_[1]})
+            ::close(fd);
+    }
 
     std::uint16_t Port() const { return port_; }
     std::size_t ConnectionsAccepted() const { return accepted_.load(); }
@@ -62,11 +68,6 @@ protected:
             throw std::runtime_error(std::string(name) + ": listen on 127.0.0.1: " + why);
         }
         port_ = ntohs(addr.sin_port);
-    }
-    ~LoopbackPeer() {
-        Stop();
-        for (int fd : {listenFd_, wakeFds_[0], wakeFds_[1]})
-            ::close(fd);
     }
 
     // Starts serving: from the peer's constructor, once its rule can run.

@@ -189,6 +189,7 @@ struct Options {
 std::vector<Series> Measure(bench::DovecotMailbox& box, std::uint16_t port,
                             const std::vector<Contender>& contenders, const Options& opt) {
     std::vector<Series> series;
+    series.reserve(contenders.size());
     for (const auto& c : contenders)
         series.push_back({c.name, {}, {}});
     FloorOutcome reference;

@@ -20,7 +20,7 @@ public:
         : LoopbackPeer("silent server", lifetime), answered_(answeredCommands) {
         Start();
     }
-    ~SilentServer() { Stop(); }
+    ~SilentServer() override { Stop(); }
 
     // Bytes received after the server fell silent, over all connections.
     std::size_t BytesIgnored() const { return ignored_.load(); }

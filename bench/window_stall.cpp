@@ -630,6 +630,7 @@ ExitRound RunExitRound(const Options& options) {
     env.push_back(Environment("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + run + "/no-bus"));
     env.push_back(Environment("QT_QPA_PLATFORM", "offscreen"));
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);

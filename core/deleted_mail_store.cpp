@@ -277,7 +277,7 @@ std::string DeletedMailStore::Store(std::string_view content,
     Stage(content, now);
     const std::vector<Committed> done = Commit();
     if (done.front().error) {
-        throw *done.front().error;
+        throw FileError(*done.front().error);
     }
     return done.front().name;
 }

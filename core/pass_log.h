@@ -38,4 +38,4 @@ std::vector<std::string> PassLogLines(const PassLogRecord& record,
 // past rotateAt octets are written in further runs, rotating between them. Throws
 // FileError; the lines already on disk stay. The log thus stays below twice rotateAt.
 void AppendPassLog(const std::string& path, const std::vector<std::string>& lines,
-                   std::size_t rotateAt = 1024 * 1024);
+                   std::size_t rotateAt = std::size_t{1024} * 1024);

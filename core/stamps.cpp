@@ -109,7 +109,7 @@ void SplitDate(std::string_view text, int& month, int& day, int& year) {
 }
 
 bool PurgeExpiredStamps(TrustedList& stampList, CalendarDate today) {
-    const long todayNumber = long{today.Year} * 10000 + today.Month * 100 + today.Day;
+    const long todayNumber = (long{today.Year} * 100 + today.Month) * 100 + today.Day;
     bool removed = false;
     std::size_t i = 0;
     while (i < stampList.Count()) {
@@ -123,7 +123,7 @@ bool PurgeExpiredStamps(TrustedList& stampList, CalendarDate today) {
             int day = 0;
             int year = 0;
             SplitDate(datePart, month, day, year);
-            const long number = long{year} * 10000 + month * 100 + day;
+            const long number = (long{year} * 100 + month) * 100 + day;
             if (number < todayNumber) {
                 // The next entry moves into this place; it is looked at without advancing.
                 stampList.RemoveAt(i);

@@ -221,7 +221,10 @@ private:
         iconv_t cd;
     };
     static constexpr std::size_t MaxEntries = 8;
-    static iconv_t NoDescriptor() { return reinterpret_cast<iconv_t>(-1); }
+    // iconv_open reports a failure as (iconv_t)-1.
+    static iconv_t NoDescriptor() {
+        return reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr)
+    }
 
     iconv_t DescriptorFor(const std::string& charset) {
         for (const Entry& entry : entries_) {

@@ -20,7 +20,7 @@
 namespace {
 
 // One kernel receive fills this much, so a header of a few kilobytes costs one system call.
-constexpr std::size_t ReadAheadSize = 64 * 1024;
+constexpr std::size_t ReadAheadSize = std::size_t{64} * 1024;
 
 bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
     if (text.size() < suffix.size()) {

@@ -17,7 +17,7 @@ enum class TraceKind { CommandSent, ReplyReceived, SocketEvent };
 using TraceFunction = std::function<void(const std::string& text, TraceKind kind)>;
 
 // The longest line a reply may hold (line end not counted).
-inline constexpr std::size_t MaxLineLength = 64 * 1024;
+inline constexpr std::size_t MaxLineLength = std::size_t{64} * 1024;
 
 class LineConnection {
 public:

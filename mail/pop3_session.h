@@ -76,7 +76,7 @@ public:
 
 private:
     // A header summary needs a few kilobytes; this much means the peer is not sending one.
-    static constexpr std::size_t MaxTopReply = 4 * 1024 * 1024;
+    static constexpr std::size_t MaxTopReply = std::size_t{4} * 1024 * 1024;
     static constexpr const char* LostText = "The server closed the connection";
 
     enum class Status { Ok, Err, Lost };

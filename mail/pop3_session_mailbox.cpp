@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t RetrieveSlack = 1024 * 1024;
+constexpr std::size_t RetrieveSlack = std::size_t{1024} * 1024;
 // A SHA-256 cut to what a std::string holds without a heap block: a million summaries stay
 // small, and an accidental match of two different headers stays out of reach.
 constexpr std::size_t DigestLength = 15;

@@ -219,7 +219,7 @@ AboutFacts Facts(const QString& url = QString()) {
 }
 
 // Runs step on the first modal QFileDialog that shows up, from the event loop.
-void OnFileDialog(std::function<void(QFileDialog*)> step) {
+void OnFileDialog(const std::function<void(QFileDialog*)>& step) {
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
         for (QWidget* w : QApplication::topLevelWidgets()) {

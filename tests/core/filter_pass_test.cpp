@@ -43,15 +43,16 @@ FakeMessage Message(std::int32_t number, std::int64_t size, const std::string& f
 }
 
 FakeMessage Spam(std::int32_t number, const std::string& subject, std::int64_t size = 0) {
-    return Message(number, size ? size : 100 * number, Spammer, subject);
+    return Message(number, size ? size : std::int64_t{100} * number, Spammer, subject);
 }
 
 FakeMessage Trusted(std::int32_t number, const std::string& subject, std::int64_t size = 0) {
-    return Message(number, size ? size : 100 * number, Friend, subject);
+    return Message(number, size ? size : std::int64_t{100} * number, Friend, subject);
 }
 
 FakeMessage RefusedTop(std::int32_t number, std::int64_t size = 0) {
-    FakeMessage m = Message(number, size ? size : 100 * number, "", std::to_string(number));
+    FakeMessage m =
+        Message(number, size ? size : std::int64_t{100} * number, "", std::to_string(number));
     // What the session gives for a refused TOP: the number alone as the subject.
     m.literal = HeaderReading{"", "", std::to_string(number)};
     m.headerWhole = false;
@@ -206,6 +207,7 @@ TEST(FilterPass, ReadOnlyReportsEveryMessageInListingOrderAndSendsNoRetrOrDele) 
                          "*Accept* [Stranger <s@far.example>] [Re: lunch QX7KD 12/31/2026]",
                          "*Accept* [Club Bot <bot@club.example>] [club news]",
                          "*Reject* [Other <o@else.example>] [Cheap watches]",
+                         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line
                          "*Accept* [Desk <desk@corp.example> Ann <ANN@Friends.Example>] "
                          "[via reply-to]"}));
         EXPECT_TRUE(result.readOnly);

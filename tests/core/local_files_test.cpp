@@ -153,7 +153,7 @@ TEST(ListLoading, OneSortGivesTheOrderOfInsertingLineByLine) {
         for (int i = 0; i < 500; ++i) {
             std::string line = words[draw() % words.size()] + std::to_string(draw() % 3);
             if (draw() % 7 == 0) {
-                line = "  " + line + "\t";
+                line.insert(0, "  ").append("\t");
             }
             content += line + (i % 2 ? "\r\n" : "\n\r");
             lines.push_back(line);

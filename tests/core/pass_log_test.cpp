@@ -68,8 +68,8 @@ TEST(PassLog, AppendsWithCrLfAndRotatesPastOneMebibyte) {
     };
     const Row rows[] = {
         {"empty log", 0, false},
-        {"exactly 1 MiB", 1024 * 1024, false},
-        {"one octet over", 1024 * 1024 + 1, true},
+        {"exactly 1 MiB", std::size_t{1024} * 1024, false},
+        {"one octet over", std::size_t{1024} * 1024 + 1, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

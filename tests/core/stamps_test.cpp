@@ -69,8 +69,8 @@ TEST(StampCode, SecureRandomGivesOnlyTheAlphabetAndFreshCodes) {
     for (int index = 0; index <= 3; ++index) {
         for (int n = 0; n < 50; ++n) {
             const std::string entry = MakeStampEntry(index, 0, {2026, 12, 22}, random);
-            ASSERT_EQ(entry.size(), static_cast<std::size_t>(index + 5 + 11)) << entry;
-            const std::string code = entry.substr(0, static_cast<std::size_t>(index + 5));
+            ASSERT_EQ(entry.size(), static_cast<std::size_t>(index) + 5 + 11) << entry;
+            const std::string code = entry.substr(0, static_cast<std::size_t>(index) + 5);
             EXPECT_EQ(code.find_first_not_of(Alphabet), std::string::npos) << entry;
             EXPECT_EQ(entry.substr(code.size()), " 12/23/2026") << entry;
             if (index == 3) {

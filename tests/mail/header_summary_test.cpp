@@ -211,7 +211,7 @@ TEST(HeaderSummaryReadings, HeaderShapesOfMailPrograms) {
 }
 
 TEST(HeaderSummaryReadings, HugeSubjectAndTenThousandFoldedRecipients) {
-    const std::string subject(1024 * 1024, 's');
+    const std::string subject(std::size_t{1024} * 1024, 's');
     std::vector<std::string> lines = {"Subject: " + subject, "To: r0@example.com,"};
     std::string literalList = "r0@example.com,";
     std::string decodedList = "r0@example.com,";

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,8 +57,11 @@ std::uint16_t ClosedPort() {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        throw std::runtime_error("no free loopback port");
+    }
     ::close(fd);
     return ntohs(addr.sin_port);
 }
@@ -271,7 +277,9 @@ TEST(LineConnectionConnect, AConnectThatHangsFailsAfterItsTimeOut) {
     std::vector<int> fillers;
     for (int i = 0; i < 4; ++i) {
         int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        // Non-blocking: the first ones complete, the later ones stay in progress.
+        const int connected = ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ASSERT_TRUE(connected == 0 || errno == EINPROGRESS) << std::strerror(errno);
         fillers.push_back(f);
     }
     LineConnection c;

@@ -105,6 +105,7 @@ void Listing(ScriptPeer& peer, const std::vector<std::string>& lines,
 // The literal reading of each summary, escaped, with its whole flag.
 std::vector<std::string> Shown(const std::vector<HeaderSummary>& summaries) {
     std::vector<std::string> out;
+    out.reserve(summaries.size());
     for (const HeaderSummary& s : summaries) {
         out.push_back(std::to_string(s.number) + (s.headerWhole ? " whole" : " part") + " [" +
                       ScriptPeer::Escape(s.literal.fromText) + "|" +
@@ -116,6 +117,7 @@ std::vector<std::string> Shown(const std::vector<HeaderSummary>& summaries) {
 
 std::vector<std::int32_t> Numbers(const std::vector<ListingEntry>& listing) {
     std::vector<std::int32_t> out;
+    out.reserve(listing.size());
     for (const ListingEntry& e : listing) {
         out.push_back(e.number);
     }
@@ -335,7 +337,8 @@ TEST(Pop3Faults, MisbehavingServers) {
          [](ScriptPeer& p) {
              Login(p);
              Listing(p, {"1 10", "2 20"});
-             p.Client("TOP 2 1").Server("+OK").Raw("X-Long: " + std::string(1024 * 1024, 'x'));
+             p.Client("TOP 2 1").Server("+OK").Raw("X-Long: " +
+                                                   std::string(std::size_t{1024} * 1024, 'x'));
              p.Server("").Server(".");
              p.Client("TOP 1 1").Server("+OK").Server("From: next").Server(".");
              p.Client("QUIT").Server("+OK");

@@ -178,6 +178,7 @@ std::map<std::string, std::string> RunUnreachableProbe(const std::string& dir) {
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir,
                                     "XDG_RUNTIME_DIR=" + runDir, "LANG=C"};
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env) {
         envp.push_back(e.data());
     }

@@ -26,7 +26,9 @@ std::string CoreLimitLine() {
             std::istringstream fields(line.substr(sizeof "Max core file size" - 1));
             std::string soft, hard;
             fields >> soft >> hard;
-            return soft + " " + hard;
+            soft += ' ';
+            soft += hard;
+            return soft;
         }
     }
     return "no core limit line";
