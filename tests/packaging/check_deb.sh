@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Debian package as `cpack -G DEB` builds it: its file name, control fields, its
-# dependencies (the libraries the program links, nothing only the tests need) and exactly
-# the files of installed_files.txt under /usr.
+# dependencies (the libraries the program links, nothing only the tests need), exactly
+# the files of installed_files.txt under /usr, and no error or warning from lintian.
 #   check_deb.sh BUILD_DIR VERSION
 set -eu
 build=$1
@@ -66,6 +66,17 @@ dpkg-deb -c "$deb" | grep -v '^d' | sed 's|.* \./||' | sort >"$out/actual"
 if ! diff -u "$out/expected" "$out/actual" >"$out/diff"; then
     fail "packaged files differ from installed_files.txt (- missing, + unexpected):"
     cat "$out/diff" >&2
+fi
+
+# lintian at its default level; its note that it would rather not run as root is no finding.
+# Its scratch files go into this test's directory, which goes at the end.
+if command -v lintian >/dev/null 2>&1; then
+    if ! TMPDIR="$out" lintian --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1; then
+        fail "lintian reports:"
+        grep -v 'running with root privileges' "$out/lintian.log" >&2
+    fi
+else
+    fail "lintian is not installed (it is in scripts/packages-test.txt)"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
