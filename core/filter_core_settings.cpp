@@ -42,6 +42,14 @@ void FilterCore::SaveUserSettings(const UserSettings& fromDialog) {
 
 void FilterCore::LoadStampSettings() {
     stampSettings_ = ::LoadStampSettings(paths_.stampInfo, paths_, dataDir_, signatureText_);
+    // The signature's parts and file are there to be edited from the start. A folder that
+    // refuses them is reported when a stamp is printed, not at every start.
+    for (const std::string* path : {&paths_.sig1, &paths_.sig2, &paths_.defaultSignature}) {
+        try {
+            EnsureFileExists(*path);
+        } catch (const FileError&) {
+        }
+    }
     // At start-up the box shows the entry that sorts last, which the loader selected.
     selectedStamp_ = stamps_.Empty() ? std::string() : stamps_.Entries().back();
 }
@@ -59,6 +67,11 @@ int FilterCore::AutoFilterIntervalMs() const {
 
 void FilterCore::LoadConfig() {
     try {
+        // Created empty for the user to edit; a missing file still reads as an empty one.
+        try {
+            EnsureFileExists(paths_.config);
+        } catch (const FileError&) {
+        }
         ConfigFile file = LoadConfigFile(paths_.config);
         ProgramConfig config = ReadProgramConfig(file, paths_.config);
         // A new user starts encrypted; files from before the key existed keep plain POP3.

@@ -535,12 +535,12 @@ private slots:
         p.trayAvailable = tray;
         MainWindow& w = p.Start();
 
-        for (const char* name :
-             {"stamp.lst", "sender.lst", "maillist.lst", "userinfo.cfg", "stmpinfo.cfg"}) {
+        for (const char* name : {"stamp.lst", "sender.lst", "maillist.lst", "userinfo.cfg",
+                                 "stmpinfo.cfg", "sig1.txt", "sig2.txt", "signatur.txt"}) {
             QVERIFY2(p.Exists(QLatin1String(name)), name);
             QCOMPARE(p.Read(QLatin1String(name)), QByteArray());
         }
-        QVERIFY(!p.Exists(QStringLiteral("signatur.txt")));
+        QCOMPARE(p.Read(QStringLiteral("sealgate.conf")), QByteArray("security = tls\r\n"));
 
         QCOMPARE(w.Ui().userIdField->text(), QStringLiteral("myuserid"));
         QCOMPARE(w.Ui().mailServerField->text(), QLatin1String(PlaceholderHostName));

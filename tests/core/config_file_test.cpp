@@ -168,7 +168,7 @@ TEST(ConfigInTheCore, FirstStartWritesTlsAndLaterStartsKeepWhatIsThere) {
         bool userInfoExists;
         const char* before; // nullptr: no sealgate.conf
         Security security;
-        const char* after; // nullptr: still no file
+        const char* after;
     };
     const std::vector<Row> rows = {
         {"first start, no file", false, nullptr, Security::Tls, "security = tls\r\n"},
@@ -176,7 +176,7 @@ TEST(ConfigInTheCore, FirstStartWritesTlsAndLaterStartsKeepWhatIsThere) {
          Security::Tls, "# mine\r\nkeep_deleted_days = 3\r\nsecurity = tls\r\n"},
         {"first start with security said", false, "security = none\r\n", Security::None,
          "security = none\r\n"},
-        {"older set-up, no file", true, nullptr, Security::None, nullptr},
+        {"older set-up, no file: created empty", true, nullptr, Security::None, ""},
         {"older set-up, no security line", true, "future = x\r\n", Security::None,
          "future = x\r\n"},
     };
@@ -192,11 +192,7 @@ TEST(ConfigInTheCore, FirstStartWritesTlsAndLaterStartsKeepWhatIsThere) {
         EXPECT_EQ(core.FirstStart(), !row.userInfoExists) << row.name;
         core.LoadConfig();
         EXPECT_EQ(core.Config().security, row.security) << row.name;
-        if (row.after) {
-            EXPECT_EQ(rig.dir.Read("sealgate.conf"), row.after) << row.name;
-        } else {
-            EXPECT_FALSE(rig.dir.Exists("sealgate.conf")) << row.name;
-        }
+        EXPECT_EQ(rig.dir.Read("sealgate.conf"), row.after) << row.name;
     }
 }
 

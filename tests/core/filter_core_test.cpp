@@ -90,6 +90,23 @@ struct CoreRig {
     }
 };
 
+TEST(StartUp, EveryMissingDataFileIsCreatedEmptyAndAnExistingOneIsKept) {
+    CoreRig rig(false);
+    rig.dir.Write("sig2.txt", "-- \r\nAnn\r\n");
+    rig.StartUp(false, "fresh data directory");
+    rig.core.LoadStampSettings();
+    const std::vector<std::string> expected = {"maillist.lst", "sealgate.conf", "sender.lst",
+                                               "sig1.txt",     "sig2.txt",      "signatur.txt",
+                                               "stamp.lst",    "stmpinfo.cfg",  "userinfo.cfg"};
+    EXPECT_EQ(rig.dir.Names(), expected);
+    for (const char* name : {"sig1.txt", "signatur.txt", "stamp.lst", "sender.lst"}) {
+        EXPECT_EQ(rig.dir.Read(name), "") << name;
+    }
+    EXPECT_EQ(rig.dir.Read("sig2.txt"), "-- \r\nAnn\r\n");
+    // A first start writes its choice of security into the file it created.
+    EXPECT_EQ(rig.dir.Read("sealgate.conf"), "security = tls\r\n");
+}
+
 TEST(WindowTextsOfTheCore, BeforeAndAfterTheSettingsAreLoaded) {
     CoreRig rig;
     WindowTexts texts = rig.core.Texts();
