@@ -164,6 +164,9 @@ int main(int argc, char** argv) {
     SecretCredentialStore store;
     MainWindow::Options options;
     options.dataDirOption = command.dataDir;
+    // The close request ends the process without destructors; the socket file in the
+    // temporary directory and the lock must go all the same.
+    options.beforeExit = [&instance] { instance.Release(); };
     {
         MainWindow window(dataDir, store, clock, app.Reporter(), options);
         QObject::connect(&instance, &SingleInstance::ShowRequested, &window,

@@ -66,7 +66,11 @@ MainWindow::MainWindow(std::string programDir, CredentialStore& store, Clock& cl
     // the application's font, not their dialog's.
     QApplication::setFont(SansFont(13));
     reporter_.SetWindow(this);
-    endProcess = [](int code) { ::_exit(code); };
+    endProcess = [this](int code) {
+        if (options_.beforeExit)
+            options_.beforeExit();
+        ::_exit(code);
+    };
     endLoop = [] { QCoreApplication::exit(0); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     makeSession = [this](const PassInput& input) -> std::unique_ptr<MailboxSession> {

@@ -100,6 +100,9 @@ public:
             makeRefreshTokenStore;
         // The token requests; by default over HTTPS with Qt Network.
         std::shared_ptr<OAuthTokenClient> tokenClient;
+        // Called by the default endProcess just before _exit: what must not outlive the
+        // process (the single-instance socket and lock). Empty: nothing.
+        std::function<void()> beforeExit;
     };
 
     // Runs program start: the tray icon, the lists, both settings files and sealgate.conf,

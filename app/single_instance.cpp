@@ -67,6 +67,11 @@ SingleInstance::Outcome SingleInstance::Claim() {
     return Outcome::HeldElsewhere;
 }
 
+void SingleInstance::Release() {
+    server_.reset();
+    lock_.unlock();
+}
+
 QString SingleInstance::BusyMessage() const {
     qint64 pid = 0;
     QString host;

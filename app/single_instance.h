@@ -29,6 +29,10 @@ public:
     // machine. Raises nothing.
     Outcome Claim();
 
+    // Stops listening and gives the lock up, removing the socket file and the lock file: for
+    // an end that skips destructors (_exit). Raises nothing.
+    void Release();
+
     // Who holds the lock, for the message box of HeldElsewhere.
     QString BusyMessage() const;
 

@@ -11,6 +11,7 @@
 
 #include "app/about_dialog.h"
 #include "app/session_end.h"
+#include "app/single_instance.h"
 #include "app/stamp_config_dialog.h"
 #include "app/text_entry_dialog.h"
 #include "app/user_info_dialog.h"
@@ -86,6 +87,7 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
         QProcess child;
         child.setProcessEnvironment(env);
         child.setWorkingDirectory(dir.filePath(QStringLiteral("home")));
@@ -93,13 +95,16 @@ private slots:
         child.start(program, {});
         QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
 
-        // The stamp settings are the last file start-up creates before the first pass.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("stmpinfo.cfg"))),
+        // sealgate.conf is the last file start-up creates before the first pass.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("sealgate.conf"))),
                                  15000);
         QTest::qWait(500);
         QCOMPARE(child.state(), QProcess::Running);
         for (const char* name : {"stamp.lst", "sender.lst", "maillist.lst", "userinfo.cfg"})
             QVERIFY2(QFile::exists(dir.filePath(QLatin1String(name))), name);
+        const QString socket =
+            QDir(QDir::tempPath()).filePath(SingleInstance::ServerName(dir.path()));
+        QVERIFY2(QFile::exists(socket), qPrintable(socket));
 
         QVERIFY(::kill(static_cast<pid_t>(child.processId()), signalNumber) == 0);
         const bool ended = child.waitForFinished(10000);
@@ -110,6 +115,8 @@ private slots:
         QVERIFY2(ended, child.readAll().constData());
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
+        // The end skips destructors, but leaves nothing in the temporary directory.
+        QVERIFY2(!QFile::exists(socket), qPrintable(socket));
         // Ending saves nothing.
         QFile senders(dir.filePath(QStringLiteral("sender.lst")));
         QVERIFY(senders.open(QIODevice::ReadOnly));
@@ -156,6 +163,7 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
@@ -207,6 +215,7 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
         QProcess child;
         child.setProcessEnvironment(env);
         child.setWorkingDirectory(dir.path());
