@@ -39,7 +39,10 @@ std::string MailDate(CalendarDate today, int daysAgo, const char* time) {
 // headers and body are written with "\n"; the message gets CR LF line ends.
 std::string Message(const std::string& headers, const std::string& body) {
     std::string text;
-    for (const char c : headers + "\n" + body) {
+    std::string lines = headers;
+    lines += '\n';
+    lines += body;
+    for (const char c : lines) {
         if (c == '\n')
             text += '\r';
         text += c;

@@ -344,7 +344,7 @@ ImapSession::Status ImapSession::AwaitTagged(std::string& reply, const UntaggedH
 }
 
 ImapSession::Status ImapSession::AwaitContinuation(std::string& reply, bool& ended) {
-    return ReadUntil(true, reply, {}, 64 * 1024, ended);
+    return ReadUntil(true, reply, {}, std::size_t{64} * 1024, ended);
 }
 
 ImapSession::Status ImapSession::Command(const std::string& text, std::string& reply,
@@ -441,7 +441,7 @@ ImapSession::Status ImapSession::LoginCommand(std::string& reply) {
     if (!connection_.SendLines({account_.password}, {"*****"})) {
         return Lost();
     }
-    return AwaitTagged(reply, {}, 64 * 1024);
+    return AwaitTagged(reply, {}, std::size_t{64} * 1024);
 }
 
 bool ImapSession::Authenticate(SaslMechanism mechanism, bool inlineResponse) {
@@ -560,7 +560,7 @@ bool ImapSession::Open() {
         }
         connection_.StartReply();
         ImapResponse greeting;
-        if (!ReadResponse(greeting, 64 * 1024)) {
+        if (!ReadResponse(greeting, std::size_t{64} * 1024)) {
             Lost();
             return false;
         }
@@ -675,7 +675,7 @@ std::string ImapSession::RejectFolder(const std::string& configured) {
     return Guarded([&]() -> std::string {
         std::string marked;
         bool exists = false;
-        const std::string wanted = configured.empty() ? std::string("Junk") : configured;
+        std::string wanted = configured.empty() ? std::string("Junk") : configured;
         const UntaggedHandler onList = [&](const std::string& word, std::uint32_t,
                                            ImapTokenReader& reader) {
             if (word != "LIST") {

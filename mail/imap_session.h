@@ -98,7 +98,7 @@ enum class IdleOutcome {
 class ImapSession {
 public:
     // Octets of one header this session reads at most; more is a ProtocolError.
-    static constexpr std::size_t MaxHeaderLiteral = 4 * 1024 * 1024;
+    static constexpr std::size_t MaxHeaderLiteral = std::size_t{4} * 1024 * 1024;
     // The body's first line is read from this many octets at most.
     static constexpr std::size_t BodyLineOctets = 1024;
     // Messages one fetch takes at most; more is taken for a hostile server.
@@ -226,7 +226,7 @@ private:
     // Sends one command line and reads up to its tagged status; reply gets the status text.
     Status Command(const std::string& text, std::string& reply,
                    const UntaggedHandler& onUntagged = {}, const std::string& traced = {},
-                   std::size_t maxOctets = 64 * 1024);
+                   std::size_t maxOctets = std::size_t{64} * 1024);
     // Reads responses up to the tagged status of the command in flight.
     Status AwaitTagged(std::string& reply, const UntaggedHandler& onUntagged,
                        std::size_t maxOctets);

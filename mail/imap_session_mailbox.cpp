@@ -252,7 +252,7 @@ std::vector<ImapMessage> ImapSession::FetchHeaderSummaries(std::uint32_t firstUi
             Command("UID FETCH " + std::to_string(firstUid) +
                         ":* (UID RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0." +
                         std::to_string(BodyLineOctets) + ">)",
-                    reply, onFetch, {}, MaxHeaderLiteral + BodyLineOctets + 64 * 1024);
+                    reply, onFetch, {}, MaxHeaderLiteral + BodyLineOctets + std::size_t{64} * 1024);
         if (status == Status::No || status == Status::Bad) {
             failure_ = "The server refused to give the headers: " + reply;
         }
@@ -318,8 +318,8 @@ std::vector<ImapActionOutcome> ImapSession::Move(std::uint32_t uidValidity,
                 } else if (status == Status::Lost) {
                     settle(ImapActionOutcome::Unconfirmed);
                 } else {
-                    failure_ =
-                        "The server refused to move messages to \"" + folder + "\": " + reply;
+                    failure_ = "The server refused to move messages to \"" + folder;
+                    failure_ += "\": " + reply;
                 }
                 continue;
             }
@@ -328,8 +328,8 @@ std::vector<ImapActionOutcome> ImapSession::Move(std::uint32_t uidValidity,
                 if (status == Status::Lost) {
                     settle(ImapActionOutcome::Unconfirmed);
                 } else {
-                    failure_ =
-                        "The server refused to copy messages to \"" + folder + "\": " + reply;
+                    failure_ = "The server refused to copy messages to \"" + folder;
+                    failure_ += "\": " + reply;
                 }
                 continue;
             }
@@ -536,7 +536,7 @@ IdleOutcome ImapSession::Idle(int waitMs) {
             }
             connection_.StartReply();
             ImapResponse response;
-            if (!ReadResponse(response, 64 * 1024)) {
+            if (!ReadResponse(response, std::size_t{64} * 1024)) {
                 Lost();
                 return IdleOutcome::Ended;
             }
@@ -554,7 +554,7 @@ IdleOutcome ImapSession::Idle(int waitMs) {
             Lost();
             return IdleOutcome::Ended;
         }
-        status = AwaitTagged(reply, {}, 64 * 1024);
+        status = AwaitTagged(reply, {}, std::size_t{64} * 1024);
         if (status == Status::Lost) {
             return IdleOutcome::Ended;
         }

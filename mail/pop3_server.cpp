@@ -275,9 +275,9 @@ LoopbackPop3Server::LoopbackPop3Server(std::vector<ServedMessage> mailbox, std::
         ::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listenFd_, 4) != 0 ||
         ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        const std::system_error error = SystemError("listening on 127.0.0.1");
+        std::system_error error = SystemError("listening on 127.0.0.1");
         CloseDescriptors();
-        throw error;
+        throw std::system_error(error);
     }
     port_ = ntohs(address.sin_port);
     try {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTextStream>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -50,7 +51,7 @@ QString Pseudo(const QString& source) {
             out += source.mid(i, 2);
             ++i;
         } else if (c == QLatin1Char('<')) {
-            const int end = source.indexOf(QLatin1Char('>'), i);
+            const int end = static_cast<int>(source.indexOf(QLatin1Char('>'), i));
             if (end < 0) {
                 out += c;
                 continue;
@@ -64,7 +65,7 @@ QString Pseudo(const QString& source) {
     if (source.trimmed().isEmpty())
         return source;
     // Padding of 40 % of the length, at least two characters, inside the brackets.
-    const int padding = std::max(2, static_cast<int>(source.size() * 0.4 + 0.5));
+    const int padding = std::max(2, static_cast<int>(std::lround(source.size() * 0.4)));
     const QString filler = QString::fromUtf8("ûñéàö");
     QString pad;
     for (int i = 0; i < padding; ++i)

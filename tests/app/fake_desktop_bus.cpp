@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDeadlineTimer>
+#include <utility>
 
 PrivateBus::PrivateBus() {
     if (!dir_.isValid()) {
@@ -48,7 +49,7 @@ QDBusConnection PrivateBus::Connect(const QString& name) const {
     return QDBusConnection::connectToBus(address_, name);
 }
 
-FakeNotifications::FakeNotifications(QDBusConnection bus) : bus_(bus) {
+FakeNotifications::FakeNotifications(QDBusConnection bus) : bus_(std::move(bus)) {
     registered_ = bus_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
                                       QDBusConnection::ExportAllSlots) &&
                   bus_.registerService(QStringLiteral("org.freedesktop.Notifications"));
@@ -82,7 +83,7 @@ void FakeNotifications::Click(uint id, const QString& action) {
     bus_.send(signal);
 }
 
-FakeWatcher::FakeWatcher(QDBusConnection bus) : bus_(bus) {
+FakeWatcher::FakeWatcher(QDBusConnection bus) : bus_(std::move(bus)) {
     registered_ =
         bus_.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
@@ -131,8 +132,8 @@ void ReadLayoutNode(const QDBusArgument& node, QList<DBusMenuEntry>& entries, bo
 
 } // namespace
 
-QList<DBusMenuEntry> ReadDBusMenu(QDBusConnection bus, const QString& service, const QString& path,
-                                  QString* error) {
+QList<DBusMenuEntry> ReadDBusMenu(const QDBusConnection& bus, const QString& service,
+                                  const QString& path, QString* error) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         service, path, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
     call << 0 << -1 << QStringList{};

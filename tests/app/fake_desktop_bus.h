@@ -107,5 +107,5 @@ struct DBusMenuEntry {
 };
 // The menu a StatusNotifierItem exports at service/path (com.canonical.dbusmenu GetLayout),
 // in order, submenus flattened.
-QList<DBusMenuEntry> ReadDBusMenu(QDBusConnection bus, const QString& service, const QString& path,
-                                  QString* error);
+QList<DBusMenuEntry> ReadDBusMenu(const QDBusConnection& bus, const QString& service,
+                                  const QString& path, QString* error);

@@ -34,6 +34,7 @@ ImapAccount AccountFor(const DovecotServer& server, std::uint16_t port,
 
 std::vector<std::string> Subjects(const std::vector<ImapMessage>& messages) {
     std::vector<std::string> out;
+    out.reserve(messages.size());
     for (const ImapMessage& m : messages) {
         out.push_back(std::to_string(m.uid) + " " + m.summary.decoded.subjectText);
     }

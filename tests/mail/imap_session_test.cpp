@@ -54,6 +54,7 @@ const std::string HeaderThree = "From: Carl <carl@example.com>\r\nSubject: three
 
 std::vector<std::string> Judged(const std::vector<ImapMessage>& messages) {
     std::vector<std::string> out;
+    out.reserve(messages.size());
     for (const ImapMessage& m : messages) {
         out.push_back(std::to_string(m.uid) + " #" + std::to_string(m.summary.number) + " " +
                       (m.summary.headerWhole ? "whole " : "part ") + "[" +
