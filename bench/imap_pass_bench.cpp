@@ -70,7 +70,7 @@ public:
             throw std::runtime_error(std::string("floor connect: ") + std::strerror(errno));
         int one = 1;
         ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        buffer_.resize(64 * 1024);
+        buffer_.resize(std::size_t{64} * 1024);
     }
     ~FloorImap() { ::close(fd_); }
 

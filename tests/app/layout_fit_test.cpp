@@ -27,7 +27,7 @@
 
 namespace {
 
-QString Unmarked(QString text) {
+QString Unmarked(const QString& text) {
     return Plain(text).remove(QLatin1Char('\n'));
 }
 
