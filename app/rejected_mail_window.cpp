@@ -40,7 +40,7 @@ namespace {
 // rows fills at once, and the window is not woken for every file.
 constexpr std::size_t HeadlineBatch = 200;
 // The preview reads at most this much of a copy; Restore and Save As copy a copy whole.
-constexpr std::size_t MaxPreviewOctets = 32 * 1024 * 1024;
+constexpr std::size_t MaxPreviewOctets = std::size_t{32} * 1024 * 1024;
 constexpr std::size_t MaxCopyOctets = std::size_t(1) << 30;
 
 QString Utf8(const std::string& text) {

@@ -216,7 +216,7 @@ std::string WriteMessageFile(const std::string& dir, std::string_view prefix,
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string base = dir + std::string(prefix) + "-" + stamp;
     for (int n = 1;; ++n) {
-        const std::string path = base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".eml";
+        std::string path = base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".eml";
         const int fd =
             ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {

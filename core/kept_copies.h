@@ -29,7 +29,7 @@ std::vector<KeptCopy> ListKeptCopies(const std::string& folder);
 // The copy's header lines: its octets up to and including the first empty line, at most
 // maxOctets. Throws FileError (not a regular file, cannot be opened or read). Never follows
 // a symbolic link.
-std::string ReadCopyHeader(const std::string& path, std::size_t maxOctets = 64 * 1024);
+std::string ReadCopyHeader(const std::string& path, std::size_t maxOctets = std::size_t{64} * 1024);
 
 // The copy's octets, at most maxOctets of them (cut: set when there were more). Throws
 // FileError as ReadCopyHeader.

@@ -141,8 +141,10 @@ void WriteInPlace(const std::string& path, const std::string& target, std::strin
         const std::size_t done =
             written > 0 ? std::min(static_cast<std::size_t>(written), content.size()) : 0;
         const std::size_t lineEnd = content.substr(0, done).find_last_of("\r\n");
-        ::ftruncate(fd.Get(),
-                    lineEnd == std::string_view::npos ? 0 : static_cast<off_t>(lineEnd + 1));
+        const off_t keep = lineEnd == std::string_view::npos ? 0 : static_cast<off_t>(lineEnd + 1);
+        if (::ftruncate(fd.Get(), keep) != 0) {
+            // Best effort: the write's own error is the one the user is told.
+        }
         throw;
     }
     if (::ftruncate(fd.Get(), static_cast<off_t>(content.size())) != 0 || ::fsync(fd.Get()) != 0) {

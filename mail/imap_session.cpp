@@ -477,8 +477,13 @@ bool ImapSession::Authenticate(SaslMechanism mechanism, bool inlineResponse) {
         }
         if (ended) {
             if (status != Status::Ok) {
-                const std::string why = "The server refused the sign-in (" + name +
-                                        "): " + (refusal.empty() ? reply : refusal + ": " + reply);
+                std::string why = "The server refused the sign-in (" + name;
+                why += "): ";
+                if (!refusal.empty()) {
+                    why += refusal;
+                    why += ": ";
+                }
+                why += reply;
                 Logout();
                 failure_ = why;
                 return false;

@@ -417,6 +417,7 @@ void ImapSession::Retrieve(std::uint32_t uidValidity,
         Guarded([&] {
             for (const bool headerOnly : {false, true}) {
                 std::vector<std::uint32_t> uids;
+                uids.reserve(requests.size());
                 for (const ImapRetrieveRequest& r : requests) {
                     uids.push_back(r.headerOnly == headerOnly ? r.uid : 0);
                 }
@@ -483,7 +484,7 @@ void ImapSession::Retrieve(std::uint32_t uidValidity,
                     std::string reply;
                     const Status status = Command("UID FETCH " + set.text + " (UID BODY.PEEK[" +
                                                       (headerOnly ? "HEADER" : "") + "])",
-                                                  reply, onFetch, {}, cap + 64 * 1024);
+                                                  reply, onFetch, {}, cap + std::size_t{64} * 1024);
                     if (status == Status::No || status == Status::Bad) {
                         for (std::size_t i : set.indices) {
                             if (!results[i].complete && !results[i].tooLarge) {

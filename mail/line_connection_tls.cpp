@@ -90,8 +90,8 @@ bool LineConnection::PendingTls() {
     }
     // Readable may mean records that carry no data (a session ticket): one read that does
     // not wait tells. What it reads stays in the read-ahead for the next line.
-    if (readAhead_.size() < 64 * 1024) {
-        readAhead_.resize(64 * 1024);
+    if (readAhead_.size() < std::size_t{64} * 1024) {
+        readAhead_.resize(std::size_t{64} * 1024);
     }
     std::size_t got = 0;
     ERR_clear_error();

@@ -179,7 +179,7 @@ std::size_t TagEnd(std::string_view html, std::size_t i) {
     for (std::size_t k = i + 1; k < html.size(); ++k) {
         const char c = html[k];
         if (quote != 0) {
-            quote = c == quote ? 0 : quote;
+            quote = c == quote ? '\0' : quote;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '>') {

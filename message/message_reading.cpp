@@ -151,9 +151,7 @@ std::string PlainLines(std::string_view text) {
                 continue;
             }
             out += '\n';
-        } else if (c == '\n' || c == '\t') {
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 32 || c == 127) {
+        } else if ((static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\t') || c == 127) {
             out += ' ';
         } else {
             out += c;

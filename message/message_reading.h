@@ -40,7 +40,7 @@ struct MessageView {
 
 // How much of a message the reading shows, so a huge message or line stays cheap to show.
 struct ReadingLimits {
-    std::size_t maxTextOctets = 1024 * 1024;
+    std::size_t maxTextOctets = std::size_t{1024} * 1024;
     // A longer line is shown in pieces of this length (at a character boundary).
     std::size_t maxLineOctets = 4096;
 };

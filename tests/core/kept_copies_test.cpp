@@ -21,6 +21,7 @@ const std::chrono::system_clock::time_point PinnedNow =
 
 std::vector<std::string> Ids(const std::vector<KeptCopy>& copies) {
     std::vector<std::string> ids;
+    ids.reserve(copies.size());
     for (const KeptCopy& c : copies)
         ids.push_back(c.id);
     return ids;

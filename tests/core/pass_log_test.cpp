@@ -97,6 +97,7 @@ TEST(PassLog, RotationGoesOnPastABlockedNameAndWithinALongPass) {
     std::filesystem::create_directory(dir.File("filter.log.1"));
     dir.Write("filter.log", std::string(200, 'o'));
     std::vector<std::string> lines;
+    lines.reserve(100);
     for (int i = 0; i < 100; ++i) {
         lines.push_back("line " + std::to_string(i) + std::string(40, '.'));
     }

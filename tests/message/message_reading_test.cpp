@@ -250,8 +250,8 @@ TEST(MessageReading, HugeLineIsCutAndBroken) {
     ReadingLimits limits;
     limits.maxTextOctets = 100000;
     limits.maxLineOctets = 1000;
-    const std::string message =
-        "From: a@example.org\nSubject: Huge\n\n" + std::string(8 * 1024 * 1024, 'x') + "\n";
+    const std::string message = "From: a@example.org\nSubject: Huge\n\n" +
+                                std::string(std::size_t{8} * 1024 * 1024, 'x') + "\n";
     const MessageView view = ReadMessage(message, limits);
     EXPECT_TRUE(view.textCut);
     EXPECT_LE(view.text.size(), limits.maxTextOctets + limits.maxTextOctets / limits.maxLineOctets);
@@ -264,7 +264,8 @@ TEST(MessageReading, HugeLineIsCutAndBroken) {
 
     // A huge header line is read through and shown cut.
     const MessageView header = ReadMessage(
-        "From: a@example.org\nSubject: " + std::string(4 * 1024 * 1024, 's') + "\n\nb\n");
+        "From: a@example.org\nSubject: " + std::string(std::size_t{4} * 1024 * 1024, 's') +
+        "\n\nb\n");
     EXPECT_TRUE(header.parsed);
     EXPECT_LE(header.subject.size(), 4096u);
     EXPECT_EQ(header.subject.substr(0, 3), "sss");
