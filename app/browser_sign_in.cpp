@@ -14,7 +14,7 @@
 namespace {
 
 // A request line and headers beyond this are not a browser's redirect.
-constexpr qsizetype MaxRequestSize = 16 * 1024;
+constexpr qsizetype MaxRequestSize = qsizetype{16} * 1024;
 
 QString RandomText(int octets) {
     QByteArray bytes(octets, '\0');

@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
     }
     auto median = [&rounds](double Round::*field) {
         std::vector<double> values;
+        values.reserve(rounds.size());
         for (const Round& r : rounds)
             values.push_back(r.*field);
         return Median(values);

@@ -110,10 +110,9 @@ void ImapMailbox::Retrieve(const std::vector<RetrieveRequest>& requests,
         const std::size_t index = listed ? static_cast<std::size_t>(r.number - 1) : 0;
         const std::int64_t size = listed ? listing_[index].size : 0;
         // As a POP3 reply may: twice the listed size and a mebibyte, or 4 MiB for a header.
-        const std::size_t cap =
-            r.headerOnly
-                ? ImapSession::MaxHeaderLiteral
-                : static_cast<std::size_t>(std::max<std::int64_t>(0, size * 2 + 1024 * 1024));
+        const std::size_t cap = r.headerOnly ? ImapSession::MaxHeaderLiteral
+                                             : static_cast<std::size_t>(std::max<std::int64_t>(
+                                                   0, size * 2 + std::int64_t{1024} * 1024));
         asked.push_back({listed ? uids_[index] : 0, r.headerOnly, cap});
     }
     std::size_t next = 0;

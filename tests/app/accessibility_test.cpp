@@ -105,7 +105,8 @@ private slots:
         first->setFocus(Qt::TabFocusReason);
         QList<QWidget*> visited;
         QWidget* at = first;
-        for (int step = 0; step <= focusable.size(); ++step) {
+        // A chain that ends (no next widget) stops the walk; the comparison below fails then.
+        for (int step = 0; at != nullptr && step <= focusable.size(); ++step) {
             visited << at;
             at = at->nextInFocusChain();
             while (at && !(at->isVisibleTo(&w) && at->focusPolicy() & Qt::TabFocus &&
