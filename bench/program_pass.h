@@ -70,8 +70,14 @@ struct ProgramPassOutcome {
 class BenchCredentialStore : public CredentialStore {
 public:
     explicit BenchCredentialStore(std::string password) : password_(std::move(password)) {}
-    std::optional<std::string> LookupPassword() override { return password_; }
-    void StorePassword(const std::string& password) override { password_ = password; }
+    std::optional<std::string> LookupPassword(const CredentialAccount&) override {
+        return password_;
+    }
+    void StorePassword(const CredentialAccount&, const std::string& password) override {
+        password_ = password;
+    }
+    std::optional<std::string> LookupSharedPassword() override { return std::nullopt; }
+    void ClearSharedPassword() override {}
 
 private:
     std::string password_;

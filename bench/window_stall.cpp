@@ -106,8 +106,12 @@ const char* ModeName(int mode) {
 
 class MemoryStore : public CredentialStore {
 public:
-    std::optional<std::string> LookupPassword() override { return password; }
-    void StorePassword(const std::string& p) override { password = p; }
+    std::optional<std::string> LookupPassword(const CredentialAccount&) override {
+        return password;
+    }
+    void StorePassword(const CredentialAccount&, const std::string& p) override { password = p; }
+    std::optional<std::string> LookupSharedPassword() override { return std::nullopt; }
+    void ClearSharedPassword() override {}
     std::optional<std::string> password;
 };
 

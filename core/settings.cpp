@@ -46,13 +46,14 @@ std::string SignaturePathFor(const std::string& typed, const DataPaths& paths,
 // once the store holds it is the line emptied, so the password is never lost. When the
 // store or the rewrite fails the file stays as it is and the next save empties the line.
 void MoveLegacyPassword(const std::string& path, std::vector<std::string> lines,
-                        const std::string& password, CredentialStore& store) {
+                        const CredentialAccount& account, const std::string& password,
+                        CredentialStore& store) {
     // A file the user made read-only is theirs to keep as it is: the password stays there.
     if (!IsWritableFile(path)) {
         return;
     }
     try {
-        store.StorePassword(password);
+        store.StorePassword(account, password);
     } catch (const CredentialStoreError&) {
         return;
     }
@@ -64,7 +65,39 @@ void MoveLegacyPassword(const std::string& path, std::vector<std::string> lines,
     }
 }
 
+// The account's password from the store. The single entry of earlier versions is moved to the
+// first set-up account that finds none of its own: stored under the account first, removed
+// only once that worked, so it is never lost. An unreachable store holds nothing.
+std::optional<std::string> StoredPassword(const CredentialAccount& account, bool setUp,
+                                          CredentialStore& store) {
+    try {
+        if (std::optional<std::string> own = store.LookupPassword(account)) {
+            return own;
+        }
+        if (!setUp) {
+            return std::nullopt;
+        }
+        std::optional<std::string> shared = store.LookupSharedPassword();
+        if (shared && !shared->empty()) {
+            try {
+                store.StorePassword(account, *shared);
+                store.ClearSharedPassword();
+            } catch (const CredentialStoreError&) {
+                // Used this run all the same; the move is tried again at the next start.
+            }
+        }
+        return shared;
+    } catch (const CredentialStoreError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
+
+bool IsServerSetUp(std::string_view server) {
+    const std::string trimmed = Trim(server);
+    return !trimmed.empty() && trimmed != PlaceholderHostName;
+}
 
 std::string ProgramDirectory() {
     std::error_code ec;
@@ -143,7 +176,8 @@ std::string OperationSettingText(int operationMode) {
                               : Localized("WindowTexts", "Read-only");
 }
 
-UserSettings LoadUserSettings(const std::string& path, CredentialStore& store) {
+UserSettings LoadUserSettings(const std::string& path, CredentialStore& store,
+                              const std::string& protocol) {
     std::vector<std::string> lines = ReadSettingsFile(path);
     UserSettings settings;
 
@@ -151,24 +185,21 @@ UserSettings LoadUserSettings(const std::string& path, CredentialStore& store) {
     if (settings.userId.empty()) {
         settings.userId = DefaultUserId;
     }
+    settings.mailServer = Trim(LineAt(lines, 2));
+    if (settings.mailServer.empty()) {
+        settings.mailServer = PlaceholderHostName;
+    }
+    const CredentialAccount account = AccountFor(protocol, settings.userId, settings.mailServer);
 
     std::string legacy = Trim(LineAt(lines, 1));
     if (!legacy.empty()) {
         settings.password = legacy;
-        MoveLegacyPassword(path, lines, legacy, store);
+        MoveLegacyPassword(path, lines, account, legacy, store);
     } else {
-        std::optional<std::string> stored;
-        try {
-            stored = store.LookupPassword();
-        } catch (const CredentialStoreError&) {
-            // No keyring this session: the placeholder, as when nothing was ever stored.
-        }
+        // No keyring this session counts as nothing stored: the placeholder.
+        const std::optional<std::string> stored =
+            StoredPassword(account, IsServerSetUp(settings.mailServer), store);
         settings.password = stored && !stored->empty() ? *stored : PlaceholderPassword;
-    }
-
-    settings.mailServer = Trim(LineAt(lines, 2));
-    if (settings.mailServer.empty()) {
-        settings.mailServer = PlaceholderHostName;
     }
 
     settings.timerIndex = ValidatedIndex(LineAt(lines, 3), 6, DefaultTimerIndex);
@@ -177,13 +208,14 @@ UserSettings LoadUserSettings(const std::string& path, CredentialStore& store) {
 }
 
 void SaveUserSettings(const std::string& path, const UserSettings& settings,
-                      CredentialStore& store) {
+                      CredentialStore& store, const std::string& protocol) {
     // Line 2 stays empty: the password belongs to the store, not to a readable file.
     WriteFileAtomically(path, JoinCrLf({settings.userId, "", settings.mailServer,
                                         std::to_string(settings.timerIndex),
                                         std::to_string(settings.operationMode)}));
     try {
-        store.StorePassword(settings.password);
+        store.StorePassword(AccountFor(protocol, settings.userId, settings.mailServer),
+                            settings.password);
     } catch (const CredentialStoreError& e) {
         throw CredentialStoreError(
             std::string("The mail password could not be kept in the keyring: ") + e.what() +

@@ -70,14 +70,25 @@ std::string OperationSettingText(int operationMode);
 // cleartext password on line 2 is moved into the store and the line emptied in the file
 // when the store accepts it and the file may be written (a read-only file stays as it is);
 // an unreachable store counts as holding no password. Throws FileError.
-UserSettings LoadUserSettings(const std::string& path, CredentialStore& store);
+//
+// The password is the account's own entry (user, server and port of the file; protocol as
+// given), so another data directory's account never supplies or replaces it. Where the
+// server is set up and its account has no entry yet, the one shared entry of earlier versions
+// is moved to it.
+UserSettings LoadUserSettings(const std::string& path, CredentialStore& store,
+                              const std::string& protocol = "pop3");
 
-// Writes userinfo.cfg (line 2 always empty) atomically, then stores the password. When the
+// Writes userinfo.cfg (line 2 always empty) atomically, then stores the password under the
+// account the file now names. When the
 // store fails the file is still written, and CredentialStoreError is raised afterwards with
 // a text that says the password could not be kept in the keyring and why.
 // Throws FileError before anything is stored when the file cannot be written.
 void SaveUserSettings(const std::string& path, const UserSettings& settings,
-                      CredentialStore& store);
+                      CredentialStore& store, const std::string& protocol = "pop3");
+
+// Whether a server field names a server at all: not empty and not the placeholder. No pass
+// runs and no name is looked up for an account that is not set up.
+bool IsServerSetUp(std::string_view server);
 
 // Reads stmpinfo.cfg (created empty when missing); signatureText receives line 3 as typed
 // (trimmed), the text the dialog's box starts from. Throws FileError.

@@ -9,7 +9,25 @@
 
 namespace {
 
-const SecretSchema& PasswordSchema() {
+// One item per account.
+const SecretSchema& AccountSchema() {
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "org.sealgate.Account";
+        s.flags = SECRET_SCHEMA_NONE;
+        const char* const names[] = {"protocol", "user", "server", "port"};
+        for (int i = 0; i < 4; ++i) {
+            s.attributes[i].name = names[i];
+            s.attributes[i].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        }
+        s.attributes[4].name = nullptr;
+        return s;
+    }();
+    return schema;
+}
+
+// The single item of earlier versions, shared by every data directory.
+const SecretSchema& SharedSchema() {
     static const SecretSchema schema = [] {
         SecretSchema s{};
         s.name = "org.sealgate.Password";
@@ -22,6 +40,26 @@ const SecretSchema& PasswordSchema() {
     return schema;
 }
 
+GHashTable* AttributesOf(const CredentialAccount& account) {
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    // The table borrows the strings; the account outlives every call that uses it.
+    g_hash_table_insert(attributes, const_cast<char*>("protocol"),
+                        const_cast<char*>(account.protocol.c_str()));
+    g_hash_table_insert(attributes, const_cast<char*>("user"),
+                        const_cast<char*>(account.user.c_str()));
+    g_hash_table_insert(attributes, const_cast<char*>("server"),
+                        const_cast<char*>(account.server.c_str()));
+    g_hash_table_insert(attributes, const_cast<char*>("port"),
+                        const_cast<char*>(account.port.c_str()));
+    return attributes;
+}
+
+GHashTable* SharedAttributes(const std::string& name) {
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(name.c_str()));
+    return attributes;
+}
+
 // Takes ownership of the GError, frees it, and throws its message.
 [[noreturn]] void ThrowFrom(GError* error, const char* fallback) {
     std::string message = error && error->message && *error->message ? error->message : fallback;
@@ -31,14 +69,10 @@ const SecretSchema& PasswordSchema() {
     throw CredentialStoreError(message);
 }
 
-} // namespace
-
-SecretCredentialStore::SecretCredentialStore(std::string account) : account_(std::move(account)) {}
-
-std::optional<std::string> SecretCredentialStore::LookupPassword() {
+std::optional<std::string> Lookup(const SecretSchema& schema, GHashTable* attributes) {
     GError* error = nullptr;
-    SecretValue* value = secret_password_lookup_binary_sync(&PasswordSchema(), nullptr, &error,
-                                                            "account", account_.c_str(), nullptr);
+    SecretValue* value = secret_password_lookupv_binary_sync(&schema, attributes, nullptr, &error);
+    g_hash_table_unref(attributes);
     if (error) {
         if (value) {
             secret_value_unref(value);
@@ -56,25 +90,57 @@ std::optional<std::string> SecretCredentialStore::LookupPassword() {
     return password;
 }
 
-void SecretCredentialStore::StorePassword(const std::string& password) {
+void Store(const SecretSchema& schema, GHashTable* attributes, const std::string& label,
+           const std::string& password) {
     SecretValue* value =
         secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain");
-    std::string label = "Sealgate mail password (" + account_ + ")";
     GError* error = nullptr;
-    gboolean stored = secret_password_store_binary_sync(
-        &PasswordSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error,
-        "account", account_.c_str(), nullptr);
+    const gboolean stored = secret_password_storev_binary_sync(
+        &schema, attributes, SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error);
     secret_value_unref(value);
+    g_hash_table_unref(attributes);
     if (error || !stored) {
         ThrowFrom(error, "The keyring did not accept the password");
     }
 }
 
-void SecretCredentialStore::ClearPassword() {
+void Clear(const SecretSchema& schema, GHashTable* attributes) {
     GError* error = nullptr;
-    secret_password_clear_sync(&PasswordSchema(), nullptr, &error, "account", account_.c_str(),
-                               nullptr);
+    secret_password_clearv_sync(&schema, attributes, nullptr, &error);
+    g_hash_table_unref(attributes);
     if (error) {
         ThrowFrom(error, "The keyring could not remove the password");
     }
+}
+
+} // namespace
+
+SecretCredentialStore::SecretCredentialStore(std::string sharedName)
+    : sharedName_(std::move(sharedName)) {}
+
+std::optional<std::string> SecretCredentialStore::LookupPassword(const CredentialAccount& account) {
+    return Lookup(AccountSchema(), AttributesOf(account));
+}
+
+void SecretCredentialStore::StorePassword(const CredentialAccount& account,
+                                          const std::string& password) {
+    Store(AccountSchema(), AttributesOf(account),
+          "Sealgate mail password for " + AccountLabel(account), password);
+}
+
+void SecretCredentialStore::ClearPassword(const CredentialAccount& account) {
+    Clear(AccountSchema(), AttributesOf(account));
+}
+
+std::optional<std::string> SecretCredentialStore::LookupSharedPassword() {
+    return Lookup(SharedSchema(), SharedAttributes(sharedName_));
+}
+
+void SecretCredentialStore::ClearSharedPassword() {
+    Clear(SharedSchema(), SharedAttributes(sharedName_));
+}
+
+void SecretCredentialStore::StoreSharedPassword(const std::string& password) {
+    Store(SharedSchema(), SharedAttributes(sharedName_),
+          "Sealgate mail password (" + sharedName_ + ")", password);
 }

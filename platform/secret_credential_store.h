@@ -1,5 +1,6 @@
 // The credential store of the desktop: the freedesktop Secret Service through libsecret's
-// synchronous calls. One item, found by the program's own schema and the account name.
+// synchronous calls. One item per account, found by the program's schema and the account's
+// protocol, user, server and port.
 #pragma once
 
 #include <optional>
@@ -9,17 +10,24 @@
 
 class SecretCredentialStore : public CredentialStore {
 public:
-    // account names the item among the program's items (the same for every run of one user).
-    explicit SecretCredentialStore(std::string account = "default");
+    // sharedName names the single item earlier versions kept for every account (tests give
+    // their own, so they never touch a real one).
+    explicit SecretCredentialStore(std::string sharedName = "default");
 
     // nullopt when no password is stored or the keyring is locked. Throws
     // CredentialStoreError with libsecret's message when the service cannot be reached.
-    std::optional<std::string> LookupPassword() override;
-    // Replaces the stored password. Throws CredentialStoreError with libsecret's message.
-    void StorePassword(const std::string& password) override;
-    // Removes the stored password, if any. Throws CredentialStoreError.
-    void ClearPassword();
+    std::optional<std::string> LookupPassword(const CredentialAccount& account) override;
+    // Replaces the account's stored password. Throws CredentialStoreError with libsecret's
+    // message.
+    void StorePassword(const CredentialAccount& account, const std::string& password) override;
+    // Removes the account's stored password, if any. Throws CredentialStoreError.
+    void ClearPassword(const CredentialAccount& account);
+
+    std::optional<std::string> LookupSharedPassword() override;
+    void ClearSharedPassword() override;
+    // Writes the shared item as earlier versions did (for the move's tests).
+    void StoreSharedPassword(const std::string& password);
 
 private:
-    std::string account_;
+    std::string sharedName_;
 };

@@ -215,7 +215,7 @@ void Program::Configure(const std::string& user, const std::string& password, in
     settings.operationMode = mode;
     configured = settings;
     Write(QStringLiteral("userinfo.cfg"), QByteArray::fromStdString(UserInfoText(settings)));
-    store.Stored = password;
+    store.Put(user, settings.mailServer, password);
 }
 
 void Program::ConfigurePlaceholder() const {
@@ -244,6 +244,7 @@ MainWindow& Program::Start(std::optional<std::uint16_t> mailPort) {
     if (mailPort && configured) {
         configured->mailServer = LoopbackServer(*mailPort);
         Write(QStringLiteral("userinfo.cfg"), QByteArray::fromStdString(UserInfoText(*configured)));
+        store.Put(configured->userId, configured->mailServer, configured->password);
     }
     MainWindow::Options options;
     options.trayAvailable = trayAvailable;

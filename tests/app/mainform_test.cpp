@@ -260,7 +260,8 @@ const Operation UserInfo{
         QCOMPARE(p.Read(QStringLiteral("userinfo.cfg")),
                  "carol\r\n\r\n" + QByteArray::fromStdString(p.configured->mailServer) +
                      "\r\n5\r\n0\r\n");
-        QCOMPARE(p.store.Stored, std::optional<std::string>("secret-pw"));
+        QCOMPARE(p.store.Get("carol", p.configured->mailServer),
+                 std::optional<std::string>("secret-pw"));
     }};
 
 const Operation StampConfig{

@@ -120,7 +120,7 @@ TEST(WindowTextsOfTheCore, BeforeAndAfterTheSettingsAreLoaded) {
     EXPECT_EQ(texts.trayToolTip, "Sealgate User Authentication System");
 
     rig.dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n6\r\n1\r\n");
-    rig.store.Stored = "p\xc3\xa4ss"; // four characters, five octets
+    rig.store.Put("ann", "pop.example.org", "p\xc3\xa4ss"); // four characters, five octets
     rig.core.LoadUserSettings();
     texts = rig.core.Texts();
     EXPECT_EQ(texts.userId, "ann");
@@ -320,7 +320,7 @@ TEST(PreparePass, TheSnapshotComesFromTheSettingsAndTheLists) {
                       std::string("ann\r\n\r\npop.example.org\r\n3\r\n") + row.mode + "\r\n");
         rig.dir.Write("sealgate.conf", "security = tls\r\nkeep_deleted_days = 7\r\n");
         rig.dir.Write("stamp.lst", "STAMP 01/01/2030\r\n");
-        rig.store.Stored = "secret";
+        rig.store.Put("ann", "pop.example.org", "secret");
         rig.WriteSenderList(row.senderListBroken, "ann@example.org\r\n");
         rig.StartUp(row.senderListBroken, row.name);
 

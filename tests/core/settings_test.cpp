@@ -183,7 +183,7 @@ TEST(FreshStart, CreatesBothFilesEmptyAndTakesEveryDefault) {
     EXPECT_EQ(rig.core.StampConfig().signaturePath, rig.dir.File("signatur.txt"));
     EXPECT_EQ(rig.core.SignatureText(), "");
     EXPECT_EQ(rig.core.SelectedStampText(), "");
-    EXPECT_FALSE(rig.store.Stored.has_value());
+    EXPECT_TRUE(rig.store.Entries.empty());
 }
 
 TEST(FreshStart, RecordsAreEmptyBeforeLoading) {
@@ -260,7 +260,9 @@ TEST(UserInfoFile, PasswordComesFromTheStoreOrIsThePlaceholder) {
         TempDir dir;
         dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n");
         MemoryCredentialStore store;
-        store.Stored = row.stored;
+        if (row.stored) {
+            store.Put("ann", "pop.example.org", *row.stored);
+        }
         store.Reachable = row.reachable;
         UserSettings u;
         ASSERT_NO_THROW(u = LoadUserSettings(dir.File("userinfo.cfg"), store)) << row.name;
@@ -275,11 +277,11 @@ TEST(LegacyPassword, MovesIntoTheStoreAndLeavesTheFile) {
     TempDir dir;
     dir.Write("userinfo.cfg", "ann\r\n  old pass \r\npop.example.org\r\n5\r\n1\r\n");
     MemoryCredentialStore store;
-    store.Stored = "stale";
+    store.Put("ann", "pop.example.org", "stale");
 
     UserSettings u = LoadUserSettings(dir.File("userinfo.cfg"), store);
     EXPECT_EQ(u.password, "old pass");
-    EXPECT_EQ(store.Stored, "old pass");
+    EXPECT_EQ(store.Get("ann", "pop.example.org"), "old pass");
     EXPECT_EQ(dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n5\r\n1\r\n");
     EXPECT_THAT(dir.Names(), ::testing::ElementsAre("userinfo.cfg")); // no temporary left
 
@@ -298,7 +300,7 @@ TEST(LegacyPassword, ShortFileKeepsItsOtherLines) {
     MemoryCredentialStore store;
     UserSettings u = LoadUserSettings(dir.File("userinfo.cfg"), store);
     EXPECT_EQ(u.password, "old pass");
-    EXPECT_EQ(store.Stored, "old pass");
+    EXPECT_EQ(store.Get("ann", PlaceholderHostName), "old pass");
     std::vector<std::string> lines = ReadTextLines(dir.File("userinfo.cfg"));
     ASSERT_GE(lines.size(), 1u);
     EXPECT_EQ(lines[0], "ann");
@@ -331,7 +333,7 @@ TEST(LegacyPassword, NextSaveMovesItWhenTheStoreIsBack) {
     rig.store.Reachable = true;
     rig.core.SaveUserSettings(rig.core.User()); // the dialog confirmed unchanged
     EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n5\r\n1\r\n");
-    EXPECT_EQ(rig.store.Stored, "old pass");
+    EXPECT_EQ(rig.store.Get("ann", "pop.example.org"), "old pass");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -349,7 +351,7 @@ TEST(SaveUser, WritesFiveLinesTrimmedAndShowsThem) {
     rig.core.SaveUserSettings(dialog);
 
     EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n6\r\n1\r\n");
-    EXPECT_EQ(rig.store.Stored, "pass word");
+    EXPECT_EQ(rig.store.Get("ann", "pop.example.org"), "pass word");
     EXPECT_EQ(rig.core.User().userId, "ann");
     EXPECT_EQ(rig.core.User().password, "pass word");
     EXPECT_EQ(rig.core.User().mailServer, "pop.example.org");
@@ -362,7 +364,7 @@ TEST(SaveUser, WritesFiveLinesTrimmedAndShowsThem) {
     // What was saved is what the next start reads.
     Rig next;
     std::filesystem::copy_file(rig.dir.File("userinfo.cfg"), next.dir.File("userinfo.cfg"));
-    next.store.Stored = rig.store.Stored;
+    next.store.Entries = rig.store.Entries;
     next.core.LoadUserSettings();
     EXPECT_EQ(next.core.User().userId, "ann");
     EXPECT_EQ(next.core.User().password, "pass word");
@@ -387,7 +389,7 @@ TEST(SaveUser, EmptyTextsAreStoredEmptyAndDefaultOnlyAtTheNextStart) {
     EXPECT_EQ(rig.core.User().password, "");
     EXPECT_EQ(rig.core.Texts().server, "");
     EXPECT_EQ(rig.core.Texts().timerSetting, "1 minute(s)");
-    EXPECT_EQ(rig.store.Stored, "");
+    EXPECT_EQ(rig.store.Get("", ""), "");
 
     UserSettings reread = LoadUserSettings(rig.dir.File("userinfo.cfg"), rig.store);
     EXPECT_EQ(reread.userId, "myuserid");
@@ -416,7 +418,7 @@ TEST(SaveUser, StoreFailureStillWritesTheFileAndKeepsThePasswordForThisRun) {
         EXPECT_THAT(text, Not(HasSubstr("Tr0ub4dor&3")));
     }
     EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n2\r\n1\r\n");
-    EXPECT_FALSE(rig.store.Stored.has_value());
+    EXPECT_TRUE(rig.store.Entries.empty());
     EXPECT_EQ(rig.core.User().password, "Tr0ub4dor&3");
     EXPECT_EQ(rig.core.User().password, "Tr0ub4dor&3");
     EXPECT_EQ(rig.core.Texts().userId, "ann");
@@ -427,7 +429,7 @@ TEST(SaveUser, StoreFailureStillWritesTheFileAndKeepsThePasswordForThisRun) {
 TEST(SaveUser, FileThatCannotBeWrittenChangesNothing) {
     Rig rig;
     rig.dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n5\r\n1\r\n");
-    rig.store.Stored = "old";
+    rig.store.Put("ann", "pop.example.org", "old");
     rig.core.LoadUserSettings();
     UserSettings dialog = rig.core.User();
     dialog.userId = "bob";
@@ -437,7 +439,8 @@ TEST(SaveUser, FileThatCannotBeWrittenChangesNothing) {
         ASSERT_TRUE(fullDisk.Ok());
         EXPECT_THROW(rig.core.SaveUserSettings(dialog), FileError);
     }
-    EXPECT_EQ(rig.store.Stored, "old");
+    EXPECT_EQ(rig.store.Entries.size(), 1u);
+    EXPECT_EQ(rig.store.Get("ann", "pop.example.org"), "old");
     EXPECT_EQ(rig.core.User().userId, "ann");
     EXPECT_EQ(rig.core.User().password, "old");
     EXPECT_EQ(rig.core.Texts().userId, "ann");
@@ -556,3 +559,43 @@ TEST(SaveStamp, FileThatCannotBeWrittenChangesNothing) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// One keyring entry per account
+
+TEST(CredentialAccounts, TheServerFieldNamesHostAndPort) {
+    struct Row {
+        const char* name;
+        std::string field;
+        std::string server;
+        std::string port;
+    };
+    const Row rows[] = {
+        {"host alone", "pop.example.org", "pop.example.org", ""},
+        {"host and port, any case", " Pop.Example.ORG:1995 ", "pop.example.org", "1995"},
+        {"bracketed IPv6 and port", "[::1]:2110", "::1", "2110"},
+        {"bare IPv6", "fe80::1", "fe80::1", ""},
+    };
+    for (const Row& row : rows) {
+        const CredentialAccount account = AccountFor("pop3", "ann", row.field);
+        EXPECT_EQ(account.server, row.server) << row.name;
+        EXPECT_EQ(account.port, row.port) << row.name;
+        EXPECT_EQ(account.user, "ann") << row.name;
+        EXPECT_EQ(account.protocol, "pop3") << row.name;
+    }
+}
+
+// The shared entry of earlier versions stays where it is while its new place cannot take it.
+TEST(CredentialAccounts, TheSharedEntryStaysWhenItsAccountCannotTakeIt) {
+    struct RefusingStore : MemoryCredentialStore {
+        void StorePassword(const CredentialAccount&, const std::string&) override {
+            throw CredentialStoreError("locked collection");
+        }
+    };
+    TempDir dir;
+    dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n3\r\n1\r\n");
+    RefusingStore store;
+    store.Shared = "old shared";
+    EXPECT_EQ(LoadUserSettings(dir.File("userinfo.cfg"), store).password, "old shared");
+    EXPECT_EQ(store.Shared, "old shared");
+}

@@ -47,18 +47,19 @@ enum class Store { Empty, Holding, Unreachable };
 void CheckUser(const std::string& input, const std::vector<std::string>& lines, Store kind) {
     const std::string path = FuzzScratchDir() + "userinfo.cfg";
     FuzzWriteFile(path, input);
+    const std::string id = Trim(LineOf(lines, 0));
+    const std::string host = Trim(LineOf(lines, 2));
+    const std::string shownId = id.empty() ? std::string(DefaultUserId) : id;
+    const std::string shownHost = host.empty() ? std::string(PlaceholderHostName) : host;
     MemoryCredentialStore store;
     if (kind == Store::Holding) {
-        store.Stored = KeptPassword;
+        store.Put(shownId, shownHost, KeptPassword);
     }
     store.Reachable = kind != Store::Unreachable;
 
     const UserSettings s = LoadUserSettings(path, store);
 
-    const std::string id = Trim(LineOf(lines, 0));
-    FUZZ_CHECK(s.userId == (id.empty() ? std::string(DefaultUserId) : id), "user id '%s'",
-               FuzzPrintable(s.userId).c_str());
-    const std::string host = Trim(LineOf(lines, 2));
+    FUZZ_CHECK(s.userId == shownId, "user id '%s'", FuzzPrintable(s.userId).c_str());
     FUZZ_CHECK(s.mailServer == (host.empty() ? std::string(PlaceholderHostName) : host),
                "mail server '%s'", FuzzPrintable(s.mailServer).c_str());
     FUZZ_CHECK(IsTrimmed(s.userId) && IsTrimmed(s.mailServer), "untrimmed user id or server");
@@ -87,7 +88,7 @@ void CheckUser(const std::string& input, const std::vector<std::string>& lines, 
         FUZZ_CHECK(after == input, "legacy password removed although the store refused it");
         return;
     }
-    FUZZ_CHECK(store.Stored == legacy, "legacy password not moved into the store");
+    FUZZ_CHECK(store.Get(shownId, shownHost) == legacy, "legacy password not moved into the store");
     // Line 2 emptied, every other line kept.
     std::vector<std::string> expected = lines;
     expected[1].clear();

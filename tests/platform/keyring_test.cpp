@@ -35,14 +35,9 @@ namespace {
 const char* const ProbeFlag = "--probe-unreachable";
 const char* const ProbePassword = "probe-Pa55word";
 
-// The program's items as another client sees them: same schema name, same attribute.
+// The program's items as another client sees them: same schema name, same attributes.
 // Only object paths are asked for, so no item objects are made just to be counted.
-int CountItems(const std::string& account) {
-    SecretSchema schema{};
-    schema.name = "org.sealgate.Password";
-    schema.flags = SECRET_SCHEMA_NONE;
-    schema.attributes[0].name = "account";
-    schema.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+int CountItems(const char* schemaName, const std::map<std::string, std::string>& wanted) {
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
     if (!service) {
@@ -50,10 +45,15 @@ int CountItems(const std::string& account) {
         g_clear_error(&error);
         return -1;
     }
-    GHashTable* attributes = secret_attributes_build(&schema, "account", account.c_str(), nullptr);
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("xdg:schema"), const_cast<char*>(schemaName));
+    for (const auto& [key, value] : wanted) {
+        g_hash_table_insert(attributes, const_cast<char*>(key.c_str()),
+                            const_cast<char*>(value.c_str()));
+    }
     gchar** unlocked = nullptr;
     gchar** locked = nullptr;
-    gboolean ok = secret_service_search_for_dbus_paths_sync(service, &schema, attributes, nullptr,
+    gboolean ok = secret_service_search_for_dbus_paths_sync(service, nullptr, attributes, nullptr,
                                                             &unlocked, &locked, &error);
     int count = -1;
     if (ok) {
@@ -70,6 +70,24 @@ int CountItems(const std::string& account) {
     return count;
 }
 
+int AccountItems(const std::string& user) {
+    return CountItems("org.sealgate.Account", {{"user", user}});
+}
+
+int SharedItems(const std::string& name) {
+    return CountItems("org.sealgate.Password", {{"account", name}});
+}
+
+CredentialAccount Account(const std::string& user, const std::string& server = "pop.example.org",
+                          const std::string& port = "", const std::string& protocol = "pop3") {
+    CredentialAccount account;
+    account.protocol = protocol;
+    account.user = user;
+    account.server = server;
+    account.port = port;
+    return account;
+}
+
 class PrivateKeyring : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,38 +99,53 @@ protected:
 
 TEST_F(PrivateKeyring, NothingStoredIsNoPassword) {
     SecretCredentialStore store("never-stored");
-    EXPECT_EQ(store.LookupPassword(), std::nullopt);
-    EXPECT_NO_THROW(store.ClearPassword());
-    EXPECT_EQ(store.LookupPassword(), std::nullopt);
+    EXPECT_EQ(store.LookupPassword(Account("never")), std::nullopt);
+    EXPECT_EQ(store.LookupSharedPassword(), std::nullopt);
+    EXPECT_NO_THROW(store.ClearPassword(Account("never")));
+    EXPECT_NO_THROW(store.ClearSharedPassword());
+    EXPECT_EQ(store.LookupPassword(Account("never")), std::nullopt);
 }
 
 TEST_F(PrivateKeyring, StoreReplaceAndClear) {
-    SecretCredentialStore store("round-trip");
-    store.StorePassword("first");
-    EXPECT_EQ(store.LookupPassword(), "first");
+    SecretCredentialStore store;
+    store.StorePassword(Account("round-trip"), "first");
+    EXPECT_EQ(store.LookupPassword(Account("round-trip")), "first");
 
-    store.StorePassword("second");
-    EXPECT_EQ(store.LookupPassword(), "second");
-    EXPECT_EQ(CountItems("round-trip"), 1) << "a store must replace the item, not add one";
+    store.StorePassword(Account("round-trip"), "second");
+    EXPECT_EQ(store.LookupPassword(Account("round-trip")), "second");
+    EXPECT_EQ(AccountItems("round-trip"), 1) << "a store must replace the item, not add one";
 
     // Another object for the same account, as in the next run of the program.
-    SecretCredentialStore later("round-trip");
-    EXPECT_EQ(later.LookupPassword(), "second");
+    SecretCredentialStore later;
+    EXPECT_EQ(later.LookupPassword(Account("round-trip")), "second");
 
-    later.ClearPassword();
-    EXPECT_EQ(store.LookupPassword(), std::nullopt);
-    EXPECT_EQ(CountItems("round-trip"), 0);
+    later.ClearPassword(Account("round-trip"));
+    EXPECT_EQ(store.LookupPassword(Account("round-trip")), std::nullopt);
+    EXPECT_EQ(AccountItems("round-trip"), 0);
 }
 
-TEST_F(PrivateKeyring, AccountsAreSeparate) {
-    SecretCredentialStore ann("ann"), bob("bob");
-    ann.StorePassword("ann-pw");
-    bob.StorePassword("bob-pw");
-    EXPECT_EQ(ann.LookupPassword(), "ann-pw");
-    EXPECT_EQ(bob.LookupPassword(), "bob-pw");
-    bob.ClearPassword();
-    EXPECT_EQ(ann.LookupPassword(), "ann-pw");
-    EXPECT_EQ(bob.LookupPassword(), std::nullopt);
+TEST_F(PrivateKeyring, EachFieldOfTheAccountNamesItsOwnItem) {
+    struct Row {
+        const char* name;
+        CredentialAccount account;
+    };
+    const Row rows[] = {
+        {"the account", Account("sep")},
+        {"another user", Account("sep2")},
+        {"another server", Account("sep", "pop.example.net")},
+        {"another port", Account("sep", "pop.example.org", "995")},
+        {"another protocol", Account("sep", "pop.example.org", "", "imap")},
+    };
+    SecretCredentialStore store;
+    for (const Row& row : rows) {
+        store.StorePassword(row.account, std::string("pw of ") + row.name);
+    }
+    for (const Row& row : rows) {
+        EXPECT_EQ(store.LookupPassword(row.account), std::string("pw of ") + row.name) << row.name;
+    }
+    store.ClearPassword(rows[0].account);
+    EXPECT_EQ(store.LookupPassword(rows[0].account), std::nullopt);
+    EXPECT_EQ(store.LookupPassword(rows[3].account), "pw of another port");
 }
 
 TEST_F(PrivateKeyring, PasswordBytesComeBackUnchanged) {
@@ -129,11 +162,12 @@ TEST_F(PrivateKeyring, PasswordBytesComeBackUnchanged) {
         {"long", std::string(4096, 'x') + "end"},
         {"empty", ""},
     };
+    SecretCredentialStore store;
     int i = 0;
     for (const Row& row : rows) {
-        SecretCredentialStore store("bytes-" + std::to_string(i++));
-        ASSERT_NO_THROW(store.StorePassword(row.password)) << row.name;
-        std::optional<std::string> back = store.LookupPassword();
+        const CredentialAccount account = Account("bytes-" + std::to_string(i++));
+        ASSERT_NO_THROW(store.StorePassword(account, row.password)) << row.name;
+        std::optional<std::string> back = store.LookupPassword(account);
         ASSERT_TRUE(back.has_value()) << row.name;
         EXPECT_EQ(*back, row.password) << row.name;
     }
@@ -143,19 +177,61 @@ TEST_F(PrivateKeyring, SettingsMoveALegacyPasswordIntoTheKeyring) {
     TempDir dir;
     const std::string path = dir.File("userinfo.cfg");
     dir.Write("userinfo.cfg", "ann\r\n legacy pw \r\npop.example.org\r\n1\r\n0\r\n");
-    SecretCredentialStore store("settings");
+    SecretCredentialStore store;
 
     UserSettings u = LoadUserSettings(path, store);
     EXPECT_EQ(u.password, "legacy pw");
-    EXPECT_EQ(store.LookupPassword(), "legacy pw");
+    EXPECT_EQ(store.LookupPassword(Account("ann")), "legacy pw");
     EXPECT_EQ(dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n1\r\n0\r\n");
 
     u.password = "new pw";
     SaveUserSettings(path, u, store);
     EXPECT_EQ(dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n1\r\n0\r\n");
 
-    SecretCredentialStore nextRun("settings");
+    SecretCredentialStore nextRun;
     EXPECT_EQ(LoadUserSettings(path, nextRun).password, "new pw");
+}
+
+// Two data directories, two accounts: saving in the second never replaces the first's
+// password, and each finds its own at the next start.
+TEST_F(PrivateKeyring, TwoDataDirectoriesKeepTwoPasswords) {
+    TempDir first, second;
+    SecretCredentialStore store;
+    UserSettings ann{"dirs-ann", "ann-pw", "mail.example.org", 3, 1};
+    UserSettings bob{"dirs-bob", "bob-pw", "mail.example.org:1995", 3, 1};
+    SaveUserSettings(first.File("userinfo.cfg"), ann, store);
+    SaveUserSettings(second.File("userinfo.cfg"), bob, store);
+
+    SecretCredentialStore nextRun;
+    EXPECT_EQ(LoadUserSettings(first.File("userinfo.cfg"), nextRun).password, "ann-pw");
+    EXPECT_EQ(LoadUserSettings(second.File("userinfo.cfg"), nextRun).password, "bob-pw");
+    EXPECT_EQ(AccountItems("dirs-ann"), 1);
+    EXPECT_EQ(AccountItems("dirs-bob"), 1);
+    EXPECT_EQ(nextRun.LookupPassword(Account("dirs-bob", "mail.example.org", "1995")), "bob-pw");
+}
+
+// The single item of earlier versions goes to the first set-up account that loads, and is
+// gone from its old place only once the account holds it. A directory not set up yet
+// leaves it alone.
+TEST_F(PrivateKeyring, TheSharedItemMovesToItsAccountOnce) {
+    SecretCredentialStore store("move-test");
+    store.StoreSharedPassword("old shared pw");
+    ASSERT_EQ(SharedItems("move-test"), 1);
+
+    TempDir unset, ann, bob;
+    unset.Write("userinfo.cfg", "move-nobody\r\n\r\n\r\n3\r\n1\r\n");
+    EXPECT_EQ(LoadUserSettings(unset.File("userinfo.cfg"), store).password, PlaceholderPassword);
+    EXPECT_EQ(SharedItems("move-test"), 1) << "an account not set up took the shared item";
+
+    ann.Write("userinfo.cfg", "move-ann\r\n\r\npop.example.org\r\n3\r\n1\r\n");
+    EXPECT_EQ(LoadUserSettings(ann.File("userinfo.cfg"), store).password, "old shared pw");
+    EXPECT_EQ(store.LookupPassword(Account("move-ann")), "old shared pw");
+    EXPECT_EQ(SharedItems("move-test"), 0);
+
+    // Another directory's account no longer finds it; the first keeps it at the next start.
+    bob.Write("userinfo.cfg", "move-bob\r\n\r\npop.example.org\r\n3\r\n1\r\n");
+    EXPECT_EQ(LoadUserSettings(bob.File("userinfo.cfg"), store).password, PlaceholderPassword);
+    EXPECT_EQ(LoadUserSettings(ann.File("userinfo.cfg"), store).password, "old shared pw");
 }
 
 // What a child with no session bus and no display reports, one "key: value" line each.
@@ -269,9 +345,10 @@ int UnreachableProbe(const std::string& dir) {
             std::cout << key << "-error: " << e.what() << "\n";
         }
     };
-    attempt("lookup", [&] { store.LookupPassword(); });
-    attempt("store", [&] { store.StorePassword(ProbePassword); });
-    attempt("clear", [&] { store.ClearPassword(); });
+    const CredentialAccount account = AccountFor("pop3", "ann", "pop.example.org");
+    attempt("lookup", [&] { store.LookupPassword(account); });
+    attempt("store", [&] { store.StorePassword(account, ProbePassword); });
+    attempt("clear", [&] { store.ClearPassword(account); });
 
     const std::string path = dir + "userinfo.cfg";
     UserSettings u;
