@@ -3,6 +3,7 @@
 // start-up steps and the first pass), the message loop. Exit code 0, or 1 when the command
 // line or the data directory is refused. With --demo the program runs on the demo mailbox: its
 // own temporary data directory, the password in memory, no lock shared with the real set-up.
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QTime>
@@ -87,9 +88,9 @@ int RunSignIn(const std::string& dataDir) {
         std::fprintf(stderr, "sealgate: %s\n", error.what());
         return 1;
     }
-    SecretCredentialStore refreshTokens(RefreshTokenAccount(userId, server));
+    SecretCredentialStore refreshTokens;
     HttpTokenClient client;
-    TokenKeeper keeper(client, refreshTokens);
+    TokenKeeper keeper(client, refreshTokens, RefreshTokenAccount(userId, server));
     BrowserSignIn flow;
     QObject::connect(&flow, &BrowserSignIn::Waiting, [](const QString& url, bool opened) {
         std::printf("%s\n  %s\n",
@@ -121,17 +122,26 @@ int main(int argc, char** argv) {
     // Before the window exists, so a signal during start-up waits for the loop.
     InstallSessionEndSignals();
 
-    SealgateApplication app(argc, argv);
-    // Before any text is made: --help and the error boxes speak the desktop's language too.
-    InstallTranslations(TranslationsDirectory());
-    app.setWindowIcon(ProgramIcon());
-
-    const CommandLineOptions command = ParseCommandLine(app.arguments(), app.applicationVersion());
+    // Read without a display: --help and --version must answer where no window can open.
+    // --help speaks the desktop's language too.
+    CommandLineOptions command;
+    {
+        QCoreApplication reading(argc, argv);
+        reading.setApplicationName(QLatin1String(SealgateApplication::Name));
+        reading.setApplicationVersion(QLatin1String(SealgateApplication::Version));
+        InstallTranslations(TranslationsDirectory());
+        command = ParseCommandLine(reading.arguments(), reading.applicationVersion());
+    }
     if (command.action != CommandLineOptions::Action::Run) {
         const bool refused = command.action == CommandLineOptions::Action::Refuse;
         std::fputs(command.message.toLocal8Bit().constData(), refused ? stderr : stdout);
         return refused ? 1 : 0;
     }
+
+    SealgateApplication app(argc, argv);
+    // Before any text is made: the error boxes speak the desktop's language too.
+    InstallTranslations(TranslationsDirectory());
+    app.setWindowIcon(ProgramIcon());
     if (command.demo)
         return RunDemo(app);
     std::string dataDir;

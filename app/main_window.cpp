@@ -5,19 +5,18 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -36,27 +35,7 @@
 #include "core/auto_filter_timer.h"
 #include "core/pop3_session_factory.h"
 #include "core/settings.h"
-#include "core/text_file.h"
-
-namespace {
-
-Security SecurityFromName(const std::string& name) {
-    if (name == "tls")
-        return Security::Tls;
-    if (name == "starttls")
-        return Security::StartTls;
-    return Security::None;
-}
-
-// The Maildir folders of the copies, 0700 as they hold the user's mail.
-void EnsureMaildir(const std::string& folder) {
-    for (const std::string& dir : {folder, folder + "tmp", folder + "new", folder + "cur"}) {
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-            throw FileError(dir, std::strerror(errno));
-    }
-}
-
-} // namespace
+#include "mail/mailbox_session.h"
 
 MainWindow::MainWindow(std::string programDir, CredentialStore& store, Clock& clock,
                        ErrorReporter& reporter, Options options)
@@ -181,7 +160,10 @@ void MainWindow::RunFirstStart() {
 bool MainWindow::WaitForPass(void (MainWindow::*command)()) {
     if (!runner_->Running())
         return false;
-    waiting_.push_back({command, {}});
+    // One pass after the running one is all a queue of clicks and ticks can ask for.
+    if (std::none_of(waiting_.begin(), waiting_.end(),
+                     [](const WaitingCommand& waiting) { return waiting.slot != nullptr; }))
+        waiting_.push_back({command, {}});
     return true;
 }
 
@@ -209,8 +191,6 @@ void MainWindow::RunWaitingCommands() {
 }
 
 void MainWindow::onStartAutoFilter() {
-    if (WaitForPass(&MainWindow::onStartAutoFilter))
-        return;
     const int interval = core_.AutoFilterIntervalMs();
     if (AutoFilterTimerRestarts(autoFilterTimer_->isActive(), autoFilterTimer_->interval(),
                                 interval))
@@ -221,8 +201,10 @@ void MainWindow::onStartAutoFilter() {
 }
 
 void MainWindow::onStopAutoFilter() {
-    if (WaitForPass(&MainWindow::onStopAutoFilter))
-        return;
+    // At once, also during a pass: no timed pass follows the running one.
+    std::erase_if(waiting_, [](const WaitingCommand& waiting) {
+        return waiting.slot == &MainWindow::onAutoFilterTick;
+    });
     autoFilterTimer_->stop();
     core_.AutoFilterStopped();
     ShowState();
@@ -233,34 +215,33 @@ void MainWindow::onAutoFilterTick() {
     if (reporter_.PassReportShowing())
         return;
     // At most one tick waits for a running pass.
-    if (runner_->Running()) {
-        if (std::none_of(waiting_.begin(), waiting_.end(), [](const WaitingCommand& waiting) {
-                return waiting.slot == &MainWindow::onAutoFilterTick;
-            }))
-            waiting_.push_back({&MainWindow::onAutoFilterTick, {}});
+    if (WaitForPass(&MainWindow::onAutoFilterTick))
         return;
-    }
     onManualFilter();
 }
 
 void MainWindow::onClockTick() {
     ui_.clockLabel->setText(Shown(core_.Texts().currentTime));
     RefitToTexts();
+    // A notification area that appears later (a panel started after the program) ends the
+    // note that the window must stay open.
+    if (noTrayNote_ && TrayAvailable()) {
+        noTrayNote_ = false;
+        ShowState();
+    }
 }
 
 // --- settings dialogs, the File menu and the About box ---------------------------------
 
 void MainWindow::onUserInformation() {
-    if (WaitForPass(&MainWindow::onUserInformation))
-        return;
     EditUserInformation(false);
 }
 
 bool MainWindow::EditUserInformation(bool welcome) {
-    if (!userInfoDialog)
+    if (!userInfoDialog || RaiseIfOpen(userInfoDialog.get()))
         return false;
     UserInfoValues shown;
-    const UserSettings& user = core_.User();
+    const UserSettings user = core_.SettingsToEdit();
     shown.userId = user.userId;
     shown.password = user.password;
     shown.mailServer = user.mailServer;
@@ -273,16 +254,6 @@ bool MainWindow::EditUserInformation(bool welcome) {
     if (!userInfoDialog->WasAccepted())
         return false;
 
-    // Also when the keyring refused the password after the file was written, the mode in
-    // effect may have changed: the report must follow it before the error goes on.
-    const int modeBefore = user.operationMode;
-    ScopeExit follow([this, modeBefore] {
-        if (core_.User().operationMode != modeBefore) {
-            core_.ClearReport();
-            ShowReport();
-        }
-        ShowState(true);
-    });
     const UserInfoValues typed = userInfoDialog->Values();
     UserSettings settings;
     settings.userId = typed.userId;
@@ -290,19 +261,40 @@ bool MainWindow::EditUserInformation(bool welcome) {
     settings.mailServer = typed.mailServer;
     settings.timerIndex = typed.timerIndex;
     settings.operationMode = typed.operationMode;
+    if (const std::string question = core_.NormalModeQuestion(typed.operationMode);
+        !question.empty() && !ConfirmNormalMode(question))
+        settings.operationMode = 1;
+    // Also when the keyring refused the password after the file was written, the mode in
+    // effect may have changed: the report must follow it before the error goes on.
+    ScopeExit follow([this] {
+        if (core_.ReportCleared())
+            ShowReport();
+        ShowState(true);
+    });
     core_.SaveUserSettings(settings);
-    if (const Security security = SecurityFromName(typed.security);
-        security != core_.SecurityMode())
-        core_.SetSecurity(security);
+    core_.SetSecurityByName(typed.security);
     if (typed.tlsFingerprint.empty() && !core_.TrustedFingerprint().empty())
         core_.ClearTrustedCertificate();
     return true;
 }
 
+bool MainWindow::ConfirmNormalMode(const std::string& question) {
+    QMessageBox box(QMessageBox::Warning, tr("Sealgate"), Shown(question), QMessageBox::NoButton,
+                    this);
+    box.setObjectName(QStringLiteral("normalModeBox"));
+    QPushButton* normal = box.addButton(tr("Switch to Normal"), QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(tr("Keep Read-only"), QMessageBox::RejectRole);
+    // Deleting is never what a press of Enter chooses.
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    openDialogs_.push_back(&box);
+    ScopeExit closed([this, &box] { std::erase(openDialogs_, &box); });
+    box.exec();
+    return box.clickedButton() == normal;
+}
+
 void MainWindow::onStampConfiguration() {
-    if (WaitForPass(&MainWindow::onStampConfiguration))
-        return;
-    if (!stampConfigDialog)
+    if (!stampConfigDialog || RaiseIfOpen(stampConfigDialog.get()))
         return;
     const StampSettings& current = core_.StampConfig();
     stampConfigDialog->Load({current.stampSizeIndex, current.expiryIndex, current.signaturePath});
@@ -314,27 +306,24 @@ void MainWindow::onStampConfiguration() {
 }
 
 void MainWindow::onOpenDeletedMail() {
-    const std::string& folder = core_.Paths().deletedMail;
-    EnsureMaildir(folder);
-    openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder + "new"))));
+    const std::string folder = core_.DeletedMailFolderToOpen();
+    openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder))));
 }
 
 void MainWindow::onOpenFilterLog() {
-    const std::string& log = core_.Paths().filterLog;
-    // Not a failure: the first pass has not ended yet. Said here, not raised.
-    if (::access(log.c_str(), F_OK) != 0) {
-        reporter_.Report(
-            tr("There is no filter log yet: %1 is written at the end of each filter pass.")
-                .arg(Shown(log)));
+    std::string notYet;
+    const std::optional<std::string> log = core_.FilterLogToOpen(notYet);
+    // Not a failure: said here, not raised.
+    if (!log) {
+        reporter_.Report(Shown(notYet));
         return;
     }
-    openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(log))));
+    openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(*log))));
 }
 
 void MainWindow::onAbout() {
-    // The tray's About can come before the dialogs exist (during start-up) and while the
-    // box is already open.
-    if (aboutDialog && !aboutDialog->isVisible())
+    // The tray's About can come before the dialogs exist (during start-up).
+    if (aboutDialog)
         RunDialog(aboutDialog.get());
 }
 
@@ -357,7 +346,8 @@ void MainWindow::onTryDemo() {
 }
 
 std::optional<std::string> MainWindow::AskText(TextEntryDialog* dialog) {
-    if (!dialog)
+    // A second click leaves what is typed in the open one alone.
+    if (!dialog || RaiseIfOpen(dialog))
         return std::nullopt;
     dialog->Clear();
     RunDialog(dialog);
@@ -366,18 +356,50 @@ std::optional<std::string> MainWindow::AskText(TextEntryDialog* dialog) {
     return dialog->Text();
 }
 
-void MainWindow::RunDialog(QDialog* dialog) {
+bool MainWindow::RaiseIfOpen(QDialog* dialog) {
+    if (std::find(openDialogs_.begin(), openDialogs_.end(), dialog) == openDialogs_.end())
+        return false;
+    dialog->raise();
+    dialog->activateWindow();
+    return true;
+}
+
+bool MainWindow::RunDialog(QDialog* dialog) {
+    if (RaiseIfOpen(dialog))
+        return false;
     openDialogs_.push_back(dialog);
     ScopeExit closed([this, dialog] { std::erase(openDialogs_, dialog); });
+    // Opened from the tray or over another box, it must still come up in front, with the
+    // keyboard focus.
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->raise();
+        dialog->activateWindow();
+    });
     dialog->exec();
+    return true;
 }
 
 // --- showing the core's state ----------------------------------------------------------
 
 void MainWindow::ShowStatus(const WindowTexts& texts) {
-    ui_.statusLabel->setText(Demo() ? tr("Demo: %1").arg(Shown(texts.status))
-                                    : Shown(texts.status));
+    QString status = Shown(texts.status);
+    if (!texts.statusDetail.empty()) {
+        // The reason is cut to the panel rather than widening the window for it; the
+        // tooltip holds all of it.
+        const QFontMetrics metrics(ui_.statusLabel->font());
+        const QString base = Shown(texts.statusBase);
+        const int room = ui_.statusLabel->contentsRect().width() - 8;
+        if (metrics.horizontalAdvance(status) > room) {
+            const QString head = base + QStringLiteral(": ");
+            const QString detail = metrics.elidedText(Shown(texts.statusDetail), Qt::ElideRight,
+                                                      room - metrics.horizontalAdvance(head));
+            status = detail.size() > 1 ? head + detail : base;
+        }
+    }
+    ui_.statusLabel->setText(Demo() ? tr("Demo: %1").arg(status) : status);
     ui_.statusLabel->setToolTip(Shown(texts.statusToolTip));
+    if (noTrayNote_)
+        ShowNoTrayNote();
     RefitToTexts();
 }
 
@@ -388,6 +410,10 @@ void MainWindow::RefitToTexts() {
     if (centralWidget()->size() != before)
         setFixedSize(centralWidget()->width(),
                      centralWidget()->height() + menuBar()->sizeHint().height());
+}
+
+void MainWindow::ShowNoTrayNote() {
+    ui_.statusLabel->setText(tr("No notification area: the window stays open"));
 }
 
 void MainWindow::ShowState(bool settingsChanged) {
@@ -405,6 +431,7 @@ void MainWindow::ShowState(bool settingsChanged) {
     ui_.countLabel->setText(Shown(texts.emailCount));
     tray_->SetToolTip(Demo() ? tr("Demo mailbox - %1").arg(Shown(texts.trayToolTip))
                              : Shown(texts.trayToolTip));
+    tray_->SetLook(texts.trayLook);
 
     ShowList(ui_.stampList, core_.Stamps());
     ShowList(ui_.senderList, core_.Senders());

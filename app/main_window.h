@@ -20,8 +20,8 @@
 #include "core/credential_store.h"
 #include "core/filter_core.h"
 #include "core/oauth.h"
-#include "mail/mailbox_session.h"
 
+class MailboxSession;
 class QAction;
 class QDialog;
 class QFrame;
@@ -78,10 +78,6 @@ struct MainWindowMenus {
     QMenu* buttonMenu = nullptr;      // [PopupMenu6] on the button row
 };
 
-// The tray notification after a pass: the deletions (and whether copies were kept), or in
-// Read-only mode the rejections; empty when the pass has nothing to tell. Raises nothing.
-QString PassNotice(const PassResult& result, bool copiesKept);
-
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -94,8 +90,8 @@ public:
         // The demo mailbox's server ("127.0.0.1:port"); empty: not the demo. In the demo the
         // title and status say so, and the start-at-login entry is left alone.
         std::string demoServer;
-        // The keyring item of an account's OAuth refresh token; by default the Secret
-        // Service's, named by RefreshTokenAccount.
+        // The store of an account's OAuth refresh token (given the account's label); by
+        // default the Secret Service, where RefreshTokenAccount names its item.
         std::function<std::unique_ptr<CredentialStore>(const std::string& account)>
             makeRefreshTokenStore;
         // The token requests; by default over HTTPS with Qt Network.
@@ -160,7 +156,7 @@ public:
 
     // Whether a filter pass runs on the worker thread now.
     bool PassRunning() const { return runner_->Running(); }
-    // Commands that wait for the running pass to end, in the order they came.
+    // Passes that wait for the running pass to end (at most one).
     std::size_t WaitingCommands() const { return waiting_.size(); }
 
     // Trust Sender and Trust Mailing List from the Rejected Mail window and the report:
@@ -188,8 +184,10 @@ public:
 public slots:
     // The commands. Each raises what the core raised, after showing the core's state; the
     // application object reports it. What the core kept stays as the core says. While a
-    // pass runs, a command that would change the lists or settings or start a pass waits
-    // and runs after it, in order; an error of a pass is reported when it has ended.
+    // pass runs every command acts at once: the pass works on the snapshot it started from,
+    // and what a command changes applies to the next pass. Only a further pass waits (one
+    // at most) and starts after the running one; an error of a pass is reported when it
+    // has ended.
     void onStartAutoFilter();
     void onStopAutoFilter();
     void onManualFilter();
@@ -237,11 +235,12 @@ public slots:
     void onTrayActivated();
     // A second start asked for this window: shown as a tray click shows it.
     void onShowRequested();
-    // Quit, File > Exit and the tray's Exit: asks about unsaved lists, then ends the loop.
+    // Quit, File > Exit, the tray's Exit and the close box: asks about unsaved lists, then
+    // ends the loop.
     void onQuit();
-    // The close request (close box, signals, the session manager): cancels a running pass
-    // (no QUIT, nothing committed), saves changed lists, removes the icon and ends the
-    // process at once with exit code 0.
+    // The end of the session (signals, the session manager): cancels a running pass (no
+    // QUIT, nothing committed), saves changed lists, removes the icon and ends the process
+    // at once with exit code 0.
     void onCloseRequested();
 
 private slots:
@@ -262,13 +261,18 @@ private:
     void RunFirstStart();
     // User Information; true when it was confirmed and saved.
     bool EditUserInformation(bool welcome);
+    // Asks the core's question before Normal mode takes effect; true: switch all the same.
+    bool ConfirmNormalMode(const std::string& question);
     void CreateDialogs();
     void ShowMainWindow();
     bool TrayAvailable() const;
     bool Demo() const { return !options_.demoServer.empty(); }
     void ShowList(QListWidget* widget, const TrustedList& list);
-    // Opens a dialog modally; Quit closes it as through its frame.
-    void RunDialog(QDialog* dialog);
+    // Opens a dialog modally, in front and with the focus; Quit closes it as through its
+    // frame. A dialog already open is brought to the front instead: false then.
+    bool RunDialog(QDialog* dialog);
+    // Brings an open dialog to the front with the focus; false when it is not open.
+    bool RaiseIfOpen(QDialog* dialog);
     // Opens a one-field dialog afresh; the typed text, or nothing after Cancel.
     std::optional<std::string> AskText(TextEntryDialog* dialog);
     // Asks about unsaved lists before Quit; false: the user cancelled.
@@ -276,7 +280,7 @@ private:
     // The close box without a notification area: quit, or hide the window and say how it
     // comes back. True: the program goes on (hidden, or the user cancelled).
     bool KeepFilteringInBackground();
-    // While a pass runs, keeps the command to run after it and returns true.
+    // While a pass runs, keeps the pass command to run after it (once) and returns true.
     bool WaitForPass(void (MainWindow::*command)());
     bool WaitForPass(std::function<void()> command);
     void RunWaitingCommands();
@@ -286,10 +290,12 @@ private:
     void ShowReport();
     // The status panel alone, for progress.
     void ShowStatus(const WindowTexts& texts);
-    void ShowPassNotice(const QString& notice);
+    void ShowTrayNotice();
     // An open Rejected Mail window reads the folder again after a pass (main_window_review.cpp).
     void ShowNewCopies();
     void ReportPassError(const std::string& errorText, const std::string& untrustedFingerprint);
+    // The note that the window stays open for want of a notification area, while it holds.
+    void ShowNoTrayNote();
 
     SecureRandom random_;
     FilterCore core_;
@@ -299,7 +305,7 @@ private:
     // The OAuth tokens, made on first use for the account they belong to.
     std::unique_ptr<CredentialStore> refreshTokens_;
     std::unique_ptr<TokenKeeper> keeper_;
-    std::string keeperAccount_;
+    CredentialAccount keeperAccount_;
     MainWindowWidgets ui_;
     MainWindowMenus menus_;
     TrayIcon* tray_ = nullptr;
@@ -312,6 +318,7 @@ private:
     bool firstStartPending_ = false;
     bool askingToQuit_ = false;
     bool closing_ = false;
+    bool noTrayNote_ = false;
     std::vector<QDialog*> openDialogs_;
     PassRunner* runner_ = nullptr;
     // The running pass's session, so a cancel can shut its socket down from this thread.

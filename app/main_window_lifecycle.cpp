@@ -40,8 +40,8 @@ void MainWindow::ShowMainWindow() {
 }
 
 void MainWindow::onTrayActivated() {
-    if (!windowShown_ || isMinimized() || !isVisible())
-        ShowMainWindow();
+    // Also when it is shown: a window covered by others comes to the front.
+    ShowMainWindow();
 }
 
 void MainWindow::onRestore() {
@@ -55,7 +55,8 @@ void MainWindow::onShowRequested() {
 void MainWindow::onToolTray() {
     // Without a notification area a hidden window could not be brought back.
     if (!TrayAvailable()) {
-        ui_.statusLabel->setText(tr("No notification area: the window stays open"));
+        noTrayNote_ = true;
+        ShowNoTrayNote();
         return;
     }
     hide();
@@ -158,12 +159,13 @@ bool MainWindow::KeepFilteringInBackground() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Without a notification area a closed window could not come back: ask, unless the
-    // program is ending anyway.
-    if (!closing_ && !TrayAvailable() && KeepFilteringInBackground()) {
-        event->ignore();
+    event->ignore();
+    if (closing_)
         return;
-    }
-    onCloseRequested();
-    event->accept();
+    // Without a notification area a closed window could not come back: ask first.
+    if (!TrayAvailable() && KeepFilteringInBackground())
+        return;
+    // Otherwise the close box is Exit: the same question about unsaved lists. Only the end
+    // of the session (signals, the session manager) saves them without asking.
+    onQuit();
 }

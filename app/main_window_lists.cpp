@@ -1,5 +1,5 @@
 // The stamps, trusted senders and mailing lists in the window: each command asks the core
-// and shows its state again.
+// and shows its state again, at once also while a pass runs (it works on its own snapshot).
 #include "app/main_window.h"
 
 #include <QList>
@@ -16,15 +16,11 @@
 // --- stamps ----------------------------------------------------------------------------
 
 void MainWindow::onGenerateStamp() {
-    if (WaitForPass(&MainWindow::onGenerateStamp))
-        return;
     ScopeExit show([this] { ShowState(); });
     core_.GenerateStamp();
 }
 
 void MainWindow::onCreateOwnStamp() {
-    if (WaitForPass(&MainWindow::onCreateOwnStamp))
-        return;
     const std::optional<std::string> typed = AskText(ownStampDialog.get());
     if (!typed)
         return;
@@ -33,8 +29,6 @@ void MainWindow::onCreateOwnStamp() {
 }
 
 void MainWindow::onDeleteStamp() {
-    if (WaitForPass(&MainWindow::onDeleteStamp))
-        return;
     ScopeExit show([this] { ShowState(); });
     core_.DeleteStamp();
 }
@@ -44,8 +38,6 @@ void MainWindow::onPrintStampToFile() {
 }
 
 void MainWindow::onSaveStampList() {
-    if (WaitForPass(&MainWindow::onSaveStampList))
-        return;
     core_.SaveStampList();
 }
 
@@ -64,8 +56,6 @@ void MainWindow::onStampChosen() {
 // --- senders and mailing lists ---------------------------------------------------------
 
 void MainWindow::onAddSender() {
-    if (WaitForPass(&MainWindow::onAddSender))
-        return;
     if (const std::optional<std::string> typed = AskText(senderDialog.get())) {
         core_.AddSender(*typed);
         ShowState();
@@ -73,21 +63,15 @@ void MainWindow::onAddSender() {
 }
 
 void MainWindow::onDeleteSender() {
-    if (WaitForPass(&MainWindow::onDeleteSender))
-        return;
     core_.DeleteSender();
     ShowState();
 }
 
 void MainWindow::onSaveSenderList() {
-    if (WaitForPass(&MainWindow::onSaveSenderList))
-        return;
     core_.SaveSenderList();
 }
 
 void MainWindow::onAddMailingList() {
-    if (WaitForPass(&MainWindow::onAddMailingList))
-        return;
     if (const std::optional<std::string> typed = AskText(mailingListDialog.get())) {
         core_.AddMailingList(*typed);
         ShowState();
@@ -95,15 +79,11 @@ void MainWindow::onAddMailingList() {
 }
 
 void MainWindow::onDeleteMailingList() {
-    if (WaitForPass(&MainWindow::onDeleteMailingList))
-        return;
     core_.DeleteMailingList();
     ShowState();
 }
 
 void MainWindow::onSaveMailingList() {
-    if (WaitForPass(&MainWindow::onSaveMailingList))
-        return;
     core_.SaveMailingList();
 }
 

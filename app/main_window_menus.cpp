@@ -40,6 +40,12 @@ void ConnectPopup(QWidget* control, QMenu* menu) {
                          QWidget* origin = control;
                          if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
                              origin = area->viewport();
+                         // The entry under the pointer is selected first, so the command
+                         // acts on what the user sees highlighted.
+                         if (auto* list = qobject_cast<QListWidget*>(control)) {
+                             if (QListWidgetItem* item = list->itemAt(at))
+                                 list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+                         }
                          menu->popup(origin->mapToGlobal(at));
                      });
 }

@@ -5,26 +5,20 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/error_reporter.h"
 #include "app/report_view.h"
 #include "app/tray_icon.h"
 #include "app/ui_common.h"
+#include "mail/mailbox_session.h"
 
 namespace {
 
 // How long the close request and Exit give a cancelled pass's worker to end: its socket is
 // already shut down, so it normally ends at once; a blocked one must not hold the program.
 constexpr int CancelGraceMs = 300;
-
-// The texts of the tray notice; English has its singular written out, and German and
-// French take their plural forms from the translation (%n).
-QString Notice(const char* one, const char* many, std::size_t count) {
-    const int n = static_cast<int>(count);
-    return n == 1 ? QCoreApplication::translate("PassNotice", one)
-                  : QCoreApplication::translate("PassNotice", many, nullptr, n);
-}
 
 // What the worker hands back: the result, and its report lines already made for display, so
 // the user-interface thread only swaps them in however long the report is.
@@ -36,30 +30,14 @@ struct FinishedPass {
 
 } // namespace
 
-QString PassNotice(const PassResult& result, bool copiesKept) {
-    if (result.deletedCount > 0) {
-        const auto deleted = static_cast<std::size_t>(result.deletedCount);
-        if (copiesKept)
-            return Notice(
-                QT_TRANSLATE_NOOP("PassNotice", "1 message deleted, copies kept in Deleted Mail"),
-                QT_TRANSLATE_N_NOOP("PassNotice",
-                                    "%n messages deleted, copies kept in Deleted Mail"),
-                deleted);
-        return Notice(QT_TRANSLATE_NOOP("PassNotice", "1 message deleted"),
-                      QT_TRANSLATE_N_NOOP("PassNotice", "%n messages deleted"), deleted);
-    }
-    const auto rejected = static_cast<std::size_t>(
-        std::count_if(result.report.begin(), result.report.end(),
-                      [](const ReportEntry& entry) { return entry.verdict == Verdict::Reject; }));
-    if (rejected > 0)
-        return Notice(QT_TRANSLATE_NOOP("PassNotice", "1 message rejected"),
-                      QT_TRANSLATE_N_NOOP("PassNotice", "%n messages rejected"), rejected);
-    return {};
-}
-
 void MainWindow::onManualFilter() {
     if (WaitForPass(&MainWindow::onManualFilter))
         return;
+    // Nothing to connect to yet: the status says what to do, no name is looked up.
+    if (!core_.PassMayStart()) {
+        ShowState();
+        return;
+    }
     PassInput input;
     try {
         // A settings file that cannot be read stops the pass before it connects.
@@ -112,25 +90,22 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     const auto finished = std::any_cast<std::shared_ptr<FinishedPass>>(outcome.value);
-    PassResult& result = finished->result;
-    // Taken before the report entries move into the core.
-    const QString notice = PassNotice(result, core_.Config().keepDeleted.days > 0);
-    const bool reportChanged = result.sessionOpened;
-    const bool reportReplaced = result.readOnly;
-    const std::string errorText = result.errorText;
-    const std::string untrustedFingerprint = result.untrustedFingerprint;
+    // What the error box needs, taken before the result moves into the core.
+    const std::string errorText = finished->result.errorText;
+    const std::string untrustedFingerprint = finished->result.untrustedFingerprint;
     // The purge of expired stamps may fail to save after everything else was applied: the
     // window still shows the pass, and the pass's own error is still reported.
     std::exception_ptr purgeError;
     try {
-        core_.ApplyPassResult(std::move(result), autoFilterTimer_->isActive());
+        core_.ApplyPassResult(std::move(finished->result), autoFilterTimer_->isActive());
     } catch (...) {
         purgeError = std::current_exception();
     }
-    // The same change the core made to its report: replaced after a read-only pass, else
-    // the new entries added.
-    if (reportChanged)
-        ui_.report->TakeLines(std::move(finished->lines), finished->longestLine, reportReplaced);
+    // The same change the core made to its report.
+    if (const FilterCore::ReportChange change = core_.LastReportChange();
+        change != FilterCore::ReportChange::None)
+        ui_.report->TakeLines(std::move(finished->lines), finished->longestLine,
+                              change == FilterCore::ReportChange::Replaced);
     const bool signInNeeded = keeper_ && keeper_->SignInNeeded();
     if (signInNeeded)
         core_.MarkSignInNeeded();
@@ -140,19 +115,22 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
         tray_->ShowMessage(tr("Sealgate"),
                            tr("Sign-in needed: open User Information, Sign-in, and sign in "
                               "with the browser again."));
-    ShowPassNotice(notice);
+    ShowTrayNotice();
     ReportPassError(errorText, untrustedFingerprint);
     if (purgeError)
         std::rethrow_exception(purgeError);
 }
 
-void MainWindow::ShowPassNotice(const QString& notice) {
+void MainWindow::ShowTrayNotice() {
+    const std::optional<TrayNotice> notice = core_.TakeTrayNotice();
     // Without a notification area the notice matters only while the window is away
     // (filtering in the background); the notification service shows it either way.
-    if (!notice.isEmpty() && (TrayAvailable() || !windowShown_)) {
-        passNoticeShown_ = true;
-        tray_->ShowMessage(tr("Sealgate"), notice);
-    }
+    if (!notice || (!TrayAvailable() && windowShown_))
+        return;
+    // A click on a notice about mail opens the Rejected Mail window; on a failure, the
+    // main window with its status.
+    passNoticeShown_ = notice->aboutMail;
+    tray_->ShowMessage(Shown(notice->title), Shown(notice->text));
 }
 
 void MainWindow::ReportPassError(const std::string& errorText,

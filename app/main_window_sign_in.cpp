@@ -7,15 +7,16 @@
 #include "platform/secret_credential_store.h"
 
 TokenKeeper& MainWindow::Keeper() {
-    const std::string account = RefreshTokenAccount(core_.User().userId, core_.User().mailServer);
+    const CredentialAccount account =
+        RefreshTokenAccount(core_.User().userId, core_.User().mailServer);
     if (!keeper_ || account != keeperAccount_) {
         if (!options_.tokenClient)
             options_.tokenClient = std::make_shared<HttpTokenClient>();
         keeper_.reset();
         refreshTokens_ = options_.makeRefreshTokenStore
-                             ? options_.makeRefreshTokenStore(account)
-                             : std::make_unique<SecretCredentialStore>(account);
-        keeper_ = std::make_unique<TokenKeeper>(*options_.tokenClient, *refreshTokens_);
+                             ? options_.makeRefreshTokenStore(AccountLabel(account))
+                             : std::make_unique<SecretCredentialStore>();
+        keeper_ = std::make_unique<TokenKeeper>(*options_.tokenClient, *refreshTokens_, account);
         keeperAccount_ = account;
     }
     return *keeper_;

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 SealgateApplication::SealgateApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QStringLiteral("Sealgate"));
-    setApplicationVersion(QStringLiteral("1.4"));
+    setApplicationName(QLatin1String(Name));
+    setApplicationVersion(QLatin1String(Version));
     // The desktop matches the windows to the installed entry sealgate.desktop.
     setDesktopFileName(QStringLiteral("sealgate"));
     // The window is hidden most of the time; closing a dialog must not end the program.

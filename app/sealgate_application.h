@@ -10,6 +10,9 @@ class SealgateApplication : public QApplication {
     Q_OBJECT
 public:
     SealgateApplication(int& argc, char** argv);
+    // The program's name and version, also for the command line read before this object.
+    static constexpr const char* Name = "Sealgate";
+    static constexpr const char* Version = "1.4";
     bool notify(QObject* receiver, QEvent* event) override;
 
     // The report shared with the main window.

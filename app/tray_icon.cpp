@@ -1,7 +1,10 @@
 #include "app/tray_icon.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 
 #include "app/desktop_notifier.h"
 #include "app/ui_common.h"
@@ -43,6 +46,43 @@ TrayIcon::TrayIcon(DesktopNotifier* notifier, QObject* parent)
 TrayIcon::~TrayIcon() {
     icon_->hide();
     icon_->setContextMenu(nullptr);
+}
+
+namespace {
+
+// The program's icon with a mark: a red disc with a white bar for a failure, the grey
+// of a disabled icon for a stopped auto-filter.
+QIcon LookIcon(TrayLook look) {
+    const QIcon base = ProgramIcon();
+    if (look == TrayLook::Working)
+        return base;
+    QIcon marked;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap =
+            base.pixmap(size, size, look == TrayLook::Stopped ? QIcon::Disabled : QIcon::Normal);
+        if (look == TrayLook::Failed) {
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const int disc = size / 2 + 2;
+            const QRect where(size - disc, size - disc, disc, disc);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xc0, 0x10, 0x10));
+            painter.drawEllipse(where);
+            painter.setBrush(Qt::white);
+            painter.drawRect(where.adjusted(disc / 5, disc * 2 / 5, -disc / 5, -disc * 2 / 5));
+        }
+        marked.addPixmap(pixmap);
+    }
+    return marked;
+}
+
+} // namespace
+
+void TrayIcon::SetLook(TrayLook look) {
+    if (look == look_)
+        return;
+    look_ = look;
+    icon_->setIcon(LookIcon(look));
 }
 
 void TrayIcon::Show() {

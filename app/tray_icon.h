@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/window_texts.h"
+
 class QAction;
 class QMenu;
 class DesktopNotifier;
@@ -27,6 +29,10 @@ public:
     bool IsVisible() const;
     void SetToolTip(const QString& text);
     QString ToolTip() const;
+    // The icon's look: a failed last pass and a stopped auto-filter each look different
+    // from a working one, so they show without opening the window.
+    void SetLook(TrayLook look);
+    TrayLook Look() const { return look_; }
 
     // A notification through the desktop's notification service, also where there is no
     // notification area; without that service, a balloon at the icon where it is shown.
@@ -59,4 +65,5 @@ private:
     std::unique_ptr<QMenu> menu_;
     QSystemTrayIcon* icon_ = nullptr;
     DesktopNotifier* notifier_ = nullptr;
+    TrayLook look_ = TrayLook::Working;
 };

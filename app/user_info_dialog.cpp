@@ -59,11 +59,11 @@ bool IsLoopbackServer(const QString& server) {
 
 UserInfoDialog::UserInfoDialog(QWidget* parent)
     : ConfirmDialog(tr("User Information"), 553, 385, parent) {
-    welcome_ =
-        new QLabel(tr("Welcome to Sealgate. Enter the user id, password and server of your "
-                      "POP3 mailbox, and how often to look at it. Begin with Read-only: it "
-                      "only reports what Normal would delete, so you can check the lists first."),
-                   this);
+    welcome_ = new QLabel(
+        tr("Welcome to Sealgate. Enter the user id, password and server of your POP3 mailbox, "
+           "and how often to look at it. Read-only is chosen: it only reports what Normal "
+           "would delete, so you can check your lists before any mail is deleted."),
+        this);
     welcome_->setObjectName(QStringLiteral("welcome"));
     welcome_->setWordWrap(true);
 

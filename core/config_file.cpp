@@ -2,7 +2,6 @@
 #include "core/config_file.h"
 
 #include <algorithm>
-
 #include <cerrno>
 #include <charconv>
 #include <sys/stat.h>
@@ -11,6 +10,27 @@
 #include "core/text_file.h"
 
 namespace {
+
+// Every key the program reads. A line with another key is kept in the file but named at
+// start, so a misspelt key never changes silently how the program connects. Add a key here
+// together with the code that reads it.
+constexpr std::string_view KnownKeys[] = {
+    "security",
+    "tls_fingerprint",
+    "keep_deleted_days",
+    "keep_deleted_max_kb",
+    "protocol",
+    "imap_folder",
+    "imap_reject_folder",
+    "imap_reject",
+    "auth",
+    "oauth_provider",
+    "oauth_client_id",
+    "oauth_client_secret",
+    "oauth_authorize_url",
+    "oauth_token_url",
+    "oauth_scope",
+};
 
 constexpr int MaxKeepDays = 36500;
 constexpr int MaxKeepKb = 16 * 1024 * 1024;
@@ -121,6 +141,16 @@ void ConfigFile::Set(std::string_view key, std::string_view value) {
     }
 }
 
+std::vector<std::pair<std::size_t, std::string>> ConfigFile::Keys() const {
+    std::vector<std::pair<std::size_t, std::string>> keys;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (const auto kv = KeyValue(lines_[i])) {
+            keys.emplace_back(i + 1, kv->first);
+        }
+    }
+    return keys;
+}
+
 std::string ConfigFile::Text() const {
     return JoinCrLf(lines_);
 }
@@ -145,6 +175,15 @@ std::string SignInName(SignIn signIn) {
     return signIn == SignIn::OAuth2 ? "oauth2" : "password";
 }
 
+std::optional<Security> ParseSecurityName(std::string_view name) {
+    for (const Security security : {Security::None, Security::StartTls, Security::Tls}) {
+        if (name == SecurityName(security)) {
+            return security;
+        }
+    }
+    return std::nullopt;
+}
+
 bool IsFingerprint(std::string_view text) {
     if (text.size() != 32 * 3 - 1) {
         return false;
@@ -167,17 +206,19 @@ ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path)
                           "' cannot be read (expected key = value or a # comment)");
     }
     ProgramConfig config;
+    for (const auto& [line, key] : file.Keys()) {
+        if (std::find(std::begin(KnownKeys), std::end(KnownKeys), key) == std::end(KnownKeys)) {
+            config.unknownKeys.push_back(path + ", line " + std::to_string(line) + ": '" + key +
+                                         "' is not a setting this version knows; it is ignored");
+        }
+    }
     if (const std::optional<std::string> security = file.Value("security")) {
         config.securityGiven = true;
-        if (*security == "none") {
-            config.security = Security::None;
-        } else if (*security == "starttls") {
-            config.security = Security::StartTls;
-        } else if (*security == "tls") {
-            config.security = Security::Tls;
-        } else {
+        const std::optional<Security> parsed = ParseSecurityName(*security);
+        if (!parsed) {
             Refuse(path, file.LineOf("security"), "security", *security, "none, starttls or tls");
         }
+        config.security = *parsed;
     }
     if (const std::optional<std::string> fingerprint = file.Value("tls_fingerprint")) {
         if (!fingerprint->empty() && !IsFingerprint(*fingerprint)) {

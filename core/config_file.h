@@ -42,6 +42,9 @@ public:
     // "key = value" when no line has the key.
     void Set(std::string_view key, std::string_view value);
 
+    // The key of every "key = value" line, as (line number, key), in file order.
+    std::vector<std::pair<std::size_t, std::string>> Keys() const;
+
     // Every line, each ended by CR LF.
     std::string Text() const;
 
@@ -59,12 +62,17 @@ struct ProgramConfig {
     KeepDeletedSettings keepDeleted;
     SignIn signIn = SignIn::Password; // auth = password | oauth2
     OAuthSettings oauth;              // oauth_provider, oauth_client_id, ...
+    // One sentence per line whose key this version does not read (file, line, key).
+    std::vector<std::string> unknownKeys;
 };
 
 // "none", "starttls", "tls".
 std::string SecurityName(Security security);
 // "pop3", "imap".
 std::string ProtocolName(MailProtocol protocol);
+// The one reading of the security names; nullopt for any other text (never a fallback to
+// "none").
+std::optional<Security> ParseSecurityName(std::string_view name);
 
 // "password", "oauth2".
 std::string SignInName(SignIn signIn);

@@ -42,8 +42,12 @@ public:
 
     const std::string& DataDir() const { return dataDir_; }
     const DataPaths& Paths() const { return paths_; }
-    // No userinfo.cfg existed when the core was made.
+    // No userinfo.cfg existed when the core was made, and none has been saved since: loading
+    // creates none, so a first start that was cancelled is a first start again next time.
     bool FirstStart() const { return firstStart_; }
+    // Whether the account names a server (not empty, not the placeholder). No pass starts
+    // and no name is looked up until it does; the status says where to enter one.
+    bool AccountSetUp() const;
 
     // --- the lists ----------------------------------------------------------------------
     const TrustedList& Stamps() const { return stamps_; }
@@ -112,11 +116,23 @@ public:
     // Line 3 of stmpinfo.cfg as typed, the text the Stamp Configuration box starts from.
     const std::string& SignatureText() const { return signatureText_; }
 
-    // Reads userinfo.cfg. Throws FileError; the settings are then unchanged.
+    // Reads userinfo.cfg (a missing one reads as empty and is not created). Throws
+    // FileError; the settings are then unchanged.
     void LoadUserSettings();
-    // fromDialog holds the dialog's texts (trimmed here) and indexes. Throws FileError (no
-    // change) or CredentialStoreError (the file and the settings are changed all the same).
+    // What User Information starts from: the settings, but Read-only on a first start, so
+    // pressing OK through it deletes nothing.
+    UserSettings SettingsToEdit() const;
+    // The question to ask before the dialog's mode takes effect, or empty: switching to
+    // Normal while the senders and mailing lists are both empty would delete every waiting
+    // message that carries no stamp.
+    std::string NormalModeQuestion(int newMode) const;
+    // fromDialog holds the dialog's texts (trimmed here) and indexes. A change of mode
+    // clears the report (ReportCleared tells). A first start's settings of sealgate.conf are
+    // written with it. Throws FileError (no change) or CredentialStoreError (the file and the
+    // settings are changed all the same).
     void SaveUserSettings(const UserSettings& fromDialog);
+    // Whether the last SaveUserSettings cleared the report.
+    bool ReportCleared() const { return reportCleared_; }
     // Reads stmpinfo.cfg, then shows the last stamp of the list in the Selected Stamp box.
     // Throws FileError.
     void LoadStampSettings();
@@ -133,6 +149,9 @@ public:
     // the same error, so no pass connects.
     void LoadConfig();
     const ProgramConfig& Config() const { return config_; }
+    // What the last load found wrong in sealgate.conf, one sentence each: unknown keys, or
+    // the error that stops passes. Also written to filter.log when they are new.
+    std::vector<std::string> ConfigProblems() const;
     Security SecurityMode() const { return config_.security; }
     const std::string& TrustedFingerprint() const { return config_.tlsFingerprint; }
     // Each writes sealgate.conf at once, keeping its other lines. Throws FileError; the
@@ -153,18 +172,38 @@ public:
         if (status_ == Status::SignInNeeded)
             status_ = Status::NotConnected;
     }
+    // Sets the security from its settings name ("none", "starttls", "tls") when it differs.
+    // Throws ConfigError for another name, FileError as SetSecurity.
+    void SetSecurityByName(const std::string& name);
+
+    // --- folders the window opens -------------------------------------------------------
+    // The Deleted Mail folder's new/ (the Maildir created 0700 when missing). Throws
+    // FileError when it cannot be made.
+    std::string DeletedMailFolderToOpen() const;
+    // The filter log's path, or nullopt with the text to show while none was written yet.
+    std::optional<std::string> FilterLogToOpen(std::string& notYet) const;
 
     // --- the signature ------------------------------------------------------------------
     // Writes the signature file with the Selected Stamp box's text. Throws FileError.
     void PrintCurrentStampToFile();
 
     // --- the filter pass ----------------------------------------------------------------
+    // Whether a pass may start now: false (and the status says why) while the account is
+    // not set up, so no name is looked up and no placeholder password is sent.
+    bool PassMayStart() const;
     // The snapshot a pass works on: lists, account (userinfo.cfg and sealgate.conf), mode,
     // why lists are incomplete, the copy settings, the data directory. Throws ConfigError
     // while sealgate.conf cannot be read (the pass must then not connect).
     PassInput PreparePass();
     // Shows a running pass's progress in the status panel.
     void ShowProgress(std::size_t done, std::size_t total);
+    // How the report changed with the last ApplyPassResult.
+    enum class ReportChange { None, Appended, Replaced };
+    ReportChange LastReportChange() const { return lastReportChange_; }
+    // The notification the last pass calls for, once: deletions, rejections not reported
+    // before (Read-only), or a failure whose reason is new, with what to do. nullopt when
+    // there is nothing new to tell.
+    std::optional<TrayNotice> TakeTrayNotice();
     // Applies a finished pass: the report (appended; replaced after a read-only pass), the
     // deleted count, the count and time texts, the final status (autoFilterOn picks
     // "Finished Filtering... Waiting..." or "Disconnected"), the failure reason, then the
@@ -183,8 +222,14 @@ public:
     std::int64_t DeletedCount() const { return deletedCount_; }
 
     // --- status and texts ---------------------------------------------------------------
-    void AutoFilterStarted() { status_ = Status::AutoFilterStarted; }
-    void AutoFilterStopped() { status_ = Status::AutoFilterStopped; }
+    void AutoFilterStarted() {
+        status_ = Status::AutoFilterStarted;
+        autoFilterOn_ = true;
+    }
+    void AutoFilterStopped() {
+        status_ = Status::AutoFilterStopped;
+        autoFilterOn_ = false;
+    }
     Status CurrentStatus() const { return status_; }
     WindowTexts Texts() const;
 
@@ -200,6 +245,11 @@ private:
     void SaveList(ListName list);
     void ShowSelectedStamp();
     void SaveConfigChange(const std::string& key, const std::string& value);
+    // Writes the config problems to filter.log when they differ from the last ones written.
+    void LogConfigProblems();
+    // The notices of a failed and of a finished pass.
+    void NoteFailure(const PassResult& result, bool deletionsNotSent);
+    void NoteFinishedPass(const PassResult& result);
     // Which lists did not load, for a Normal pass; empty when all did.
     std::string IncompleteListsReason() const;
 
@@ -218,6 +268,7 @@ private:
 
     UserSettings user_;
     bool userLoaded_ = false;
+    std::string userProtocol_; // the protocol whose keyring entry the password came from
     StampSettings stampSettings_;
     std::string signatureText_;
 
@@ -233,5 +284,16 @@ private:
     std::string emailCountText_;   // empty until a pass filtered
     std::string lastFilteredText_; // likewise
     std::string failureReason_;
+    std::string statusReason_;    // the failure as the status panel words it
     std::string lastPassSummary_; // for the tray tooltip
+    bool lastPassFailed_ = false;
+    bool autoFilterOn_ = false;
+    bool reportCleared_ = false;
+    bool configWritePending_ = false; // a first start's sealgate.conf, written with its OK
+    std::vector<std::string> loggedConfigProblems_;
+    ReportChange lastReportChange_ = ReportChange::None;
+    int passOperationMode_ = 0; // the mode the running pass was prepared in
+    std::optional<TrayNotice> pendingNotice_;
+    std::string notifiedFailure_;              // the reason the last failure notice told
+    std::vector<std::string> notifiedRejects_; // Read-only rejections already told
 };

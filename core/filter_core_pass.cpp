@@ -1,5 +1,6 @@
 // The filter pass seen from the window: the snapshot it starts from and how its result is
 // shown.
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <iterator>
@@ -69,6 +70,7 @@ PassInput FilterCore::PreparePass() {
         input.keepDeleted.days = 0;
     }
     input.dataDir = dataDir_;
+    passOperationMode_ = user_.operationMode;
     return input;
 }
 
@@ -79,17 +81,43 @@ void FilterCore::ShowProgress(std::size_t done, std::size_t total) {
 
 void FilterCore::ApplyPassResult(PassResult&& result, bool autoFilterOn) {
     progress_.reset();
+    autoFilterOn_ = autoFilterOn;
+    lastReportChange_ = ReportChange::None;
+    pendingNotice_.reset();
+    // The mailbox was judged, but deletions did not all go out or were not committed (a
+    // refused login again among them): never an ordinary finish.
+    const bool deletionsNotSent =
+        result.outcome == PassOutcome::DeletionsWithheld ||
+        (result.sessionOpened && result.outcome == PassOutcome::NotConnected);
+    lastPassFailed_ = result.outcome != PassOutcome::Filtered || !result.errorText.empty();
+    // A pass that filtered can still carry an error (its log could not be written).
+    failureReason_ = FailureOf(result);
+    statusReason_ = failureReason_;
+    if (result.outcome == PassOutcome::DeletionsWithheld) {
+        failureReason_ = "Deletions were not made: " + result.withheldReason;
+        statusReason_ = result.withheldReason;
+    }
+    if (lastPassFailed_) {
+        NoteFailure(result, deletionsNotSent);
+    } else {
+        notifiedFailure_.clear();
+    }
     if (!result.sessionOpened) {
-        // No session: counts, time and report stay as they were, and nothing is purged. An
-        // error raised before the session opened leaves the status as it was.
-        if (result.outcome != PassOutcome::Failed) {
-            status_ = Status::NotConnected;
-        }
-        failureReason_ = FailureOf(result);
+        // No session: counts, time and report stay as they were, and nothing is purged.
+        status_ = result.outcome == PassOutcome::Failed ? Status::PassFailed : Status::NotConnected;
         return;
     }
-    if (result.readOnly) {
+    if (!lastPassFailed_) {
+        NoteFinishedPass(result);
+    }
+    // The mode changed while the pass ran: its report belongs to the mode the user left.
+    if (passOperationMode_ != user_.operationMode) {
+        result.report.clear();
+    } else if (result.readOnly) {
         report_.clear();
+        lastReportChange_ = ReportChange::Replaced;
+    } else {
+        lastReportChange_ = ReportChange::Appended;
     }
     // Moved, not copied: a report of tens of thousands of entries is applied on the
     // user-interface thread.
@@ -101,17 +129,13 @@ void FilterCore::ApplyPassResult(PassResult&& result, bool autoFilterOn) {
     }
     result.report.clear();
     deletedCount_ += result.deletedCount;
-    if (result.outcome == PassOutcome::NotConnected) {
-        status_ = Status::NotConnected; // a later login of the pass was refused
+    if (deletionsNotSent) {
+        // A later login of the pass was refused: the mailbox was judged, nothing deleted.
+        status_ = Status::DeletionsNotSent;
+    } else if (result.outcome == PassOutcome::Failed) {
+        status_ = Status::PassFailed;
     } else {
         status_ = autoFilterOn ? Status::FinishedWaiting : Status::Disconnected;
-    }
-    // A pass that filtered can still carry an error (its log could not be written).
-    failureReason_ = FailureOf(result);
-    if (result.outcome == PassOutcome::DeletionsWithheld) {
-        // Not an ordinary finish: the reason is what the user has to see.
-        status_ = Status::NotConnected;
-        failureReason_ = "Deletions were not made: " + result.withheldReason;
     }
     if (result.outcome != PassOutcome::Filtered &&
         result.outcome != PassOutcome::DeletionsWithheld) {
@@ -137,6 +161,99 @@ void FilterCore::ApplyPassResult(PassResult&& result, bool autoFilterOn) {
     }
     lastFilteredText_ = FormatText(Localized("WindowTexts", "Last Filtered at %1"), {time});
     PurgeExpiredStamps();
+}
+
+void FilterCore::NoteFailure(const PassResult& result, bool deletionsNotSent) {
+    const std::string& reason = failureReason_;
+    // Once per reason: a server that stays down must not notify at every interval.
+    if (reason == notifiedFailure_) {
+        return;
+    }
+    notifiedFailure_ = reason;
+    std::string advice;
+    if (!result.untrustedFingerprint.empty()) {
+        advice = Localized("WindowTexts",
+                           "Compare the certificate in the box that opened with the one your "
+                           "provider publishes before you trust it.");
+    } else if (deletionsNotSent) {
+        advice = Localized("WindowTexts",
+                           "The server refused to log in again, so no message was deleted. The "
+                           "next pass tries again; if this repeats, check the password under "
+                           "Tools > User Information.");
+    } else if (!result.sessionOpened && result.outcome == PassOutcome::NotConnected) {
+        advice =
+            Localized("WindowTexts", "Check the user id, password and security under Tools > User "
+                                     "Information.");
+    } else if (!result.sessionOpened) {
+        advice = Localized("WindowTexts",
+                           "Check the server, its port and the security under Tools > User "
+                           "Information, and the network.");
+    } else {
+        advice =
+            Localized("WindowTexts", "The details are in filter.log (File > Open Filter Log).");
+    }
+    const std::string title = deletionsNotSent
+                                  ? Localized("WindowTexts", "Sealgate: deletions not sent")
+                                  : Localized("WindowTexts", "Sealgate: the filter pass failed");
+    pendingNotice_ = TrayNotice{title, reason + "\n" + advice};
+}
+
+void FilterCore::NoteFinishedPass(const PassResult& result) {
+    if (result.deletedCount > 0) {
+        // The count is a plain variable: the extraction tool reads no expression there.
+        const int deleted = result.deletedCount;
+        const bool copies = config_.keepDeleted.days > 0;
+        std::string text;
+        if (deleted == 1) {
+            text = copies
+                       ? Localized("WindowTexts", "%n message deleted, copies kept in Deleted Mail",
+                                   nullptr, deleted)
+                       : Localized("WindowTexts", "%n message deleted", nullptr, deleted);
+        } else {
+            text = copies ? Localized("WindowTexts",
+                                      "%n messages deleted, copies kept in Deleted Mail", nullptr,
+                                      deleted)
+                          : Localized("WindowTexts", "%n messages deleted", nullptr, deleted);
+        }
+        pendingNotice_ = TrayNotice{"Sealgate", text, true};
+        return;
+    }
+    if (!result.readOnly) {
+        return;
+    }
+    // Read-only tells only of rejected messages it has not told of before: the same waiting
+    // mail must not notify at every interval.
+    std::vector<std::string> rejected;
+    for (const ReportEntry& entry : result.report) {
+        if (entry.verdict == Verdict::Reject) {
+            rejected.push_back(entry.fromText + '\n' + entry.subjectText + '\n' +
+                               std::to_string(entry.size));
+        }
+    }
+    std::sort(rejected.begin(), rejected.end());
+    std::vector<std::string> fresh;
+    std::set_difference(rejected.begin(), rejected.end(), notifiedRejects_.begin(),
+                        notifiedRejects_.end(), std::back_inserter(fresh));
+    notifiedRejects_ = std::move(rejected);
+    if (!fresh.empty()) {
+        const int count = static_cast<int>(fresh.size());
+        pendingNotice_ = TrayNotice{
+            "Sealgate",
+            count == 1 ? Localized("WindowTexts", "%n message rejected", nullptr, count)
+                       : Localized("WindowTexts", "%n messages rejected", nullptr, count),
+            true};
+    }
+}
+
+std::optional<TrayNotice> FilterCore::TakeTrayNotice() {
+    std::optional<TrayNotice> notice = std::move(pendingNotice_);
+    pendingNotice_.reset();
+    return notice;
+}
+
+bool FilterCore::PassMayStart() const {
+    // The status says what to do while it is not set up (Texts).
+    return AccountSetUp();
 }
 
 void FilterCore::RunPass(MailboxSession& session, bool autoFilterOn) {

@@ -1,11 +1,18 @@
 // The settings: the data paths, userinfo.cfg, stmpinfo.cfg and sealgate.conf.
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 #include "core/filter_core.h"
+#include "core/localized_text.h"
+#include "core/pass_log.h"
 #include "core/settings.h"
 #include "core/text_file.h"
 
@@ -18,8 +25,34 @@ FilterCore::FilterCore(std::string dataDir, CredentialStore& store, Clock& clock
 }
 
 void FilterCore::LoadUserSettings() {
-    user_ = ::LoadUserSettings(paths_.userInfo, store_);
+    // The keyring entry belongs to the account and its protocol.
+    const std::string protocol = ProtocolName(config_.protocol);
+    user_ = ::LoadUserSettings(paths_.userInfo, store_, protocol);
     userLoaded_ = true;
+    userProtocol_ = protocol;
+}
+
+bool FilterCore::AccountSetUp() const {
+    return IsServerSetUp(user_.mailServer);
+}
+
+UserSettings FilterCore::SettingsToEdit() const {
+    UserSettings shown = user_;
+    if (firstStart_) {
+        shown.operationMode = 1;
+    }
+    return shown;
+}
+
+std::string FilterCore::NormalModeQuestion(int newMode) const {
+    const bool switching = newMode == 0 && (firstStart_ || user_.operationMode != 0);
+    if (!switching || !senders_.Empty() || !mailingLists_.Empty()) {
+        return {};
+    }
+    return Localized("WindowTexts",
+                     "The trusted senders and the mailing lists are both empty. In Normal mode "
+                     "every waiting message that carries none of your stamps would be deleted "
+                     "from the server. Switch to Normal all the same?");
 }
 
 void FilterCore::SaveUserSettings(const UserSettings& fromDialog) {
@@ -28,16 +61,34 @@ void FilterCore::SaveUserSettings(const UserSettings& fromDialog) {
     entered.userId = Trim(fromDialog.userId);
     entered.password = Trim(fromDialog.password);
     entered.mailServer = Trim(fromDialog.mailServer);
-    try {
-        ::SaveUserSettings(paths_.userInfo, entered, store_);
-    } catch (const CredentialStoreError&) {
-        // The file holds the new settings; the password lives on in memory for this run.
+    reportCleared_ = false;
+    // Applied once the file holds the new settings, also when the keyring then refuses the
+    // password: the password lives on in memory for this run.
+    auto apply = [this, &entered] {
+        // The report belongs to the mode that made it.
+        if (userLoaded_ && entered.operationMode != user_.operationMode) {
+            report_.clear();
+            reportCleared_ = true;
+        }
         user_ = std::move(entered);
         userLoaded_ = true;
+        firstStart_ = false;
+        if (configWritePending_) {
+            configWritePending_ = false;
+            try {
+                SaveConfigFile(paths_.config, configFile_);
+            } catch (const FileError&) {
+                // The choice holds for this run; the next change of a setting writes again.
+            }
+        }
+    };
+    try {
+        ::SaveUserSettings(paths_.userInfo, entered, store_, ProtocolName(config_.protocol));
+    } catch (const CredentialStoreError&) {
+        apply();
         throw;
     }
-    user_ = std::move(entered);
-    userLoaded_ = true;
+    apply();
 }
 
 void FilterCore::LoadStampSettings() {
@@ -75,16 +126,13 @@ void FilterCore::LoadConfig() {
         ConfigFile file = LoadConfigFile(paths_.config);
         ProgramConfig config = ReadProgramConfig(file, paths_.config);
         // A new user starts encrypted; files from before the key existed keep plain POP3.
+        // Written only when the first start's settings are confirmed: a cancelled first
+        // start leaves nothing behind.
         if (firstStart_ && !config.securityGiven) {
             file.Set("security", SecurityName(Security::Tls));
             config.security = Security::Tls;
             config.securityGiven = true;
-            try {
-                SaveConfigFile(paths_.config, file);
-            } catch (const FileError&) {
-                // The choice holds for this run all the same; the next change of a setting
-                // writes the file again, and a data directory that refuses it says so then.
-            }
+            configWritePending_ = true;
         }
         configFile_ = std::move(file);
         config_ = std::move(config);
@@ -92,8 +140,44 @@ void FilterCore::LoadConfig() {
         configLoaded_ = true;
     } catch (const std::exception& e) {
         configError_ = e.what();
+        LogConfigProblems();
         throw;
     }
+    LogConfigProblems();
+    // Read after userinfo.cfg at start-up: another protocol names another keyring entry.
+    if (userLoaded_ && userProtocol_ != ProtocolName(config_.protocol)) {
+        LoadUserSettings();
+    }
+}
+
+std::vector<std::string> FilterCore::ConfigProblems() const {
+    std::vector<std::string> problems;
+    if (!configError_.empty()) {
+        problems.push_back(configError_);
+    }
+    if (configError_.empty()) {
+        problems.insert(problems.end(), config_.unknownKeys.begin(), config_.unknownKeys.end());
+    }
+    return problems;
+}
+
+void FilterCore::LogConfigProblems() {
+    std::vector<std::string> problems = ConfigProblems();
+    if (problems.empty() || problems == loggedConfigProblems_) {
+        loggedConfigProblems_ = std::move(problems);
+        return;
+    }
+    std::vector<std::string> lines;
+    const std::string time = LocalIsoTime(std::chrono::system_clock::now());
+    for (const std::string& problem : problems) {
+        lines.push_back(time + " settings: " + DisplayText(problem));
+    }
+    try {
+        AppendPassLog(paths_.filterLog, lines);
+    } catch (const FileError&) {
+        // The status still names them; the next pass's log write reports a log that fails.
+    }
+    loggedConfigProblems_ = std::move(problems);
 }
 
 void FilterCore::SaveConfigChange(const std::string& key, const std::string& value) {
@@ -141,4 +225,36 @@ void FilterCore::SetSignIn(SignIn signIn, const OAuthSettings& oauth) {
     SaveConfigFile(paths_.config, changed);
     configFile_ = std::move(changed);
     config_ = config;
+}
+
+void FilterCore::SetSecurityByName(const std::string& name) {
+    const std::optional<Security> security = ParseSecurityName(name);
+    if (!security) {
+        throw ConfigError("'" + name + "' is not a security setting (none, starttls or tls)");
+    }
+    if (*security != config_.security) {
+        SetSecurity(*security);
+    }
+}
+
+std::string FilterCore::DeletedMailFolderToOpen() const {
+    // 0700: the folders hold the user's mail.
+    const std::string& folder = paths_.deletedMail;
+    for (const std::string& dir : {folder, folder + "tmp", folder + "new", folder + "cur"}) {
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw FileError(dir, std::strerror(errno));
+        }
+    }
+    return folder + "new";
+}
+
+std::optional<std::string> FilterCore::FilterLogToOpen(std::string& notYet) const {
+    // Not a failure: the first pass has not ended yet.
+    if (::access(paths_.filterLog.c_str(), F_OK) != 0) {
+        notYet = FormatText(Localized("WindowTexts", "There is no filter log yet: %1 is written "
+                                                     "at the end of each filter pass."),
+                            {paths_.filterLog});
+        return std::nullopt;
+    }
+    return paths_.filterLog;
 }

@@ -1,6 +1,7 @@
 // Every text the window and the tray show, from the model's state.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/filter_core.h"
 #include "core/localized_text.h"
@@ -25,6 +26,10 @@ std::string Mask(const std::string& password) {
     return std::string(characters, '*');
 }
 
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
 } // namespace
 
 WindowTexts FilterCore::Texts() const {
@@ -38,10 +43,28 @@ WindowTexts FilterCore::Texts() const {
         texts.operationSetting = OperationSettingText(user_.operationMode);
     }
     texts.status = Localized("WindowTexts", StatusText(status_));
-    if (status_ == Status::Filtering && progress_ && progress_->second > 0) {
+    const std::vector<std::string> configProblems = ConfigProblems();
+    if (status_ == Status::Filtering) {
+        if (progress_ && progress_->second > 0) {
+            texts.status =
+                FormatText(Localized("WindowTexts", "%1 %2 of %3"),
+                           {texts.status, Grouped(progress_->first), Grouped(progress_->second)});
+        }
+    } else if (userLoaded_ && !AccountSetUp()) {
+        // Whatever happened before, the one thing to do is to enter a server.
+        texts.status = Localized("WindowTexts", StatusText(Status::NotSetUp));
+    } else if (lastPassFailed_ && !statusReason_.empty() && status_ != Status::AutoFilterStarted &&
+               status_ != Status::AutoFilterStopped) {
+        // The reason in words, not only in a tooltip.
+        texts.statusBase = texts.status;
+        texts.statusDetail = FirstLine(statusReason_);
         texts.status =
-            FormatText(Localized("WindowTexts", "%1 %2 of %3"),
-                       {texts.status, Grouped(progress_->first), Grouped(progress_->second)});
+            FormatText(Localized("WindowTexts", "%1: %2"), {texts.statusBase, texts.statusDetail});
+    } else if (!configProblems.empty()) {
+        texts.statusBase = texts.status;
+        texts.statusDetail = FirstLine(configProblems.front());
+        texts.status =
+            FormatText(Localized("WindowTexts", "%1 - %2"), {texts.statusBase, texts.statusDetail});
     }
     texts.statusToolTip = Localized("WindowTexts", "Status of the program");
     if (!failureReason_.empty()) {
@@ -68,6 +91,14 @@ WindowTexts FilterCore::Texts() const {
     }
     if (!failureReason_.empty()) {
         texts.trayToolTip.append("\n").append(failureReason_);
+    }
+    for (const std::string& problem : configProblems) {
+        texts.statusToolTip.append("\n").append(problem);
+    }
+    if ((lastPassFailed_ && status_ != Status::Filtering) || (userLoaded_ && !AccountSetUp())) {
+        texts.trayLook = TrayLook::Failed;
+    } else if (!autoFilterOn_ && status_ != Status::Starting) {
+        texts.trayLook = TrayLook::Stopped;
     }
     return texts;
 }

@@ -126,12 +126,14 @@ OAuthEndpoints ResolveOAuthEndpoints(const OAuthSettings& settings) {
     return e;
 }
 
-TokenKeeper::TokenKeeper(OAuthTokenClient& client, CredentialStore& refreshTokens, Now now)
-    : client_(client), refreshTokens_(refreshTokens),
+TokenKeeper::TokenKeeper(OAuthTokenClient& client, CredentialStore& refreshTokens,
+                         CredentialAccount account, Now now)
+    : client_(client), refreshTokens_(refreshTokens), account_(std::move(account)),
       now_(now ? std::move(now) : Now([] { return std::chrono::steady_clock::now(); })) {}
 
-std::string RefreshTokenAccount(const std::string& userId, const std::string& server) {
-    return "oauth2-refresh-token:" + userId + "@" + server;
+CredentialAccount RefreshTokenAccount(const std::string& userId, const std::string& server) {
+    // A protocol of its own: the account's password entry stays apart from its token.
+    return AccountFor("oauth2-refresh-token", userId, server);
 }
 
 std::string TokenKeeper::AccessToken(const OAuthEndpoints& endpoints, bool forceRefresh) {
@@ -141,7 +143,7 @@ std::string TokenKeeper::AccessToken(const OAuthEndpoints& endpoints, bool force
         return accessToken_;
     }
     accessToken_.clear();
-    const std::optional<std::string> refreshToken = refreshTokens_.LookupPassword();
+    const std::optional<std::string> refreshToken = refreshTokens_.LookupPassword(account_);
     // A token the provider refused is not sent again; a sign-in from elsewhere (sealgate
     // --sign-in) stores a new one, which is.
     if (signInNeeded_ && refreshToken == refusedToken_) {
@@ -179,7 +181,7 @@ void TokenKeeper::Keep(const TokenReply& granted) {
 
 void TokenKeeper::KeepLocked(const TokenReply& granted) {
     if (!granted.refreshToken.empty()) {
-        refreshTokens_.StorePassword(granted.refreshToken);
+        refreshTokens_.StorePassword(account_, granted.refreshToken);
     }
     accessToken_ = granted.accessToken;
     expiresAt_ =
@@ -197,7 +199,7 @@ bool TokenKeeper::SignInNeeded() const {
 bool TokenKeeper::SignedIn() {
     std::lock_guard<std::mutex> guard(mutex_);
     try {
-        const auto token = refreshTokens_.LookupPassword();
+        const auto token = refreshTokens_.LookupPassword(account_);
         return token && !token->empty() && !signInNeeded_;
     } catch (const CredentialStoreError&) {
         return false;

@@ -57,7 +57,7 @@ bool IsAllowedOAuthEndpoint(std::string_view url);
 OAuthEndpoints ResolveOAuthEndpoints(const OAuthSettings& settings);
 
 // The name of the keyring item that holds an account's refresh token.
-std::string RefreshTokenAccount(const std::string& userId, const std::string& server);
+CredentialAccount RefreshTokenAccount(const std::string& userId, const std::string& server);
 
 // One answer of the token endpoint.
 struct TokenReply {
@@ -102,8 +102,9 @@ public:
 class TokenKeeper {
 public:
     using Now = std::function<std::chrono::steady_clock::time_point()>;
-    // refreshTokens holds the refresh token of this account and nothing else.
-    TokenKeeper(OAuthTokenClient& client, CredentialStore& refreshTokens, Now now = {});
+    // refreshTokens holds the refresh token under account (RefreshTokenAccount).
+    TokenKeeper(OAuthTokenClient& client, CredentialStore& refreshTokens,
+                CredentialAccount account = {}, Now now = {});
 
     // An access token that has not expired: the one in memory, else a refreshed one; with
     // forceRefresh always a refreshed one (the server refused the last). Throws
@@ -122,6 +123,7 @@ public:
 private:
     OAuthTokenClient& client_;
     CredentialStore& refreshTokens_;
+    CredentialAccount account_;
     Now now_;
     mutable std::mutex mutex_;
     std::string accessToken_;

@@ -178,7 +178,13 @@ std::string OperationSettingText(int operationMode) {
 
 UserSettings LoadUserSettings(const std::string& path, CredentialStore& store,
                               const std::string& protocol) {
-    std::vector<std::string> lines = ReadSettingsFile(path);
+    // Not created when missing: only a confirmed User Information writes it, so a first start
+    // that was cancelled is a first start again.
+    std::error_code missing;
+    std::vector<std::string> lines;
+    if (std::filesystem::exists(path, missing) || missing) {
+        lines = ReadTextLines(path);
+    }
     UserSettings settings;
 
     settings.userId = Trim(LineAt(lines, 0));
@@ -207,8 +213,8 @@ UserSettings LoadUserSettings(const std::string& path, CredentialStore& store,
     return settings;
 }
 
-void SaveUserSettings(const std::string& path, const UserSettings& settings,
-                      CredentialStore& store, const std::string& protocol) {
+void SaveUserSettings(const std::string& path, const UserSettings& settings, CredentialStore& store,
+                      const std::string& protocol) {
     // Line 2 stays empty: the password belongs to the store, not to a readable file.
     WriteFileAtomically(path, JoinCrLf({settings.userId, "", settings.mailServer,
                                         std::to_string(settings.timerIndex),

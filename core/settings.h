@@ -66,10 +66,10 @@ int TimerIntervalFor(int index);
 std::string TimerSettingText(int timerIndex);
 std::string OperationSettingText(int operationMode);
 
-// Reads userinfo.cfg (created empty when missing) with every default applied. A legacy
-// cleartext password on line 2 is moved into the store and the line emptied in the file
-// when the store accepts it and the file may be written (a read-only file stays as it is);
-// an unreachable store counts as holding no password. Throws FileError.
+// Reads userinfo.cfg (a missing file reads as empty and is not created) with every default
+// applied. A legacy cleartext password on line 2 is moved into the store and the line
+// emptied in the file when the store accepts it and the file may be written (a read-only
+// file stays as it is); an unreachable store counts as holding no password. Throws FileError.
 //
 // The password is the account's own entry (user, server and port of the file; protocol as
 // given), so another data directory's account never supplies or replaces it. Where the
@@ -83,8 +83,8 @@ UserSettings LoadUserSettings(const std::string& path, CredentialStore& store,
 // store fails the file is still written, and CredentialStoreError is raised afterwards with
 // a text that says the password could not be kept in the keyring and why.
 // Throws FileError before anything is stored when the file cannot be written.
-void SaveUserSettings(const std::string& path, const UserSettings& settings,
-                      CredentialStore& store, const std::string& protocol = "pop3");
+void SaveUserSettings(const std::string& path, const UserSettings& settings, CredentialStore& store,
+                      const std::string& protocol = "pop3");
 
 // Whether a server field names a server at all: not empty and not the placeholder. No pass
 // runs and no name is looked up for an account that is not set up.

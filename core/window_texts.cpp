@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<Status, const char*>, 9> StatusTexts{{
+constexpr std::array<std::pair<Status, const char*>, 12> StatusTexts{{
     {Status::Starting, LocalizedNoop("WindowTexts", "Status...")},
     {Status::AutoFilterStarted, LocalizedNoop("WindowTexts", "Auto-Filter Started...")},
     {Status::AutoFilterStopped, LocalizedNoop("WindowTexts", "Auto-Filter Stopped...")},
@@ -19,6 +19,10 @@ constexpr std::array<std::pair<Status, const char*>, 9> StatusTexts{{
     {Status::FinishedWaiting, LocalizedNoop("WindowTexts", "Finished Filtering... Waiting...")},
     {Status::Disconnected, LocalizedNoop("WindowTexts", "Disconnected")},
     {Status::SignInNeeded, LocalizedNoop("WindowTexts", "Sign-in needed")},
+    {Status::NotSetUp, LocalizedNoop("WindowTexts", "Not set up: enter your mail server under "
+                                                    "Tools > User Information")},
+    {Status::PassFailed, LocalizedNoop("WindowTexts", "Filter pass failed")},
+    {Status::DeletionsNotSent, LocalizedNoop("WindowTexts", "Deletions not sent")},
 }};
 
 } // namespace

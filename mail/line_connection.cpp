@@ -62,10 +62,12 @@ std::string AddressText(const sockaddr* address) {
 // "30 seconds", "30 minutes", "150 ms".
 std::string DurationText(int milliseconds) {
     if (milliseconds >= 60000 && milliseconds % 60000 == 0) {
-        return std::to_string(milliseconds / 60000) + " minutes";
+        return std::to_string(milliseconds / 60000) +
+               (milliseconds == 60000 ? " minute" : " minutes");
     }
     if (milliseconds % 1000 == 0) {
-        return std::to_string(milliseconds / 1000) + " seconds";
+        return std::to_string(milliseconds / 1000) +
+               (milliseconds == 1000 ? " second" : " seconds");
     }
     return std::to_string(milliseconds) + " ms";
 }

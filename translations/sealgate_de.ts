@@ -581,10 +581,6 @@ Vor dem Beenden speichern?</translation>
         <translation>Diesem Zertifikat vertrauen</translation>
     </message>
     <message>
-        <source>There is no filter log yet: %1 is written at the end of each filter pass.</source>
-        <translation>Es gibt noch kein Filterprotokoll: %1 wird am Ende jedes Filterlaufs geschrieben.</translation>
-    </message>
-    <message>
         <source>Sign-in needed: open User Information, Sign-in, and sign in with the browser again.</source>
         <translation>Anmeldung erforderlich: Öffnen Sie Benutzerdaten, Anmeldung, und melden Sie sich erneut im Browser an.</translation>
     </message>
@@ -604,41 +600,13 @@ Vor dem Beenden speichern?</translation>
         <source>Not signed in.</source>
         <translation>Nicht angemeldet.</translation>
     </message>
-</context>
-<context>
-    <name>PassNotice</name>
     <message>
-        <source>1 message deleted, copies kept in Deleted Mail</source>
-        <translation>1 Nachricht gelöscht, Kopie in Gelöschte Mails aufbewahrt</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n messages deleted, copies kept in Deleted Mail</source>
-        <translation>
-            <numerusform>%n Nachricht gelöscht, Kopie in Gelöschte Mails aufbewahrt</numerusform>
-            <numerusform>%n Nachrichten gelöscht, Kopien in Gelöschte Mails aufbewahrt</numerusform>
-        </translation>
+        <source>Switch to Normal</source>
+        <translation>Zu Normal wechseln</translation>
     </message>
     <message>
-        <source>1 message deleted</source>
-        <translation>1 Nachricht gelöscht</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n messages deleted</source>
-        <translation>
-            <numerusform>%n Nachricht gelöscht</numerusform>
-            <numerusform>%n Nachrichten gelöscht</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>1 message rejected</source>
-        <translation>1 Nachricht abgewiesen</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n messages rejected</source>
-        <translation>
-            <numerusform>%n Nachricht abgewiesen</numerusform>
-            <numerusform>%n Nachrichten abgewiesen</numerusform>
-        </translation>
+        <source>Keep Read-only</source>
+        <translation>Bei „Nur lesen“ bleiben</translation>
     </message>
 </context>
 <context>
@@ -1108,10 +1076,6 @@ Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen übersc
         <translation>Benutzerdaten</translation>
     </message>
     <message>
-        <source>Welcome to Sealgate. Enter the user id, password and server of your POP3 mailbox, and how often to look at it. Begin with Read-only: it only reports what Normal would delete, so you can check the lists first.</source>
-        <translation>Willkommen bei Sealgate. Geben Sie Benutzer-ID, Passwort und Server Ihres POP3-Postfachs ein und wie oft es geprüft werden soll. Beginnen Sie mit Nur lesen: Es meldet nur, was Normal löschen würde, so können Sie zuerst die Listen prüfen.</translation>
-    </message>
-    <message>
         <source>Enter Your Information:</source>
         <translation>Ihre Angaben:</translation>
     </message>
@@ -1231,6 +1195,10 @@ Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen übersc
         <source>Sign in with the password, or in the browser with Google, Microsoft or another provider</source>
         <translation>Mit dem Passwort anmelden, oder im Browser bei Google, Microsoft oder einem anderen Anbieter</translation>
     </message>
+    <message>
+        <source>Welcome to Sealgate. Enter the user id, password and server of your POP3 mailbox, and how often to look at it. Read-only is chosen: it only reports what Normal would delete, so you can check your lists before any mail is deleted.</source>
+        <translation>Willkommen bei Sealgate. Geben Sie Benutzerkennung, Passwort und Server Ihres POP3-Postfachs ein und wie oft es geprüft werden soll. „Nur lesen“ ist gewählt: Es meldet nur, was Normal löschen würde, damit Sie Ihre Listen prüfen können, bevor E-Mails gelöscht werden.</translation>
+    </message>
 </context>
 <context>
     <name>WindowTexts</name>
@@ -1335,6 +1303,104 @@ Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen übersc
     <message>
         <source>Sign-in needed</source>
         <translation>Anmeldung erforderlich</translation>
+    </message>
+    <message>
+        <source>Compare the certificate in the box that opened with the one your provider publishes before you trust it.</source>
+        <translation>Vergleichen Sie das Zertifikat im geöffneten Fenster mit dem, das Ihr Anbieter veröffentlicht, bevor Sie ihm vertrauen.</translation>
+    </message>
+    <message>
+        <source>The server refused to log in again, so no message was deleted. The next pass tries again; if this repeats, check the password under Tools &gt; User Information.</source>
+        <translation>Der Server hat die erneute Anmeldung abgelehnt, daher wurde keine Nachricht gelöscht. Der nächste Durchlauf versucht es wieder; wiederholt sich das, prüfen Sie das Passwort unter Tools &gt; User Information.</translation>
+    </message>
+    <message>
+        <source>Check the user id, password and security under Tools &gt; User Information.</source>
+        <translation>Prüfen Sie Benutzerkennung, Passwort und Sicherheit unter Tools &gt; User Information.</translation>
+    </message>
+    <message>
+        <source>Check the server, its port and the security under Tools &gt; User Information, and the network.</source>
+        <translation>Prüfen Sie Server, Port und Sicherheit unter Tools &gt; User Information sowie das Netzwerk.</translation>
+    </message>
+    <message>
+        <source>The details are in filter.log (File &gt; Open Filter Log).</source>
+        <translation>Die Einzelheiten stehen in filter.log (File &gt; Open Filter Log).</translation>
+    </message>
+    <message>
+        <source>Sealgate: deletions not sent</source>
+        <translation>Sealgate: Löschungen nicht gesendet</translation>
+    </message>
+    <message>
+        <source>Sealgate: the filter pass failed</source>
+        <translation>Sealgate: Der Filterdurchlauf ist fehlgeschlagen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message deleted, copies kept in Deleted Mail</source>
+        <translation>
+            <numerusform>%n Nachricht gelöscht, Kopie in Deleted Mail aufbewahrt</numerusform>
+            <numerusform>%n Nachrichten gelöscht, Kopien in Deleted Mail aufbewahrt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message deleted</source>
+        <translation>
+            <numerusform>%n Nachricht gelöscht</numerusform>
+            <numerusform>%n Nachrichten gelöscht</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n messages deleted, copies kept in Deleted Mail</source>
+        <translation>
+            <numerusform>%n Nachricht gelöscht, Kopie in Deleted Mail aufbewahrt</numerusform>
+            <numerusform>%n Nachrichten gelöscht, Kopien in Deleted Mail aufbewahrt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n messages deleted</source>
+        <translation>
+            <numerusform>%n Nachricht gelöscht</numerusform>
+            <numerusform>%n Nachrichten gelöscht</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message rejected</source>
+        <translation>
+            <numerusform>%n Nachricht abgelehnt</numerusform>
+            <numerusform>%n Nachrichten abgelehnt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n messages rejected</source>
+        <translation>
+            <numerusform>%n Nachricht abgelehnt</numerusform>
+            <numerusform>%n Nachrichten abgelehnt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The trusted senders and the mailing lists are both empty. In Normal mode every waiting message that carries none of your stamps would be deleted from the server. Switch to Normal all the same?</source>
+        <translation>Die vertrauenswürdigen Absender und die Mailinglisten sind beide leer. Im Modus Normal würde jede wartende Nachricht ohne einen Ihrer Stempel vom Server gelöscht. Trotzdem zu Normal wechseln?</translation>
+    </message>
+    <message>
+        <source>There is no filter log yet: %1 is written at the end of each filter pass.</source>
+        <translation>Es gibt noch kein Filterprotokoll: %1 wird am Ende jedes Filterlaufs geschrieben.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 - %2</source>
+        <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source>Not set up: enter your mail server under Tools &gt; User Information</source>
+        <translation>Nicht eingerichtet: Mailserver unter Tools &gt; User Information eingeben</translation>
+    </message>
+    <message>
+        <source>Filter pass failed</source>
+        <translation>Filterdurchlauf fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Deletions not sent</source>
+        <translation>Löschungen nicht gesendet</translation>
     </message>
 </context>
 </TS>

@@ -581,10 +581,6 @@ Les enregistrer avant de quitter ?</translation>
         <translation>Faire confiance à ce certificat</translation>
     </message>
     <message>
-        <source>There is no filter log yet: %1 is written at the end of each filter pass.</source>
-        <translation>Il n&apos;y a pas encore de journal de filtrage : %1 est écrit à la fin de chaque filtrage.</translation>
-    </message>
-    <message>
         <source>Sign-in needed: open User Information, Sign-in, and sign in with the browser again.</source>
         <translation>Connexion requise : ouvrez Informations utilisateur, Connexion, et reconnectez-vous dans le navigateur.</translation>
     </message>
@@ -604,41 +600,13 @@ Les enregistrer avant de quitter ?</translation>
         <source>Not signed in.</source>
         <translation>Non connecté.</translation>
     </message>
-</context>
-<context>
-    <name>PassNotice</name>
     <message>
-        <source>1 message deleted, copies kept in Deleted Mail</source>
-        <translation>1 message supprimé, copie conservée dans Messages supprimés</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n messages deleted, copies kept in Deleted Mail</source>
-        <translation>
-            <numerusform>%n message supprimé, copie conservée dans Messages supprimés</numerusform>
-            <numerusform>%n messages supprimés, copies conservées dans Messages supprimés</numerusform>
-        </translation>
+        <source>Switch to Normal</source>
+        <translation>Passer en Normal</translation>
     </message>
     <message>
-        <source>1 message deleted</source>
-        <translation>1 message supprimé</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n messages deleted</source>
-        <translation>
-            <numerusform>%n message supprimé</numerusform>
-            <numerusform>%n messages supprimés</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>1 message rejected</source>
-        <translation>1 message rejeté</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n messages rejected</source>
-        <translation>
-            <numerusform>%n message rejeté</numerusform>
-            <numerusform>%n messages rejetés</numerusform>
-        </translation>
+        <source>Keep Read-only</source>
+        <translation>Rester en lecture seule</translation>
     </message>
 </context>
 <context>
@@ -1108,10 +1076,6 @@ Deux programmes sur un même dossier de données écraseraient mutuellement leur
         <translation>Informations utilisateur</translation>
     </message>
     <message>
-        <source>Welcome to Sealgate. Enter the user id, password and server of your POP3 mailbox, and how often to look at it. Begin with Read-only: it only reports what Normal would delete, so you can check the lists first.</source>
-        <translation>Bienvenue dans Sealgate. Saisissez l&apos;identifiant, le mot de passe et le serveur de votre boîte POP3, et la fréquence de consultation. Commencez en Lecture seule : ce mode signale seulement ce que le mode Normal supprimerait, pour que vous vérifiiez d&apos;abord les listes.</translation>
-    </message>
-    <message>
         <source>Enter Your Information:</source>
         <translation>Vos informations :</translation>
     </message>
@@ -1231,6 +1195,10 @@ Deux programmes sur un même dossier de données écraseraient mutuellement leur
         <source>Sign in with the password, or in the browser with Google, Microsoft or another provider</source>
         <translation>Se connecter avec le mot de passe, ou dans le navigateur avec Google, Microsoft ou un autre fournisseur</translation>
     </message>
+    <message>
+        <source>Welcome to Sealgate. Enter the user id, password and server of your POP3 mailbox, and how often to look at it. Read-only is chosen: it only reports what Normal would delete, so you can check your lists before any mail is deleted.</source>
+        <translation>Bienvenue dans Sealgate. Indiquez l’identifiant, le mot de passe et le serveur de votre boîte POP3, et la fréquence de consultation. La lecture seule est choisie : elle signale seulement ce que le mode Normal supprimerait, pour que vous vérifiiez vos listes avant toute suppression.</translation>
+    </message>
 </context>
 <context>
     <name>WindowTexts</name>
@@ -1335,6 +1303,104 @@ Deux programmes sur un même dossier de données écraseraient mutuellement leur
     <message>
         <source>Sign-in needed</source>
         <translation>Connexion requise</translation>
+    </message>
+    <message>
+        <source>Compare the certificate in the box that opened with the one your provider publishes before you trust it.</source>
+        <translation>Comparez le certificat affiché avec celui que publie votre fournisseur avant de lui faire confiance.</translation>
+    </message>
+    <message>
+        <source>The server refused to log in again, so no message was deleted. The next pass tries again; if this repeats, check the password under Tools &gt; User Information.</source>
+        <translation>Le serveur a refusé la nouvelle connexion, aucun message n’a donc été supprimé. Le prochain passage réessaiera ; si cela se répète, vérifiez le mot de passe dans Tools &gt; User Information.</translation>
+    </message>
+    <message>
+        <source>Check the user id, password and security under Tools &gt; User Information.</source>
+        <translation>Vérifiez l’identifiant, le mot de passe et la sécurité dans Tools &gt; User Information.</translation>
+    </message>
+    <message>
+        <source>Check the server, its port and the security under Tools &gt; User Information, and the network.</source>
+        <translation>Vérifiez le serveur, son port et la sécurité dans Tools &gt; User Information, ainsi que le réseau.</translation>
+    </message>
+    <message>
+        <source>The details are in filter.log (File &gt; Open Filter Log).</source>
+        <translation>Les détails sont dans filter.log (File &gt; Open Filter Log).</translation>
+    </message>
+    <message>
+        <source>Sealgate: deletions not sent</source>
+        <translation>Sealgate : suppressions non envoyées</translation>
+    </message>
+    <message>
+        <source>Sealgate: the filter pass failed</source>
+        <translation>Sealgate : le passage du filtre a échoué</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message deleted, copies kept in Deleted Mail</source>
+        <translation>
+            <numerusform>%n message supprimé, copie gardée dans Deleted Mail</numerusform>
+            <numerusform>%n messages supprimés, copies gardées dans Deleted Mail</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message deleted</source>
+        <translation>
+            <numerusform>%n message supprimé</numerusform>
+            <numerusform>%n messages supprimés</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n messages deleted, copies kept in Deleted Mail</source>
+        <translation>
+            <numerusform>%n message supprimé, copie gardée dans Deleted Mail</numerusform>
+            <numerusform>%n messages supprimés, copies gardées dans Deleted Mail</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n messages deleted</source>
+        <translation>
+            <numerusform>%n message supprimé</numerusform>
+            <numerusform>%n messages supprimés</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message rejected</source>
+        <translation>
+            <numerusform>%n message refusé</numerusform>
+            <numerusform>%n messages refusés</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n messages rejected</source>
+        <translation>
+            <numerusform>%n message refusé</numerusform>
+            <numerusform>%n messages refusés</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The trusted senders and the mailing lists are both empty. In Normal mode every waiting message that carries none of your stamps would be deleted from the server. Switch to Normal all the same?</source>
+        <translation>Les expéditeurs de confiance et les listes de diffusion sont vides tous les deux. En mode Normal, chaque message en attente qui ne porte aucun de vos tampons serait supprimé du serveur. Passer quand même en Normal ?</translation>
+    </message>
+    <message>
+        <source>There is no filter log yet: %1 is written at the end of each filter pass.</source>
+        <translation>Il n&apos;y a pas encore de journal de filtrage : %1 est écrit à la fin de chaque filtrage.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>%1 - %2</source>
+        <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source>Not set up: enter your mail server under Tools &gt; User Information</source>
+        <translation>Non configuré : indiquez votre serveur dans Tools &gt; User Information</translation>
+    </message>
+    <message>
+        <source>Filter pass failed</source>
+        <translation>Échec du passage du filtre</translation>
+    </message>
+    <message>
+        <source>Deletions not sent</source>
+        <translation>Suppressions non envoyées</translation>
     </message>
 </context>
 </TS>

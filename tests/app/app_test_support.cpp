@@ -222,6 +222,11 @@ void Program::ConfigurePlaceholder() const {
     Write(QStringLiteral("userinfo.cfg"), "myuserid\r\n\r\n\r\n3\r\n0\r\n");
 }
 
+void Program::ConfigureUnresolvable() const {
+    Write(QStringLiteral("userinfo.cfg"),
+          QByteArray("myuserid\r\n\r\n") + UnresolvableHost + "\r\n3\r\n0\r\n");
+}
+
 RefusedPort::RefusedPort() {
     socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};

@@ -140,9 +140,13 @@ public:
     void Configure(const std::string& user, const std::string& password, int timerIndex = 3,
                    int mode = 0);
 
-    // userinfo.cfg without a server: the placeholder server, whose name cannot resolve, so
-    // each pass raises.
+    // userinfo.cfg without a server: the placeholder server, an account not set up, so no
+    // pass starts.
     void ConfigurePlaceholder() const;
+    // userinfo.cfg naming a server under .invalid that is not the placeholder: a set-up
+    // account whose every pass raises at once, without a name lookup.
+    static constexpr const char* UnresolvableHost = "mail.example.invalid";
+    void ConfigureUnresolvable() const;
 
     // Creates the window (running its start-up) and replaces the close request's process
     // end by a recorder. After Configure, its passes, the first included, go to mailPort

@@ -87,7 +87,7 @@ private slots:
         const Flow flow = Run(store);
         QVERIFY2(flow.result.signedIn, qPrintable(flow.result.message));
         QVERIFY(flow.result.message.contains(QStringLiteral("ann")));
-        QVERIFY(store.Stored && store.Stored->rfind("rt-", 0) == 0);
+        QVERIFY(store.Get("", "") && store.Get("", "")->rfind("rt-", 0) == 0);
         QVERIFY(flow.port != 0);
         QVERIFY(!flow.listeningAfter);
         // What went to the browser: PKCE S256 with the challenge, never the verifier.
@@ -127,7 +127,7 @@ private slots:
             QFile file(files.next());
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray content = file.readAll();
-            QVERIFY2(!content.contains(QByteArray::fromStdString(*store.Stored)),
+            QVERIFY2(!content.contains(QByteArray::fromStdString(*store.Get("", ""))),
                      qPrintable(file.fileName()));
             QVERIFY2(!content.contains(QByteArray::fromStdString(access)),
                      qPrintable(file.fileName()));
@@ -162,7 +162,7 @@ private slots:
         const Flow flow = Run(store, std::chrono::milliseconds(limitMs));
         QVERIFY(!flow.result.signedIn);
         QVERIFY2(flow.result.message.contains(says), qPrintable(flow.result.message));
-        QVERIFY(!store.Stored);
+        QVERIFY(!store.Get("", ""));
         QVERIFY(flow.port != 0);
         QVERIFY(!flow.listeningAfter);
         // A state that did not match is never exchanged for tokens.

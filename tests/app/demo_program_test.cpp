@@ -104,7 +104,8 @@ private slots:
             file.write(text);
         }
         SecretCredentialStore userStore;
-        userStore.StorePassword("the user's own password");
+        const CredentialAccount usersAccount = AccountFor("pop3", "ann", "127.0.0.1:1");
+        userStore.StorePassword(usersAccount, "the user's own password");
         const QStringList keyringBefore = KeyringItems();
         QVERIFY2(!keyringBefore.isEmpty(), qPrintable(keyringBefore.join(", ")));
         const QMap<QString, QByteArray> homeBefore = Snapshot(home, keyringFiles);
@@ -179,7 +180,8 @@ private slots:
         QVERIFY(homeAfter == homeBefore);
         QVERIFY(!QFileInfo::exists(config + "/autostart"));
         QCOMPARE(KeyringItems(), keyringBefore);
-        QCOMPARE(userStore.LookupPassword(), std::optional<std::string>("the user's own password"));
+        QCOMPARE(userStore.LookupPassword(usersAccount),
+                 std::optional<std::string>("the user's own password"));
     }
 };
 

@@ -62,7 +62,11 @@ private slots:
             QTest::mouseClick(f->DemoButton(), Qt::LeftButton);
             QTest::mouseClick(f->CancelButton(), Qt::LeftButton);
         });
-        QTRY_COMPARE(w.Ui().statusLabel->text(), QStringLiteral("Auto-Filter Stopped..."));
+        // Cancelled, the first start leaves the account not set up, and says so.
+        QTRY_VERIFY(driver_->AllStepsTaken() && w.OpenDialogs().empty());
+        QCOMPARE(
+            w.Ui().statusLabel->text(),
+            QStringLiteral("Not set up: enter your mail server under Tools > User Information"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(started, 2);
         QCOMPARE(driver_->Boxes,
@@ -286,7 +290,8 @@ private slots:
             Pop3Account account;
             account.server = first.Server();
             account.userId = DemoUserId;
-            account.password = *first.Store().LookupPassword();
+            account.password =
+                *first.Store().LookupPassword(AccountFor("pop3", DemoUserId, first.Server()));
             firstPassword = account.password;
             PassInput input;
             input.account = account;
@@ -301,7 +306,8 @@ private slots:
         QCOMPARE(second.MailServer().MessageCount(), DemoMessages(clock.today).size());
         // A password of its own for each run.
         QCOMPARE(firstPassword.size(), std::size_t(32));
-        QVERIFY(*second.Store().LookupPassword() != firstPassword);
+        QVERIFY(*second.Store().LookupPassword(AccountFor("pop3", DemoUserId, second.Server())) !=
+                firstPassword);
     }
 };
 

@@ -52,6 +52,8 @@ private slots:
         MainWindow& w = p.Start();
         QVERIFY(p.WaitForPass());
         QVERIFY(w.isVisible());
+        int loopEnds = 0;
+        w.endLoop = [&loopEnds] { ++loopEnds; };
 
         ModalDriver driver;
         driver.BoxHoldMs = 60000;
@@ -70,8 +72,10 @@ private slots:
         QVERIFY2(question.contains(QStringLiteral("no notification area")), qPrintable(question));
         QVERIFY(driver.Problems.isEmpty());
 
+        // Quitting is Exit: its question about unsaved lists (none here), then the loop ends.
         if (answer == QStringLiteral("quitButton")) {
-            QCOMPARE(p.endCalls, 1);
+            QCOMPARE(loopEnds, 1);
+            QVERIFY(w.QuitRequested());
             return;
         }
         QCOMPARE(p.endCalls, 0);

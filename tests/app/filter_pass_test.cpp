@@ -118,8 +118,10 @@ private slots:
         p.Write(QStringLiteral("stamp.lst"), "OLD 01/01/2020\r\n");
         p.Configure(server_->User(), server_->Password(), 3, mode);
         MainWindow& w = p.Start();
-        QStringList notices;
-        w.Tray().messageSink = [&notices](const QString&, const QString& text) { notices << text; };
+        QStringList notices, failures;
+        w.Tray().messageSink = [&notices, &failures](const QString& title, const QString& text) {
+            (title == QStringLiteral("Sealgate") ? notices : failures) << text;
+        };
         p.Point(server_->Port());
         QCOMPARE(ListTexts(w.Ui().stampList), QStringList{"OLD 01/01/2020"});
         w.Core().AddSender("friend@example.com");
@@ -149,7 +151,10 @@ private slots:
         QCOMPARE(ListTexts(w.Ui().stampList), QStringList{stamp});
         QCOMPARE(p.Read(QStringLiteral("stamp.lst")), stamp.toUtf8() + "\r\n");
 
-        // The tray tells what the pass did; the refused first pass told nothing.
+        // The tray tells what the pass did; the refused first pass told its failure, once.
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures[0].contains(QStringLiteral("Connection refused")),
+                 qPrintable(failures[0]));
         QCOMPARE(notices,
                  QStringList{mode == 0 ? QStringLiteral("1 message deleted, copies kept in "
                                                         "Deleted Mail")
@@ -194,8 +199,9 @@ private slots:
             QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("4 email(s), 0 deleted."));
             QCOMPARE(report.size(), 4);
         }
-        // Nothing deleted or rejected in the Normal pass: no notice this time.
-        QCOMPARE(notices.size(), mode == 0 ? 1 : 2);
+        // Nothing deleted in the Normal pass, and nothing the Read-only pass had not told of
+        // before: no notice this time.
+        QCOMPARE(notices.size(), 1);
     }
 
     // Without a notification area there is nowhere to tell it: no notice, the pass the same.
@@ -204,8 +210,10 @@ private slots:
         p.trayAvailable = false;
         p.Configure(server_->User(), server_->Password(), 3, 0);
         MainWindow& w = p.Start();
-        QStringList notices;
-        w.Tray().messageSink = [&notices](const QString&, const QString& text) { notices << text; };
+        QStringList notices, failures;
+        w.Tray().messageSink = [&notices, &failures](const QString& title, const QString& text) {
+            (title == QStringLiteral("Sealgate") ? notices : failures) << text;
+        };
         p.Point(server_->Port());
         server_->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
@@ -224,7 +232,12 @@ private slots:
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
         QVERIFY(p.WaitForPass());
         QVERIFY(driver_->Boxes.isEmpty());
-        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Not Connected"));
+        // The reason in words: cut to the panel there, whole in the status text.
+        QCOMPARE(QString::fromStdString(w.Core().Texts().status),
+                 QStringLiteral("Not Connected: -ERR [AUTH] Authentication failed."));
+        QVERIFY2(w.Ui().statusLabel->text().startsWith(QStringLiteral("Not Connected: -ERR")),
+                 qPrintable(w.Ui().statusLabel->text()));
+        QCOMPARE(w.Tray().Look(), TrayLook::Failed);
         QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("Emails filtered..."));
         QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last filtered time..."));
         // The server's reason is told beside the status, in both tooltips.
@@ -241,7 +254,7 @@ private slots:
     // An error that escapes a command's handler is reported with its own text.
     void passErrorReported() {
         Program p;
-        p.ConfigurePlaceholder();
+        p.ConfigureUnresolvable();
         MainWindow& w = p.Start();
         QVERIFY(p.WaitForPass());
         QCOMPARE(driver_->Boxes.size(), 1);
@@ -249,7 +262,7 @@ private slots:
         QVERIFY(p.WaitForPass());
         QCOMPARE(driver_->Boxes.size(), 2);
         QCOMPARE(driver_->Boxes[1], driver_->Boxes[0]);
-        QVERIFY2(driver_->Boxes[0].contains(QLatin1String(PlaceholderHostName)),
+        QVERIFY2(driver_->Boxes[0].contains(QLatin1String(Program::UnresolvableHost)),
                  qPrintable(driver_->Boxes[0]));
         QVERIFY(!w.Reporter().PassReportShowing());
         QVERIFY(w.AutoFilterTimer()->isActive());
@@ -271,6 +284,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, cleared);
         Program p;
+        p.Write(QStringLiteral("sender.lst"), "friend@example.com\r\n");
         p.Configure(server_->User(), server_->Password(), 3, 1);
         MainWindow& w = p.Start();
         p.Point(server_->Port());

@@ -527,21 +527,23 @@ private slots:
         QTest::newRow("notification area") << true;
     }
 
-    // A first start (no settings file) creates the files, runs no pass and, once the loop
-    // runs, shows the window with User Information and its welcome; cancelled, the
-    // auto-filter stays off.
+    // A first start (no settings file) creates the list files, runs no pass and, once the
+    // loop runs, shows the window with User Information and its welcome, Read-only chosen;
+    // cancelled, the auto-filter stays off, nothing of the account is written, and the next
+    // start is a first start again.
     void startsInEmptyDirectory() {
         QFETCH(bool, tray);
         Program p;
         p.trayAvailable = tray;
         MainWindow& w = p.Start();
 
-        for (const char* name : {"stamp.lst", "sender.lst", "maillist.lst", "userinfo.cfg",
-                                 "stmpinfo.cfg", "sig1.txt", "sig2.txt", "signatur.txt"}) {
+        for (const char* name : {"stamp.lst", "sender.lst", "maillist.lst", "stmpinfo.cfg",
+                                 "sig1.txt", "sig2.txt", "signatur.txt", "sealgate.conf"}) {
             QVERIFY2(p.Exists(QLatin1String(name)), name);
             QCOMPARE(p.Read(QLatin1String(name)), QByteArray());
         }
-        QCOMPARE(p.Read(QStringLiteral("sealgate.conf")), QByteArray("security = tls\r\n"));
+        // The account is written only by a confirmed User Information.
+        QVERIFY(!p.Exists(QStringLiteral("userinfo.cfg")));
 
         QCOMPARE(w.Ui().userIdField->text(), QStringLiteral("myuserid"));
         QCOMPARE(w.Ui().mailServerField->text(), QLatin1String(PlaceholderHostName));
@@ -558,9 +560,13 @@ private slots:
                  0);
         QCOMPARE(w.Ui().selectedStampField->text(), QString());
 
-        // No pass against the placeholder server: no report, no auto-filter yet.
+        // No pass against the placeholder server: no report, no auto-filter yet, and the
+        // status says what to do.
+        const QString notSetUp =
+            QStringLiteral("Not set up: enter your mail server under Tools > User Information");
         QVERIFY(driver_->Boxes.isEmpty());
-        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Status..."));
+        QCOMPARE(w.Ui().statusLabel->text(), notSetUp);
+        QCOMPARE(w.Tray().Look(), TrayLook::Failed);
         QVERIFY(!w.AutoFilterTimer()->isActive());
         QVERIFY(w.ClockTimer()->isActive());
         QVERIFY(w.Tray().IsVisible());
@@ -570,18 +576,107 @@ private slots:
 
         driver_->Expect<UserInfoDialog>(
             QStringLiteral("User Information"), [&w](UserInfoDialog* f) {
-                Seen["welcome"] = f->WelcomeLine()->isVisible() ? "yes" : "no";
+                Seen["welcome"] = f->WelcomeLine()->isVisible() ? f->WelcomeLine()->text() : "";
                 Seen["window"] = w.isVisible() ? "shown" : "hidden";
+                Seen["mode"] = QString::number(f->OperationGroup()->ItemIndex());
                 QTest::mouseClick(f->CancelButton(), Qt::LeftButton);
             });
-        QTRY_COMPARE(w.Ui().statusLabel->text(), QStringLiteral("Auto-Filter Stopped..."));
-        QCOMPARE(Seen["welcome"], QStringLiteral("yes"));
+        QTRY_VERIFY(driver_->AllStepsTaken() && w.OpenDialogs().empty());
+        QCOMPARE(w.Ui().statusLabel->text(), notSetUp);
+        QVERIFY2(Seen["welcome"].contains(QStringLiteral("Read-only is chosen")),
+                 qPrintable(Seen["welcome"]));
+        QCOMPARE(Seen["mode"], QStringLiteral("1"));
         QCOMPARE(Seen["window"], QStringLiteral("shown"));
         QVERIFY(w.WindowShown());
         QVERIFY(!w.AutoFilterTimer()->isActive());
         QVERIFY(driver_->Boxes.isEmpty());
         QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last filtered time..."));
-        QCOMPARE(p.Read(QStringLiteral("userinfo.cfg")), QByteArray());
+        QVERIFY(!p.Exists(QStringLiteral("userinfo.cfg")));
+        QCOMPARE(p.Read(QStringLiteral("sealgate.conf")), QByteArray());
+
+        // The next start in the same directory is a first start again.
+        p.window.reset();
+        Seen["welcome"].clear();
+        driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"), [](UserInfoDialog* f) {
+            Seen["welcome"] = f->WelcomeLine()->isVisible() ? "yes" : "no";
+            QTest::mouseClick(f->CancelButton(), Qt::LeftButton);
+        });
+        MainWindow& again = p.Start();
+        QVERIFY(again.Core().FirstStart());
+        QTRY_COMPARE(Seen["welcome"], QStringLiteral("yes"));
+        QTRY_VERIFY(again.OpenDialogs().empty());
+        QVERIFY(!again.PassRunning());
+        QVERIFY(driver_->Boxes.isEmpty());
+    }
+
+    // OK through the first start's dialogs without typing anything: Read-only, the
+    // placeholder server, no pass, no name looked up, nothing deleted; the status says what
+    // to do. Choosing Normal with both lists empty asks once, naming what would happen, and
+    // the default answer keeps Read-only.
+    void firstStartPressingOkDeletesNothing_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("OK as offered") << "as offered"
+                                       << ""
+                                       << "Read-only";
+        QTest::newRow("Normal, the question's default") << "Normal"
+                                                        << "Enter"
+                                                        << "Read-only";
+        QTest::newRow("Normal, confirmed") << "Normal"
+                                           << "Switch to Normal"
+                                           << "Normal";
+    }
+
+    void firstStartPressingOkDeletesNothing() {
+        QFETCH(QString, choice);
+        QFETCH(QString, answer);
+        QFETCH(QString, mode);
+        Program p;
+        MainWindow& w = p.Start();
+        driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"),
+                                        [choice](UserInfoDialog* f) {
+                                            if (choice == QStringLiteral("Normal"))
+                                                f->OperationGroup()->SetItemIndex(0);
+                                            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+                                        });
+        QStringList questions;
+        driver_->OnBox = [&questions, answer](QMessageBox* box) {
+            questions << box->text();
+            if (answer == QStringLiteral("Enter")) {
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == answer)
+                    button->click();
+            }
+        };
+        QTRY_VERIFY(driver_->AllStepsTaken() && w.OpenDialogs().empty());
+        QCOMPARE(questions.size(), answer.isEmpty() ? 0 : 1);
+        if (!questions.isEmpty())
+            QVERIFY2(questions[0].contains(QStringLiteral("every waiting message")) &&
+                         questions[0].contains(QStringLiteral("would be deleted")),
+                     qPrintable(questions[0]));
+        QCOMPARE(w.Ui().operationField->text(), mode);
+        QVERIFY(p.Exists(QStringLiteral("userinfo.cfg")));
+        QCOMPARE(p.Read(QStringLiteral("sealgate.conf")), QByteArray("security = tls\r\n"));
+        QVERIFY(!w.Core().FirstStart());
+        QVERIFY(!w.PassRunning());
+        QCOMPARE(
+            w.Ui().statusLabel->text(),
+            QStringLiteral("Not set up: enter your mail server under Tools > User Information"));
+
+        // Asked once: opening and confirming the dialog again in Normal asks nothing more.
+        if (mode == QStringLiteral("Normal")) {
+            questions.clear();
+            driver_->Expect<UserInfoDialog>(
+                QStringLiteral("User Information"),
+                [](UserInfoDialog* f) { QTest::mouseClick(f->OkButton(), Qt::LeftButton); });
+            w.onUserInformation();
+            QCOMPARE(questions.size(), 0);
+        }
+        driver_->OnBox = nullptr;
     }
 
     // Confirmed, the first start saves the account and starts the auto-filter with a pass.
@@ -604,9 +699,13 @@ private slots:
                     .startsWith("ann\r\n\r\n127.0.0.1:" + QByteArray::number(port) + "\r\n"));
         // A first start takes the secure mode; the port the user typed holds.
         QCOMPARE(p.Read(QStringLiteral("sealgate.conf")), QByteArray("security = tls\r\n"));
-        // The pass went to the refused port: no report box, and the window stays shown.
+        // The pass went to the refused port: no report box, the reason in the status, and
+        // the window stays shown.
         QVERIFY2(driver_->Boxes.isEmpty(), qPrintable(driver_->Boxes.join(" | ")));
-        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Not Connected"));
+        QVERIFY2(w.Ui().statusLabel->text().startsWith(QStringLiteral("Not Connected: ")),
+                 qPrintable(w.Ui().statusLabel->text()));
+        QVERIFY2(w.Ui().statusLabel->toolTip().contains(QStringLiteral("Connection refused")),
+                 qPrintable(w.Ui().statusLabel->toolTip()));
         QVERIFY(w.isVisible());
     }
 
@@ -616,20 +715,23 @@ private slots:
         QTest::newRow("notification area: window hidden") << true;
     }
 
-    // A later start whose settings still name the placeholder server runs its first pass
-    // there: the name cannot resolve, one report with the error's own text, and the
-    // auto-filter stays on.
+    // A later start whose settings still name the placeholder server is not set up: no
+    // pass, no report box, the status says what to do; the auto-filter is on and starts
+    // passing once a server is entered.
     void startsWithThePlaceholderServer() {
         QFETCH(bool, tray);
         Program p;
         p.ConfigurePlaceholder();
         p.trayAvailable = tray;
         MainWindow& w = p.Start();
-        QVERIFY(p.WaitForPass());
+        QVERIFY(!w.PassRunning());
         QCOMPARE(w.Ui().mailServerField->text(), QLatin1String(PlaceholderHostName));
-        QCOMPARE(driver_->Boxes.size(), 1);
-        QVERIFY(!driver_->Boxes[0].isEmpty());
-        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Auto-Filter Started..."));
+        QCOMPARE(driver_->Boxes.size(), 0);
+        QCOMPARE(
+            w.Ui().statusLabel->text(),
+            QStringLiteral("Not set up: enter your mail server under Tools > User Information"));
+        QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
+        QVERIFY(!w.PassRunning());
         QVERIFY(w.AutoFilterTimer()->isActive());
         QCOMPARE(w.AutoFilterTimer()->interval(), 600000);
         QVERIFY(w.ClockTimer()->isActive());
@@ -953,7 +1055,7 @@ private slots:
     // kept from nesting by the timer itself.
     void passErrorsDoNotPile() {
         Program p;
-        p.ConfigurePlaceholder();
+        p.ConfigureUnresolvable();
         MainWindow& w = p.Start();
         QVERIFY(p.WaitForPass());
         QCOMPARE(driver_->Boxes.size(), 1);
@@ -1122,31 +1224,42 @@ private slots:
         QVERIFY(w.OpenDialogs().empty());
     }
 
+    // Exit and the close box ask the same question.
     void unsavedListsOnQuit_data() {
+        QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("ends");
         QTest::addColumn<QByteArray>("senders");
         QTest::addColumn<QByteArray>("stamps");
-        QTest::newRow("sender added, Save: both changed lists saved")
-            << "sender and stamp"
-            << "Save" << true << true << QByteArray("new@x.org\r\n") << QByteArray("OWN1\r\n");
-        QTest::newRow("sender added, Discard: nothing saved")
-            << "sender"
-            << "Discard" << true << true << QByteArray() << QByteArray();
-        QTest::newRow("sender added, Cancel: the program goes on")
-            << "sender"
-            << "Cancel" << true << false << QByteArray() << QByteArray();
-        QTest::newRow("added and saved: no question")
-            << "sender saved"
-            << "" << false << true << QByteArray("new@x.org\r\n") << QByteArray();
-        QTest::newRow("nothing changed: no question")
-            << ""
-            << "" << false << true << QByteArray() << QByteArray();
+        for (const char* way : {"Exit", "close box"}) {
+            auto row = [way](const char* name) -> QTestData* {
+                QTestData& data =
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(way, name)));
+                data << QString::fromLatin1(way);
+                return &data;
+            };
+            *row("sender added, Save: both changed lists saved")
+                << "sender and stamp"
+                << "Save" << true << true << QByteArray("new@x.org\r\n") << QByteArray("OWN1\r\n");
+            *row("sender added, Discard: nothing saved")
+                << "sender"
+                << "Discard" << true << true << QByteArray() << QByteArray();
+            *row("sender added, Cancel: the program goes on")
+                << "sender"
+                << "Cancel" << true << false << QByteArray() << QByteArray();
+            *row("added and saved: no question")
+                << "sender saved"
+                << "" << false << true << QByteArray("new@x.org\r\n") << QByteArray();
+            *row("nothing changed: no question")
+                << ""
+                << "" << false << true << QByteArray() << QByteArray();
+        }
     }
 
     void unsavedListsOnQuit() {
+        QFETCH(QString, way);
         QFETCH(QString, change);
         QFETCH(QString, answer);
         QFETCH(bool, asked);
@@ -1154,7 +1267,12 @@ private slots:
         QFETCH(QByteArray, senders);
         QFETCH(QByteArray, stamps);
         Program p;
+        // With a notification area: without one the close box first asks whether to keep
+        // filtering in the background (desktop_test).
+        p.trayAvailable = true;
         MainWindow& w = StartConfigured(p);
+        if (way != QLatin1String("Exit"))
+            w.onRestore();
         w.endLoop = [] {};
         if (change.contains(QLatin1String("sender")))
             w.Core().AddSender("new@x.org");
@@ -1175,8 +1293,14 @@ private slots:
                 box->button(button)->click();
             };
         }
-        QTest::mouseClick(w.Ui().quitButton, Qt::LeftButton);
+        if (way == QLatin1String("Exit")) {
+            QTest::mouseClick(w.Ui().quitButton, Qt::LeftButton);
+        } else {
+            QVERIFY(w.windowHandle());
+            w.windowHandle()->close();
+        }
         QCOMPARE(driver_->Boxes, asked ? QStringList{UnsavedQuestion} : QStringList());
+        QCOMPARE(p.endCalls, 0);
         // The question names the files it would save.
         if (asked)
             QCOMPARE(named, change.contains(QLatin1String("stamp"))
@@ -1209,16 +1333,70 @@ private slots:
         QVERIFY(w.Tray().IsVisible());
     }
 
-    // With a notification area the close box is the close request: changed lists saved,
-    // icon removed, the process ended at once with 0. (Without one it asks: desktop_test.)
-    void closeBoxEndsTheProcess() {
+    // A right click selects the entry under the pointer before its menu opens, so Delete
+    // acts on the entry the user sees highlighted, not on one selected before; a right click
+    // beside the entries leaves the selection alone.
+    void rightClickSelectsBeforeTheMenu_data() {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("senders") << "senders";
+        QTest::newRow("mailing lists") << "mailing lists";
+        QTest::newRow("stamps") << "stamps";
+    }
+
+    void rightClickSelectsBeforeTheMenu() {
+        QFETCH(QString, list);
+        Program p;
+        p.Write(QStringLiteral("sender.lst"), "a@x.org\r\nb@x.org\r\nc@x.org\r\n");
+        p.Write(QStringLiteral("maillist.lst"), "a@x.org\r\nb@x.org\r\nc@x.org\r\n");
+        p.Write(QStringLiteral("stamp.lst"),
+                "AAAA 12/31/2099\r\nBBBB 12/31/2099\r\nCCCC 12/31/2099\r\n");
+        MainWindow& w = StartConfigured(p);
+        w.show();
+        QListWidget* widget = list == QLatin1String("senders")  ? w.Ui().senderList
+                              : list == QLatin1String("stamps") ? w.Ui().stampList
+                                                                : w.Ui().mailingList;
+        QMenu* menu = list == QLatin1String("senders")  ? w.Menus().senderMenu
+                      : list == QLatin1String("stamps") ? w.Menus().stampMenu
+                                                        : w.Menus().mailingListMenu;
+        const QString command = list == QLatin1String("senders") ? QStringLiteral("Delete Sender")
+                                : list == QLatin1String("stamps")
+                                    ? QStringLiteral("Delete Stamp")
+                                    : QStringLiteral("Delete Mailing List");
+        ClickRow(widget, 0);
+        auto rightClick = [widget](QPoint at) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                    widget->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(widget->viewport(), &event);
+        };
+        // Beside the entries: the menu opens, the selection stays.
+        rightClick(QPoint(widget->viewport()->width() / 2, widget->viewport()->height() - 2));
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+        QCOMPARE(widget->currentRow(), 0);
+        // On the second entry: it is selected, and Delete takes it.
+        rightClick(widget->visualItemRect(widget->item(1)).center());
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(widget->currentRow(), 1);
+        QVERIFY(widget->item(1)->isSelected());
+        PopupItem(menu, command)->trigger();
+        menu->hide();
+        const QStringList left = ListTexts(widget);
+        QCOMPARE(left.size(), 2);
+        QVERIFY2(left[0].startsWith(QLatin1Char('a')) || left[0].startsWith(QLatin1Char('A')),
+                 qPrintable(left.join(", ")));
+        QVERIFY2(left[1].startsWith(QLatin1Char('c')) || left[1].startsWith(QLatin1Char('C')),
+                 qPrintable(left.join(", ")));
+    }
+
+    // The end of the session (a signal, the session manager) is the close request: changed
+    // lists saved without a question, icon removed, the process ended at once with 0.
+    void sessionEndSavesAndEndsTheProcess() {
         Program p;
         p.trayAvailable = true;
         MainWindow& w = StartConfigured(p);
         w.onRestore();
         w.Core().AddSender("unsaved@x.org");
-        QVERIFY(w.windowHandle());
-        w.windowHandle()->close();
+        w.onCloseRequested();
         QCOMPARE(p.endCalls, 1);
         QCOMPARE(p.endCode, 0);
         QVERIFY(!w.Tray().IsVisible());

@@ -83,52 +83,68 @@ private slots:
         QVERIFY2(driver_->AllStepsTaken(), "a dialog the test expected never opened");
     }
 
-    // A server that takes its time with each header: the window answers meanwhile, shows
-    // the progress, and a command that changes a list runs once the pass has ended.
+    // A server that stalls in the middle of the headers: the window answers meanwhile,
+    // shows the progress, and every command acts at once. What the user changes applies to
+    // the next pass, and the pass's own change (the purge of an expired stamp) merges with
+    // it: nothing typed is lost. Stop Auto-Filter stops the timer at once; a second click on
+    // a command whose dialog is open brings that dialog to the front.
     void windowAliveDuringSlowPass() {
         ScriptPeer peer;
         LogIn(peer, "ann", "pw", 3, Mode::ReadOnly);
-        for (int n = 3; n >= 1; --n) {
-            peer.Pause(400);
-            Header(peer, n, "friend@example.com");
-        }
+        Header(peer, 3, "friend@example.com");
+        peer.Hold();
+        Header(peer, 2, "friend@example.com");
+        Header(peer, 1, "friend@example.com");
         peer.Client("QUIT").Server("+OK bye");
         peer.Start();
         Program p;
+        p.Write(QStringLiteral("stamp.lst"), "OLD 01/01/2020\r\n");
         p.Configure("ann", "pw", 3, 1);
         MainWindow& w = p.Start(peer.Port());
         QVERIFY(w.PassRunning());
+        QVERIFY(Eventually([&peer] { return peer.Holding(); }));
 
         p.clock.timeText = "10:00:07";
         QVERIFY2(Eventually([&w] {
                      return w.Ui().clockLabel->text() == QStringLiteral("Current Time is 10:00:07");
                  }),
                  qPrintable(w.Ui().clockLabel->text()));
-        QVERIFY(w.PassRunning());
         QVERIFY2(Eventually([&w] {
-                     return w.Ui().statusLabel->text().startsWith(
-                                QStringLiteral("Filtering... ")) &&
-                            w.Ui().statusLabel->text().endsWith(QStringLiteral(" of 3"));
+                     return w.Ui().statusLabel->text() == QStringLiteral("Filtering... 1 of 3");
                  }),
                  qPrintable(w.Ui().statusLabel->text()));
 
-        bool passRanWhenAsked = true;
+        bool secondClickRaised = false;
         driver_->Expect<TextEntryDialog>(
-            QStringLiteral("Add Trusted Sender"), [&w, &passRanWhenAsked](TextEntryDialog* d) {
-                passRanWhenAsked = w.PassRunning();
+            QStringLiteral("Add Trusted Sender"), [&w, &secondClickRaised](TextEntryDialog* d) {
                 QTest::keyClicks(d->Field(), QStringLiteral("late@x.org"));
+                // The second click finds the dialog open: no second dialog, nothing typed lost.
+                w.onAddSender();
+                secondClickRaised = d->isVisible() && d->Field()->text() == "late@x.org";
                 QTest::mouseClick(d->OkButton(), Qt::LeftButton);
             });
-        QVERIFY(w.PassRunning());
         w.onAddSender();
-        QCOMPARE(w.WaitingCommands(), std::size_t{1});
-        QCOMPARE(ListTexts(w.Ui().senderList), QStringList());
-
-        QVERIFY(p.WaitForPass());
-        QVERIFY(!passRanWhenAsked);
+        QVERIFY(peer.Holding());
+        QVERIFY(secondClickRaised);
+        QCOMPARE(w.WaitingCommands(), std::size_t{0});
         QCOMPARE(ListTexts(w.Ui().senderList), QStringList{"late@x.org"});
-        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Finished Filtering... Waiting..."));
+        w.onGenerateStamp();
+        QCOMPARE(w.Ui().stampList->count(), 2);
+        w.onStopAutoFilter();
+        QVERIFY(!w.AutoFilterTimer()->isActive());
+        QVERIFY(w.PassRunning());
+
+        peer.Release();
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(ListTexts(w.Ui().senderList), QStringList{"late@x.org"});
+        // The expired stamp went, the one made during the pass stayed, both on disk too.
+        const QStringList stamps = ListTexts(w.Ui().stampList);
+        QCOMPARE(stamps.size(), 1);
+        QVERIFY(!stamps[0].startsWith(QStringLiteral("OLD")));
+        QCOMPARE(p.Read(QStringLiteral("stamp.lst")), stamps[0].toUtf8() + "\r\n");
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Disconnected"));
         QCOMPARE(w.Ui().countLabel->text(), QStringLiteral("3 email(s), 0 deleted."));
+        QVERIFY(!w.AutoFilterTimer()->isActive());
         p.window.reset();
         QCOMPARE(peer.TranscriptText(), peer.ExpectedText());
     }
@@ -284,7 +300,10 @@ private slots:
         QCOMPARE(reports.size(), 1);
         QCOMPARE(offers, QStringList{"Trust this certificate"});
         QVERIFY2(reports[0].contains(QString::fromStdString(fingerprint)), qPrintable(reports[0]));
-        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Auto-Filter Started..."));
+        QVERIFY2(w.Ui().statusLabel->text().startsWith(
+                     QStringLiteral("Filter pass failed: The certificate of")),
+                 qPrintable(w.Ui().statusLabel->text()));
+        QCOMPARE(w.Tray().Look(), TrayLook::Failed);
 
         const QByteArray config = p.Read(QStringLiteral("sealgate.conf"));
         QCOMPARE(w.Core().TrustedFingerprint(), trusted ? fingerprint : std::string());
@@ -376,37 +395,6 @@ private slots:
         } else {
             QCOMPARE(written, config);
         }
-    }
-
-    void passNotice_data() {
-        QTest::addColumn<int>("deleted");
-        QTest::addColumn<int>("rejected");
-        QTest::addColumn<bool>("copiesKept");
-        QTest::addColumn<QString>("notice");
-        QTest::newRow("nothing to tell") << 0 << 0 << true << "";
-        QTest::newRow("one deleted, copy kept")
-            << 1 << 0 << true << "1 message deleted, copies kept in Deleted Mail";
-        QTest::newRow("three deleted, copies kept")
-            << 3 << 0 << true << "3 messages deleted, copies kept in Deleted Mail";
-        QTest::newRow("deleted without copies") << 2 << 0 << false << "2 messages deleted";
-        QTest::newRow("Read-only rejections") << 0 << 4 << true << "4 messages rejected";
-        QTest::newRow("one rejected") << 0 << 1 << true << "1 message rejected";
-    }
-
-    void passNotice() {
-        QFETCH(int, deleted);
-        QFETCH(int, rejected);
-        QFETCH(bool, copiesKept);
-        QFETCH(QString, notice);
-        PassResult result;
-        result.outcome = PassOutcome::Filtered;
-        result.deletedCount = deleted;
-        for (int i = 0; i < deleted; ++i)
-            result.report.push_back({Verdict::Delete, "a@b", "s", 1, "", ""});
-        for (int i = 0; i < rejected; ++i)
-            result.report.push_back({Verdict::Reject, "a@b", "s", 1, "", ""});
-        result.report.push_back({Verdict::Accept, "c@d", "t", 1, "", ""});
-        QCOMPARE(PassNotice(result, copiesKept), notice);
     }
 };
 

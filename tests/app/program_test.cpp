@@ -46,10 +46,10 @@ private slots:
         QTest::addColumn<QByteArray>("settings"); // userinfo.cfg; empty: none (a first start)
         // "@" stands for the refused port, where the account's passes go: never a real server.
         const QByteArray account("ann\r\n\r\n127.0.0.1:@\r\n3\r\n0\r\n");
-        // With the placeholder server, the first pass meets a name that cannot resolve and
+        // With a server under .invalid, the first pass meets a name that cannot resolve and
         // its error report is on screen when the signal comes.
         QTest::newRow("SIGTERM during the start-up error report")
-            << SIGTERM << QByteArray("myuserid\r\n\r\n\r\n3\r\n0\r\n");
+            << SIGTERM << QByteArray("myuserid\r\n\r\nmail.example.invalid\r\n3\r\n0\r\n");
         QTest::newRow("SIGTERM while the first start's User Information is open")
             << SIGTERM << QByteArray();
         QTest::newRow("SIGTERM in the message loop") << SIGTERM << account;
@@ -100,11 +100,13 @@ private slots:
                                  15000);
         QTest::qWait(500);
         QCOMPARE(child.state(), QProcess::Running);
-        for (const char* name : {"stamp.lst", "sender.lst", "maillist.lst", "userinfo.cfg"})
+        for (const char* name : {"stamp.lst", "sender.lst", "maillist.lst"})
             QVERIFY2(QFile::exists(dir.filePath(QLatin1String(name))), name);
         const QString socket =
             QDir(QDir::tempPath()).filePath(SingleInstance::ServerName(dir.path()));
         QVERIFY2(QFile::exists(socket), qPrintable(socket));
+        // Only a confirmed User Information writes the account.
+        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("userinfo.cfg"))), !settings.isEmpty());
 
         QVERIFY(::kill(static_cast<pid_t>(child.processId()), signalNumber) == 0);
         const bool ended = child.waitForFinished(10000);
@@ -194,17 +196,26 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("display"); // false: no display at all, not even offscreen
         QTest::newRow("--data-dir: the files go there")
-            << QStringList{"--data-dir", "@/data"} << 0 << "";
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << "Sealgate 1.4\n";
+            << QStringList{"--data-dir", "@/data"} << 0 << "" << true;
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "Sealgate 1.4\n" << true;
         QTest::newRow("unknown option refused")
-            << QStringList{"--bogus"} << 1 << "Unknown option 'bogus'.";
+            << QStringList{"--bogus"} << 1 << "Unknown option 'bogus'." << true;
+        QTest::newRow("--help without a display")
+            << QStringList{"--help"} << 0 << "--data-dir <directory>" << false;
+        QTest::newRow("--version without a display")
+            << QStringList{"--version"} << 0 << "Sealgate 1.4\n"
+            << false;
+        QTest::newRow("unknown option refused without a display")
+            << QStringList{"--bogus"} << 1 << "Unknown option 'bogus'." << false;
     }
 
     void realProgramCommandLine() {
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, output);
+        QFETCH(bool, display);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         for (QString& argument : arguments)
@@ -212,7 +223,8 @@ private slots:
         QProcessEnvironment env;
         env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", "/usr/bin:/bin"));
         env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
         env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());

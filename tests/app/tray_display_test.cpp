@@ -30,7 +30,6 @@ class TrayDisplayTest : public QObject {
     std::unique_ptr<QProcess> trayer_;
     std::unique_ptr<QProcess> wm_;
     QTemporaryDir dir_;
-    RefusedPort refused_;
     std::unique_ptr<QProcess> program_;
 
     QProcessEnvironment DisplayEnvironment() const {
@@ -186,9 +185,9 @@ class TrayDisplayTest : public QObject {
             QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("home")));
             QFile settings(dir_.filePath(QStringLiteral("userinfo.cfg")));
             QVERIFY(settings.open(QIODevice::WriteOnly));
-            // The account's passes go to a port that refuses them, never to a real server.
-            settings.write("ann\r\n\r\n127.0.0.1:" + QByteArray::number(refused_.Port()) +
-                           "\r\n3\r\n0\r\n");
+            // An account without a server: no pass runs and nothing is looked up, so no
+            // notification comes up beside the icon and its menu.
+            settings.write("ann\r\n\r\n\r\n3\r\n0\r\n");
         }
         program_ = std::make_unique<QProcess>();
         program_->setProcessEnvironment(DisplayEnvironment());

@@ -1,6 +1,7 @@
 // The tray icon on its own: which request each click and menu item makes, and the
 // notification reaching its observer.
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -68,6 +69,46 @@ private slots:
         tray.ShowMessage(QStringLiteral("Sealgate"),
                          QStringLiteral("3 messages deleted, copies kept in Deleted Mail"));
         QCOMPARE(shown, QStringList{"Sealgate: 3 messages deleted, copies kept in Deleted Mail"});
+    }
+
+    // A failed last pass and a stopped auto-filter each give the icon a look of its own: a
+    // red mark for the failure, no colour for the stopped filter; working is the plain icon.
+    void looks() {
+        TrayIcon tray;
+        auto image = [&tray] {
+            return tray.Icon()->icon().pixmap(32, 32).toImage().convertToFormat(
+                QImage::Format_ARGB32);
+        };
+        auto count = [](const QImage& picture, auto&& test) {
+            int n = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    n += test(QColor::fromRgba(picture.pixel(x, y))) ? 1 : 0;
+            return n;
+        };
+        auto red = [](const QColor& c) {
+            return c.alpha() > 200 && c.red() > 150 && c.green() < 60 && c.blue() < 60;
+        };
+        auto coloured = [](const QColor& c) { return c.alpha() > 0 && c.saturation() > 40; };
+        QCOMPARE(tray.Look(), TrayLook::Working);
+        const QImage working = image();
+        QVERIFY(count(working, coloured) > 0);
+
+        tray.SetLook(TrayLook::Failed);
+        const QImage failed = image();
+        QVERIFY2(count(failed, red) > count(working, red) + 20,
+                 qPrintable(QStringLiteral("%1 red pixels, %2 before")
+                                .arg(count(failed, red))
+                                .arg(count(working, red))));
+
+        tray.SetLook(TrayLook::Stopped);
+        const QImage stopped = image();
+        QVERIFY(stopped != working);
+        QVERIFY2(count(stopped, coloured) < count(working, coloured) / 4,
+                 qPrintable(QString::number(count(stopped, coloured))));
+
+        tray.SetLook(TrayLook::Working);
+        QCOMPARE(image(), working);
     }
 
     void showAndHide() {

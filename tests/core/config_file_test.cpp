@@ -1,5 +1,6 @@
 // sealgate.conf: reading the keys, refusing what cannot be read, keeping every other line on
 // a rewrite, and the window's security and certificate commands.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "core/text_file.h"
 #include "fixtures/fakes.h"
 #include "fixtures/temp_dir.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -162,6 +165,8 @@ struct ConfigRig {
     ZeroRandom random;
 };
 
+// A first start takes TLS, but writes it only with the confirmed User Information: a
+// cancelled first start leaves no file behind.
 TEST(ConfigInTheCore, FirstStartWritesTlsAndLaterStartsKeepWhatIsThere) {
     struct Row {
         const char* name;
@@ -192,8 +197,51 @@ TEST(ConfigInTheCore, FirstStartWritesTlsAndLaterStartsKeepWhatIsThere) {
         EXPECT_EQ(core.FirstStart(), !row.userInfoExists) << row.name;
         core.LoadConfig();
         EXPECT_EQ(core.Config().security, row.security) << row.name;
+        if (!row.userInfoExists) {
+            // Created empty for the user to edit; the first start's choice is written only
+            // with its confirmed settings.
+            EXPECT_EQ(rig.dir.Read("sealgate.conf"), row.before ? row.before : "") << row.name;
+            UserSettings typed{"ann", "pw", "pop.example.org", 3, 1};
+            core.SaveUserSettings(typed);
+            EXPECT_FALSE(core.FirstStart()) << row.name;
+        }
         EXPECT_EQ(rig.dir.Read("sealgate.conf"), row.after) << row.name;
     }
+}
+
+// A key this version does not read (a typo, or a setting of another version) is kept in the
+// file, and named at start in the status and in filter.log, so it cannot change silently
+// how the program connects; a value that cannot be read is named the same way.
+TEST(ConfigInTheCore, UnknownKeysAndUnreadableValuesAreNamedAtStart) {
+    ConfigRig rig;
+    rig.dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n3\r\n1\r\n");
+    rig.dir.Write("sealgate.conf",
+                  "security = tls\r\nprotocoll = imap\r\nimap_rejekt_folder = J\r\n");
+    FilterCore core(rig.dir.Path(), rig.store, rig.clock, rig.random);
+    core.LoadUserSettings();
+    core.LoadConfig();
+    const std::string path = rig.dir.File("sealgate.conf");
+    const std::vector<std::string> expected = {
+        path + ", line 2: 'protocoll' is not a setting this version knows; it is ignored",
+        path + ", line 3: 'imap_rejekt_folder' is not a setting this version knows; it is ignored",
+    };
+    EXPECT_EQ(core.ConfigProblems(), expected);
+    EXPECT_EQ(core.Config().security, Security::Tls);
+    EXPECT_THAT(core.Texts().status, HasSubstr("'protocoll' is not a setting"));
+    EXPECT_THAT(core.Texts().statusToolTip, HasSubstr("'imap_rejekt_folder'"));
+    EXPECT_EQ(core.Config().protocol, MailProtocol::Pop3) << "a misspelt key changed the protocol";
+    const std::string log = rig.dir.Read("filter.log");
+    EXPECT_THAT(log, HasSubstr(" settings: " + expected[0] + "\r\n"));
+    EXPECT_THAT(log, HasSubstr(" settings: " + expected[1] + "\r\n"));
+    // Loading the same file again does not log the same lines again.
+    core.LoadConfig();
+    EXPECT_EQ(rig.dir.Read("filter.log"), log);
+
+    rig.dir.Write("sealgate.conf", "security = tsl\r\n");
+    EXPECT_THROW(core.LoadConfig(), ConfigError);
+    ASSERT_EQ(core.ConfigProblems().size(), 1u);
+    EXPECT_THAT(core.ConfigProblems()[0], HasSubstr("security = 'tsl' cannot be read"));
+    EXPECT_THAT(rig.dir.Read("filter.log"), HasSubstr("security = 'tsl' cannot be read"));
 }
 
 TEST(ConfigInTheCore, SecurityAndTrustedCertificateAreWrittenAtOnceAndReachThePass) {

@@ -80,7 +80,7 @@ TEST(DemoMailbox, TheDataDirectoryIsReadOnlyOnTheLoopbackServerWithThePasswordIn
     EXPECT_EQ(rig.core.User().mailServer, rig.address);
     EXPECT_EQ(rig.core.User().operationMode, 1) << "Read-only first";
     EXPECT_EQ(rig.core.User().password, rig.password);
-    EXPECT_EQ(rig.store.Stored, rig.password);
+    EXPECT_EQ(rig.store.Get("demo", rig.address), rig.password);
     EXPECT_EQ(rig.core.SecurityMode(), Security::None);
     EXPECT_EQ(rig.dir.Read("userinfo.cfg").find(rig.password), std::string::npos);
     const DemoLists lists = DemoTrustedLists(rig.clock.date);

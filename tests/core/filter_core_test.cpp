@@ -188,6 +188,9 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
     PassResult failedInside = Filtered(0, 1, 0, {Entry(Verdict::Delete, "half")}, false);
     failedInside.outcome = PassOutcome::Failed;
     failedInside.errorText = "connection lost";
+    PassResult reloginRefused = Filtered(3, 0, 0, {Entry(Verdict::Kept, "judged")}, false);
+    reloginRefused.outcome = PassOutcome::NotConnected;
+    reloginRefused.failureReason = "-ERR [AUTH] Authentication failed.";
     const std::vector<ApplyRow> rows = {
         {"normal pass, auto-filter on",
          Filtered(5, 2, 0, {Entry(Verdict::Delete, "a"), Entry(Verdict::Delete, "b")}, false),
@@ -238,16 +241,16 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
         {"login refused",
          Unopened(PassOutcome::NotConnected, "-ERR [AUTH] Authentication failed.", ""),
          true,
-         "Not Connected",
+         "Not Connected: -ERR [AUTH] Authentication failed.",
          "4 email(s), 1 deleted.",
          "Last Filtered at 10:30:00 AM",
          {"earlier"},
          title + earlierPass + "\n-ERR [AUTH] Authentication failed.",
          "Status of the program\n-ERR [AUTH] Authentication failed."},
-        {"error before the session opened keeps the status",
+        {"error before the session opened is a failed pass",
          Unopened(PassOutcome::Failed, "", "pop.example.invalid: no such host"),
          true,
-         "Finished Filtering... Waiting...",
+         "Filter pass failed: pop.example.invalid: no such host",
          "4 email(s), 1 deleted.",
          "Last Filtered at 10:30:00 AM",
          {"earlier"},
@@ -256,12 +259,21 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
         {"error inside an opened session",
          failedInside,
          false,
-         "Disconnected",
+         "Filter pass failed: connection lost",
          "4 email(s), 1 deleted.",
          "Last Filtered at 10:30:00 AM",
          {"earlier", "half"},
          title + earlierPass + "\nconnection lost",
          "Status of the program\nconnection lost"},
+        {"re-login refused: judged, never a finished pass",
+         reloginRefused,
+         true,
+         "Deletions not sent: -ERR [AUTH] Authentication failed.",
+         "4 email(s), 1 deleted.",
+         "Last Filtered at 10:30:00 AM",
+         {"earlier", "judged"},
+         title + earlierPass + "\n-ERR [AUTH] Authentication failed.",
+         "Status of the program\n-ERR [AUTH] Authentication failed."},
     };
     for (const ApplyRow& row : rows) {
         CoreRig rig;
@@ -281,6 +293,99 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
         }
         EXPECT_EQ(subjects, row.reportSubjects) << row.name;
     }
+}
+
+// The tray's notification: what a pass did, a Read-only pass only for mail not told of
+// before, a failure once per reason with what to do; and the icon's look follows.
+TEST(ApplyPassResult, TheTrayNoticeTellsEachThingOnce) {
+    struct Step {
+        PassResult result;
+        bool autoFilterOn;
+        std::string notice; // "" for none
+        TrayLook look;
+    };
+    const PassResult refused =
+        Unopened(PassOutcome::NotConnected, "-ERR [AUTH] Authentication failed.", "");
+    const PassResult down = Unopened(PassOutcome::Failed, "", "Connection refused");
+    auto rejects = [](std::vector<std::string> subjects) {
+        std::vector<ReportEntry> report;
+        for (const std::string& subject : subjects) {
+            report.push_back(Entry(Verdict::Reject, subject));
+        }
+        report.push_back(Entry(Verdict::Accept, "fine"));
+        return Filtered(report.size(), 0, 0, report, true);
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Row rows[] = {
+        {"deletions, with and without plural",
+         {{Filtered(3, 1, 0, {}, false), true, "1 message deleted, copies kept in Deleted Mail",
+           TrayLook::Working},
+          {Filtered(3, 3, 0, {}, false), true, "3 messages deleted, copies kept in Deleted Mail",
+           TrayLook::Working},
+          {Filtered(3, 0, 0, {}, false), false, "", TrayLook::Stopped}}},
+        {"read-only: only rejections not told before",
+         {{rejects({"a", "b"}), true, "2 messages rejected", TrayLook::Working},
+          {rejects({"a", "b"}), true, "", TrayLook::Working},
+          {rejects({"b", "c"}), true, "1 message rejected", TrayLook::Working}}},
+        {"a failure once per reason, again after a good pass",
+         {{refused, true,
+           "Sealgate: the filter pass failed|-ERR [AUTH] Authentication failed.\nCheck the user "
+           "id, password and security under Tools > User Information.",
+           TrayLook::Failed},
+          {refused, true, "", TrayLook::Failed},
+          {down, true,
+           "Sealgate: the filter pass failed|Connection refused\nCheck the server, its port and "
+           "the security under Tools > User Information, and the network.",
+           TrayLook::Failed},
+          {Filtered(0, 0, 0, {}, false), true, "", TrayLook::Working},
+          {down, false,
+           "Sealgate: the filter pass failed|Connection refused\nCheck the server, "
+           "its port and the security under Tools > User Information, and the "
+           "network.",
+           TrayLook::Failed}}},
+    };
+    for (const Row& row : rows) {
+        CoreRig rig;
+        rig.core.AutoFilterStarted();
+        int n = 0;
+        for (const Step& step : row.steps) {
+            ++n;
+            rig.core.ApplyPassResult(PassResult(step.result), step.autoFilterOn);
+            const std::optional<TrayNotice> notice = rig.core.TakeTrayNotice();
+            std::string told;
+            if (notice) {
+                told =
+                    notice->title == "Sealgate" ? notice->text : notice->title + "|" + notice->text;
+            }
+            EXPECT_EQ(told, step.notice) << row.name << ", pass " << n;
+            EXPECT_FALSE(rig.core.TakeTrayNotice()) << row.name << ": told twice";
+            EXPECT_EQ(rig.core.Texts().trayLook, step.look) << row.name << ", pass " << n;
+        }
+    }
+}
+
+// A server field that is empty or still the placeholder: no pass may start, and the status
+// and the tray say so whatever came before.
+TEST(ApplyPassResult, AnAccountNotSetUpStartsNoPass) {
+    CoreRig rig;
+    for (const std::string server : {"", PlaceholderHostName}) {
+        rig.dir.Write("userinfo.cfg", "ann\r\n\r\n" + server + "\r\n3\r\n1\r\n");
+        rig.core.LoadUserSettings();
+        rig.core.AutoFilterStarted();
+        EXPECT_FALSE(rig.core.AccountSetUp()) << server;
+        EXPECT_FALSE(rig.core.PassMayStart()) << server;
+        EXPECT_EQ(rig.core.Texts().status,
+                  "Not set up: enter your mail server under Tools > User Information")
+            << server;
+        EXPECT_EQ(rig.core.Texts().trayLook, TrayLook::Failed) << server;
+    }
+    rig.dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n3\r\n1\r\n");
+    rig.core.LoadUserSettings();
+    EXPECT_TRUE(rig.core.PassMayStart());
+    EXPECT_EQ(rig.core.Texts().status, "Auto-Filter Started...");
 }
 
 TEST(ApplyPassResult, ExpiredStampsArePurgedAfterAFilteredPassOnly) {
@@ -379,12 +484,13 @@ private:
 
 TEST(RunPass, ARefusedConnectionShowsNotConnectedAndWhy) {
     CoreRig rig;
+    rig.dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n3\r\n0\r\n");
     rig.core.LoadUserSettings();
     rig.core.AddOwnStamp("OLDST 01/01/2000");
     RefusingSession session;
     rig.core.RunPass(session, true);
     const WindowTexts texts = rig.core.Texts();
-    EXPECT_EQ(texts.status, "Not Connected");
+    EXPECT_EQ(texts.status, "Not Connected: connect: Connection refused");
     EXPECT_EQ(texts.statusToolTip, "Status of the program\nconnect: Connection refused");
     EXPECT_EQ(texts.emailCount, "Emails filtered...");
     EXPECT_EQ(rig.core.Stamps().Count(), 1u); // no purge without a session
@@ -451,7 +557,12 @@ TEST(RunPass, ANormalPassDeletesOnlyWhenEveryListHasLoaded) {
         }
         EXPECT_EQ(verdicts, row.verdicts) << row.name;
         EXPECT_EQ(rig.core.Texts().emailCount, row.emailCount) << row.name;
-        EXPECT_EQ(rig.core.Texts().status, "Finished Filtering... Waiting...") << row.name;
+        // A list that did not load is the reason nothing was deleted: said in the status.
+        const std::string status = rig.core.Texts().status;
+        EXPECT_EQ(status.rfind("Finished Filtering... Waiting...", 0), 0u) << row.name;
+        EXPECT_EQ(status.find(": sender.lst was not loaded") != std::string::npos,
+                  row.senderListBroken)
+            << row.name << ": " << status;
         const std::string tip = rig.core.Texts().statusToolTip;
         const std::size_t first = tip.find("sender.lst was not loaded");
         EXPECT_EQ(first != std::string::npos, row.senderListBroken) << row.name << ": " << tip;

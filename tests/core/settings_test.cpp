@@ -155,15 +155,18 @@ TEST(Placeholders, HostCanNeverReachARealServer) {
 // ---------------------------------------------------------------------------------------
 // Starting with nothing
 
-TEST(FreshStart, CreatesBothFilesEmptyAndTakesEveryDefault) {
+// userinfo.cfg is written only by a confirmed User Information, so a start that ends
+// before it is a first start again.
+TEST(FreshStart, TakesEveryDefaultAndCreatesOnlyTheStampSettings) {
     Rig rig;
     rig.core.LoadUserSettings();
     rig.core.LoadStampSettings();
 
-    EXPECT_TRUE(rig.dir.Exists("userinfo.cfg"));
+    EXPECT_FALSE(rig.dir.Exists("userinfo.cfg"));
     EXPECT_TRUE(rig.dir.Exists("stmpinfo.cfg"));
-    EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "");
     EXPECT_EQ(rig.dir.Read("stmpinfo.cfg"), "");
+    EXPECT_TRUE(rig.core.FirstStart());
+    EXPECT_EQ(rig.core.SettingsToEdit().operationMode, 1) << "a first start offers Normal";
 
     const UserSettings& u = rig.core.User();
     EXPECT_EQ(u.userId, "myuserid");

@@ -38,7 +38,7 @@ protected:
         endpoints_.clientId = ClientId;
         endpoints_.authorizeUrl = mock_->AuthorizeUrl();
         endpoints_.tokenUrl = mock_->TokenUrl();
-        store_.Stored = SeedToken;
+        store_.Put("", "", SeedToken);
     }
 
     PassInput Input(bool readOnly) const {
@@ -156,7 +156,7 @@ TEST_F(OAuthPass, ARevokedGrantDeletesNothingAndAsksForASignIn) {
 }
 
 TEST_F(OAuthPass, NoStoredSignInSendsNothing) {
-    store_.Stored.reset();
+    store_.Entries.clear();
     TokenKeeper keeper(client_, store_);
     const PassResult result = Pass(keeper, false);
     EXPECT_EQ(PassOutcome::Failed, result.outcome);
