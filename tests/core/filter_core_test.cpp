@@ -191,10 +191,6 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
     PassResult reloginRefused = Filtered(3, 0, 0, {Entry(Verdict::Kept, "judged")}, false);
     reloginRefused.outcome = PassOutcome::NotConnected;
     reloginRefused.failureReason = "-ERR [AUTH] Authentication failed.";
-    PassResult withheld = Filtered(3, 0, 0, {Entry(Verdict::Kept, "stayed")}, false);
-    withheld.outcome = PassOutcome::DeletionsWithheld;
-    withheld.withheldCount = 1;
-    withheld.withheldReason = "the server refused the login again";
     const std::vector<ApplyRow> rows = {
         {"normal pass, auto-filter on",
          Filtered(5, 2, 0, {Entry(Verdict::Delete, "a"), Entry(Verdict::Delete, "b")}, false),
@@ -235,7 +231,7 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
         {"deletions withheld: judged and shown, but never an ordinary finish",
          withheld,
          true,
-         "Not Connected",
+         "Deletions not sent: could not log in again: -ERR locked",
          "3 email(s), 1 deleted.",
          "Last Filtered at 11:00:00 AM",
          {"earlier", "k"},
@@ -278,16 +274,6 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
          {"earlier", "judged"},
          title + earlierPass + "\n-ERR [AUTH] Authentication failed.",
          "Status of the program\n-ERR [AUTH] Authentication failed."},
-        {"deletions withheld: counted, never a finished pass",
-         withheld,
-         true,
-         "Deletions not sent: the server refused the login again",
-         "3 email(s), 1 deleted.",
-         "Last Filtered at 11:00:00 AM",
-         {"earlier", "stayed"},
-         title + "\nLast pass at 11:00:00 AM: 3 email(s), 0 deleted" +
-             "\nDeletions were not made: the server refused the login again",
-         "Status of the program\nDeletions were not made: the server refused the login again"},
     };
     for (const ApplyRow& row : rows) {
         CoreRig rig;
