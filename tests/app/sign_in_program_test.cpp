@@ -73,14 +73,15 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         QVERIFY2(run.output.contains(QStringLiteral("Signed in as ann")), qPrintable(run.output));
 
-        SecretCredentialStore refreshTokens(RefreshTokenAccount(dovecot.User(), server));
-        const std::optional<std::string> stored = refreshTokens.LookupPassword();
+        const CredentialAccount tokenAccount = RefreshTokenAccount(dovecot.User(), server);
+        SecretCredentialStore refreshTokens;
+        const std::optional<std::string> stored = refreshTokens.LookupPassword(tokenAccount);
         QVERIFY(stored && stored->rfind("rt-", 0) == 0);
         QVERIFY(!run.output.contains(QString::fromStdString(*stored)));
 
         // The stored sign-in is what a pass of the program uses.
         HttpTokenClient client(5000);
-        TokenKeeper keeper(client, refreshTokens);
+        TokenKeeper keeper(client, refreshTokens, tokenAccount);
         PassInput input;
         input.account.server = server;
         input.account.userId = dovecot.User();
@@ -110,8 +111,8 @@ private slots:
         const Run refused = SignIn(dataDir);
         QVERIFY(refused.exitCode != 0);
         QVERIFY2(refused.output.contains(QStringLiteral("state")), qPrintable(refused.output));
-        QCOMPARE(refreshTokens.LookupPassword(), stored);
-        refreshTokens.ClearPassword();
+        QCOMPARE(refreshTokens.LookupPassword(tokenAccount), stored);
+        refreshTokens.ClearPassword(tokenAccount);
     }
 };
 
