@@ -53,7 +53,7 @@ namespace {
 // The program's icon with a mark: a red disc with a white bar for a failure, the grey
 // of a disabled icon for a stopped auto-filter.
 QIcon LookIcon(TrayLook look) {
-    const QIcon base = ProgramIcon();
+    QIcon base = ProgramIcon();
     if (look == TrayLook::Working)
         return base;
     QIcon marked;

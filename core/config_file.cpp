@@ -208,8 +208,10 @@ ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path)
     ProgramConfig config;
     for (const auto& [line, key] : file.Keys()) {
         if (std::find(std::begin(KnownKeys), std::end(KnownKeys), key) == std::end(KnownKeys)) {
-            config.unknownKeys.push_back(path + ", line " + std::to_string(line) + ": '" + key +
-                                         "' is not a setting this version knows; it is ignored");
+            std::string note = path;
+            note.append(", line ").append(std::to_string(line)).append(": '").append(key);
+            note.append("' is not a setting this version knows; it is ignored");
+            config.unknownKeys.push_back(std::move(note));
         }
     }
     if (const std::optional<std::string> security = file.Value("security")) {

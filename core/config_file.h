@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/filter_pass.h"
-#include "core/oauth.h"
 #include "core/mail_protocol.h"
+#include "core/oauth.h"
 #include "mail/pop3_account.h"
 
 // A value in sealgate.conf that cannot be read; the text names the file, the line and the

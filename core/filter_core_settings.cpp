@@ -168,6 +168,7 @@ void FilterCore::LogConfigProblems() {
         return;
     }
     std::vector<std::string> lines;
+    lines.reserve(problems.size());
     const std::string time = LocalIsoTime(std::chrono::system_clock::now());
     for (const std::string& problem : problems) {
         lines.push_back(time + " settings: " + DisplayText(problem));

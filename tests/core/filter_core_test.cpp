@@ -95,15 +95,19 @@ TEST(StartUp, EveryMissingDataFileIsCreatedEmptyAndAnExistingOneIsKept) {
     rig.dir.Write("sig2.txt", "-- \r\nAnn\r\n");
     rig.StartUp(false, "fresh data directory");
     rig.core.LoadStampSettings();
+    // userinfo.cfg is the one file only a confirmed User Information writes, so a first
+    // start that ends before it is a first start again.
     const std::vector<std::string> expected = {"maillist.lst", "sealgate.conf", "sender.lst",
                                                "sig1.txt",     "sig2.txt",      "signatur.txt",
-                                               "stamp.lst",    "stmpinfo.cfg",  "userinfo.cfg"};
+                                               "stamp.lst",    "stmpinfo.cfg"};
     EXPECT_EQ(rig.dir.Names(), expected);
     for (const char* name : {"sig1.txt", "signatur.txt", "stamp.lst", "sender.lst"}) {
         EXPECT_EQ(rig.dir.Read(name), "") << name;
     }
     EXPECT_EQ(rig.dir.Read("sig2.txt"), "-- \r\nAnn\r\n");
-    // A first start writes its choice of security into the file it created.
+    // A first start writes its choice of security with its confirmed settings.
+    EXPECT_EQ(rig.dir.Read("sealgate.conf"), "");
+    rig.core.SaveUserSettings({"ann", "pw", "pop.example.org", 3, 1});
     EXPECT_EQ(rig.dir.Read("sealgate.conf"), "security = tls\r\n");
 }
 
@@ -307,8 +311,9 @@ TEST(ApplyPassResult, TheTrayNoticeTellsEachThingOnce) {
     const PassResult refused =
         Unopened(PassOutcome::NotConnected, "-ERR [AUTH] Authentication failed.", "");
     const PassResult down = Unopened(PassOutcome::Failed, "", "Connection refused");
-    auto rejects = [](std::vector<std::string> subjects) {
+    auto rejects = [](const std::vector<std::string>& subjects) {
         std::vector<ReportEntry> report;
+        report.reserve(subjects.size() + 1);
         for (const std::string& subject : subjects) {
             report.push_back(Entry(Verdict::Reject, subject));
         }
