@@ -14,9 +14,9 @@ StampConfigDialog::StampConfigDialog(QWidget* parent)
     Place(stampSize_, 8, 8, 153, 249);
 
     expiry_ = new RadioGroup(tr("Expiry Date"),
-                             {tr("Tomorrow"), tr("1 Week from Today"),
-                              tr("30 Days (1 Month)"), tr("90 Days (3 Months)"),
-                              tr("180 Days (6 Months)"), tr("364 Days (1 Year)")},
+                             {tr("Tomorrow"), tr("1 Week from Today"), tr("30 Days (1 Month)"),
+                              tr("90 Days (3 Months)"), tr("180 Days (6 Months)"),
+                              tr("364 Days (1 Year)")},
                              this);
     expiry_->setObjectName(QStringLiteral("expirydate"));
     Place(expiry_, 176, 8, 217, 249);

@@ -1,8 +1,8 @@
 // Built only where the POP3 session exists (see core/CMakeLists.txt).
 #include "core/pop3_session_factory.h"
 
-#include "core/oauth.h"
 #include "core/imap_mailbox.h"
+#include "core/oauth.h"
 #include "mail/pop3_session.h"
 
 #include <mutex>

@@ -72,9 +72,8 @@ char LowerAscii(char c) {
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
     return !part.empty() &&
-           std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-               return LowerAscii(a) == LowerAscii(b);
-           }) != text.end();
+           std::search(text.begin(), text.end(), part.begin(), part.end(),
+                       [](char a, char b) { return LowerAscii(a) == LowerAscii(b); }) != text.end();
 }
 
 // The address of a mailbox as the message writes it: a domain may stand there in Unicode or

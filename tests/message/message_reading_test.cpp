@@ -313,8 +313,11 @@ TEST(MessageReading, AddressesForATrustedList) {
         {"bare address then Reply-To", "ann@example.org reply@example.org", "ann@example.org"},
         {"quoted name with comma", "\"Smith, Ann\" <ann@example.org>", "ann@example.org"},
         {"no address", "Undisclosed", ""},
-        {"Unicode domain as written", "Ann <ann@b\xC3\xBC" "cher.example>",
-         "ann@b\xC3\xBC" "cher.example"},
+        {"Unicode domain as written",
+         "Ann <ann@b\xC3\xBC"
+         "cher.example>",
+         "ann@b\xC3\xBC"
+         "cher.example"},
         {"ASCII form of a Unicode domain as written", "ann@xn--bcher-kva.example",
          "ann@xn--bcher-kva.example"},
     };
