@@ -30,10 +30,14 @@ QLabel* BoldCaption(const QString& text, QWidget* parent, int x, int y, int w) {
 
 } // namespace
 
-QString InstalledDocumentUrl(const QString& executableDirectory) {
+QString UserGuideUrl(const QString& executableDirectory, const QString& sourceDirectory) {
     const QDir prefix(executableDirectory + QStringLiteral("/.."));
-    for (const char* candidate : {"share/doc/sealgate/README.md", "share/man/man1/sealgate.1"}) {
-        const QFileInfo file(prefix.filePath(QLatin1String(candidate)));
+    QStringList candidates{prefix.filePath(QStringLiteral("share/doc/sealgate/user-guide.html"))};
+    // A program run from its build tree has no share/ beside it; its guide is in the source.
+    if (!sourceDirectory.isEmpty())
+        candidates << QDir(sourceDirectory).filePath(QStringLiteral("packaging/user-guide.html"));
+    for (const QString& candidate : candidates) {
+        const QFileInfo file(candidate);
         if (file.isFile())
             return QUrl::fromLocalFile(file.canonicalFilePath()).toString();
     }
@@ -74,7 +78,7 @@ AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent) : QDialog(par
 
     auto* linkCaption = BoldCaption(tr("Help:"), frame_, 112, 100, 41);
     link_ = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff;\">%2</a>")
-                           .arg(facts.documentUrl.toHtmlEscaped(), tr("Read me")),
+                           .arg(facts.documentUrl.toHtmlEscaped(), tr("User's guide")),
                        frame_);
     link_->setObjectName(QStringLiteral("url"));
     link_->setTextFormat(Qt::RichText);
@@ -83,8 +87,9 @@ AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent) : QDialog(par
     link_->setCursor(Qt::PointingHandCursor);
     link_->setToolTip(facts.documentUrl);
     Place(link_, 160, 100, 157, 17);
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     connect(link_, &QLabel::linkActivated, this,
-            [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); });
+            [this](const QString& address) { openUrl(QUrl(address)); });
     // No link is better than one to a file this machine does not have.
     linkCaption->setVisible(!facts.documentUrl.isEmpty());
     link_->setVisible(!facts.documentUrl.isEmpty());

@@ -6,18 +6,22 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QUrl>
+
+#include <functional>
 
 // What the box shows.
 struct AboutFacts {
     QString version;       // "1.4"
     QString dataDirectory; // where the lists and settings live
-    QString documentUrl;   // file:// address of the installed README or man page; empty: none
+    QString documentUrl;   // file:// address of the user's guide; empty: none
 };
 
-// The installed documentation beside the executable's prefix (<prefix>/bin/sealgate ->
-// <prefix>/share/doc/sealgate/README.md, else <prefix>/share/man/man1/sealgate.1) as a
-// file:// address; empty when neither exists, as in a build tree. Raises nothing.
-QString InstalledDocumentUrl(const QString& executableDirectory);
+// The user's guide as a file:// address: the one installed beside the executable's prefix
+// (<prefix>/bin/sealgate -> <prefix>/share/doc/sealgate/user-guide.html), else, for a
+// program run from its build tree, <sourceDirectory>/packaging/user-guide.html; empty when
+// neither exists. Raises nothing.
+QString UserGuideUrl(const QString& executableDirectory, const QString& sourceDirectory);
 
 class AboutDialog : public QDialog {
     Q_OBJECT
@@ -30,6 +34,9 @@ public:
     QLabel* DataDirectoryText() const { return dataDirectory_; }
     QLabel* Link() const { return link_; } // hidden when there is nothing to link to
     QPushButton* OkButton() const { return okButton_; }
+
+    // How the Help link opens the guide: by default QDesktopServices::openUrl.
+    std::function<bool(const QUrl&)> openUrl;
 
 protected:
     // Escape does nothing here; Enter, "OK" and the close box close the box.

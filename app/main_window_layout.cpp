@@ -275,7 +275,8 @@ void MainWindow::CreateDialogs() {
     AboutFacts facts;
     facts.version = QCoreApplication::applicationVersion();
     facts.dataDirectory = Shown(core_.DataDir());
-    facts.documentUrl = InstalledDocumentUrl(QCoreApplication::applicationDirPath());
+    facts.documentUrl =
+        UserGuideUrl(QCoreApplication::applicationDirPath(), QStringLiteral(SEALGATE_SOURCE_DIR));
     aboutDialog = std::make_unique<AboutDialog>(facts);
     // Modal to the main window only: the tray icon and its menu keep answering.
     for (QDialog* dialog : std::initializer_list<QDialog*>{

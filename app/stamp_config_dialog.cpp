@@ -1,6 +1,7 @@
 #include "app/stamp_config_dialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "app/byte_text.h"
 #include "app/ui_common.h"
@@ -57,8 +58,13 @@ void StampConfigDialog::onBrowse() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setWindowModality(Qt::WindowModal);
-    if (!lastChosen_.isEmpty())
-        dialog.selectFile(lastChosen_);
+    // It opens where the signature file is, not wherever the program was started.
+    const QString current = lastChosen_.isEmpty() ? signature_->text() : lastChosen_;
+    const QFileInfo file(current);
+    if (!current.isEmpty() && file.isAbsolute()) {
+        dialog.setDirectory(file.absolutePath());
+        dialog.selectFile(file.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();

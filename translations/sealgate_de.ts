@@ -32,10 +32,6 @@
         <translation>Hilfe:</translation>
     </message>
     <message>
-        <source>Read me</source>
-        <translation>Liesmich</translation>
-    </message>
-    <message>
         <source>Sealgate looks at your POP3 mailbox at the interval you choose.
 A message passes when its subject holds one of your stamps,
 when it comes from a trusted sender, or when it was sent to
@@ -52,6 +48,10 @@ Setzen Sie einen Stempel in Ihre Signatur, damit neue Korrespondenten durchkomme
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>User&apos;s guide</source>
+        <translation>Benutzerhandbuch</translation>
     </message>
 </context>
 <context>

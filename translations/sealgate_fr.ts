@@ -32,10 +32,6 @@
         <translation>Aide :</translation>
     </message>
     <message>
-        <source>Read me</source>
-        <translation>Lisez-moi</translation>
-    </message>
-    <message>
         <source>Sealgate looks at your POP3 mailbox at the interval you choose.
 A message passes when its subject holds one of your stamps,
 when it comes from a trusted sender, or when it was sent to
@@ -52,6 +48,10 @@ Mettez un tampon dans votre signature pour que les nouveaux correspondants passe
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>User&apos;s guide</source>
+        <translation>Guide de l&apos;utilisateur</translation>
     </message>
 </context>
 <context>

@@ -662,7 +662,8 @@ private slots:
         QCOMPARE(!f.isVisible(), closes);
     }
 
-    // The version, the data directory, and a link only to documentation that exists.
+    // The version, the data directory, and a link only to a guide that exists, which Help
+    // hands to the desktop unchanged.
     void aboutBoxContents() {
         AboutDialog plain(Facts());
         QVERIFY(Open(&plain));
@@ -670,28 +671,36 @@ private slots:
         QVERIFY(plain.Title()->text().contains(QLatin1String("1.4")));
         QVERIFY(!plain.Link()->isVisible());
 
-        const QString url = QStringLiteral("file:///usr/share/doc/sealgate/README.md");
+        const QString url = QStringLiteral("file:///usr/share/doc/sealgate/user-guide.html");
         AboutDialog linked(Facts(url));
+        QList<QUrl> opened;
+        linked.openUrl = [&opened](const QUrl& address) {
+            opened << address;
+            return true;
+        };
         QVERIFY(Open(&linked));
         QVERIFY(linked.Link()->isVisible());
         QVERIFY2(linked.Link()->text().contains(QLatin1String("href=\"") + url + '"'),
                  qPrintable(linked.Link()->text()));
+        emit linked.Link()->linkActivated(url);
+        QCOMPARE(opened, QList<QUrl>{QUrl(url)});
     }
 
-    void installedDocument_data() {
-        QTest::addColumn<QStringList>("files"); // below the prefix
+    void userGuide_data() {
+        QTest::addColumn<QStringList>("files"); // below the prefix; "src/" is the source tree
         QTest::addColumn<QString>("expected");  // below the prefix; empty: no link
-        QTest::newRow("README and man page")
-            << QStringList{"share/doc/sealgate/README.md", "share/man/man1/sealgate.1"}
-            << "share/doc/sealgate/README.md";
-        QTest::newRow("man page only")
-            << QStringList{"share/man/man1/sealgate.1"} << "share/man/man1/sealgate.1";
-        QTest::newRow("build tree: neither") << QStringList{"README.md"} << "";
-        QTest::newRow("a folder named like the README")
-            << QStringList{"share/doc/sealgate/README.md/"} << "";
+        QTest::newRow("installed guide first")
+            << QStringList{"share/doc/sealgate/user-guide.html", "src/packaging/user-guide.html"}
+            << "share/doc/sealgate/user-guide.html";
+        QTest::newRow("build tree: the source's guide")
+            << QStringList{"src/packaging/user-guide.html"} << "src/packaging/user-guide.html";
+        QTest::newRow("the developers' README is no guide")
+            << QStringList{"share/doc/sealgate/README.md", "src/README.md"} << "";
+        QTest::newRow("a folder named like the guide")
+            << QStringList{"share/doc/sealgate/user-guide.html/"} << "";
     }
 
-    void installedDocument() {
+    void userGuide() {
         QFETCH(QStringList, files);
         QFETCH(QString, expected);
         QTemporaryDir prefix;
@@ -706,11 +715,23 @@ private slots:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        const QString url = InstalledDocumentUrl(prefix.filePath(QStringLiteral("bin")));
+        const QString url = UserGuideUrl(prefix.filePath(QStringLiteral("bin")),
+                                         prefix.filePath(QStringLiteral("src")));
         const QString canonical = QFileInfo(prefix.path()).canonicalFilePath();
         QCOMPARE(url, expected.isEmpty()
                           ? QString()
                           : QUrl::fromLocalFile(canonical + '/' + expected).toString());
+    }
+
+    // The guide the package installs is there, and is a guide for users rather than a
+    // build recipe.
+    void userGuideShipped() {
+        QFile guide(QStringLiteral(SEALGATE_SOURCE_DIR "/packaging/user-guide.html"));
+        QVERIFY2(guide.open(QIODevice::ReadOnly), qPrintable(guide.fileName()));
+        const QByteArray text = guide.readAll();
+        QVERIFY(text.contains("<h1>Sealgate user's guide</h1>"));
+        QVERIFY(!text.contains("git clone"));
+        QVERIFY(!text.contains("cmake"));
     }
 
     // A reopened dialog shows what its opener loads, not what was typed and cancelled.
@@ -729,6 +750,27 @@ private slots:
         QCOMPARE(d.userInfo.UserIdField()->text(), QStringLiteral("ann"));
         QCOMPARE(d.userInfo.TimerGroup()->ItemIndex(), 3);
         QCOMPARE(d.stampConfig.StampSizeGroup()->ItemIndex(), 3);
+    }
+
+    // Browse opens in the folder of the signature file shown, not the working directory.
+    void browseOpensAtSignatureFolder() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("mail")));
+        const QString folder = QFileInfo(dir.filePath(QStringLiteral("mail"))).canonicalFilePath();
+        StampConfigDialog f;
+        f.Load({3, 3, (folder + QStringLiteral("/signatur.txt")).toStdString()});
+        QVERIFY(Open(&f));
+        QString opened, offered;
+        OnFileDialog([&](QFileDialog* d) {
+            opened = QFileInfo(d->directory().absolutePath()).canonicalFilePath();
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            offered = name ? name->text() : QString();
+            d->reject();
+        });
+        QTest::mouseClick(f.BrowseButton(), Qt::LeftButton);
+        QCOMPARE(opened, folder);
+        QCOMPARE(offered, QStringLiteral("signatur.txt"));
+        QVERIFY(QDir::currentPath() != folder);
     }
 
     void browse_data() {
