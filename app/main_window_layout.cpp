@@ -181,6 +181,8 @@ void MainWindow::BuildLayout() {
         field(tr("UserID:"), 12, 45, "edt_username", 7, tr("User ID"), tr("Your UserID"), true);
     ui_.passwordField = field(tr("Password:"), 36, 63, "edt_password", 31, tr("Password"),
                               tr("Your Password"), true);
+    // The window holds only the core's mask, and shows it as the dialog shows the password.
+    MaskAsPassword(ui_.passwordField);
     ui_.mailServerField = field(tr("Mail Server:"), 60, 71, "edt_hostname", 55, tr("Mail server"),
                                 tr("Your Mail Server"), true);
     ui_.timerSettingField = field(tr("Timer Setting:"), 85, 82, "timersettingtext", 80,

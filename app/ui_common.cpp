@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -218,4 +219,8 @@ QIcon ProgramIcon() {
         return drawn;
     }();
     return icon;
+}
+
+void MaskAsPassword(QLineEdit* edit) {
+    edit->setEchoMode(QLineEdit::Password);
 }

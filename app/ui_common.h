@@ -21,6 +21,12 @@ double LayoutScale(double logicalDpi, double desktopFontPoints);
 // x, y, w, h at 120 ppi, relative to the parent widget.
 void Place(QWidget* widget, int x, int y, int w, int h);
 
+class QLineEdit;
+// The one way a password is masked on screen: the style's mask character, one per
+// character. The window's field and User Information's both use it, so the two never show
+// a different length or a different mark.
+void MaskAsPassword(QLineEdit* edit);
+
 // Gives a window a fixed client area of w x h (at 120 ppi).
 void FixClientSize(QWidget* window, int w, int h);
 

@@ -71,8 +71,7 @@ UserInfoDialog::UserInfoDialog(QWidget* parent)
     userId_ = Field(frame_, "userid", 24, Caption(frame_, tr("UserID:"), 32, 45), tr("User ID"));
     password_ =
         Field(frame_, "password", 64, Caption(frame_, tr("Password:"), 72, 63), tr("Password"));
-    password_->setEchoMode(QLineEdit::Password);
-    password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    MaskAsPassword(password_);
     server_ = Field(frame_, "popserver", 104, Caption(frame_, tr("POP Server:"), 112, 74),
                     tr("Mail server"));
 

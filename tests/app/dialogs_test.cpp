@@ -752,6 +752,29 @@ private slots:
         QCOMPARE(d.stampConfig.StampSizeGroup()->ItemIndex(), 3);
     }
 
+    // The dialog shows one mask mark per character, as the window does with the core's mask
+    // of the same password, also for characters outside ASCII.
+    void passwordMask_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("characters");
+        QTest::newRow("placeholder") << QStringLiteral("mypassword") << 10;
+        QTest::newRow("accented") << QStringLiteral("p\u00e4ss") << 4;
+    }
+
+    void passwordMask() {
+        QFETCH(QString, password);
+        QFETCH(int, characters);
+        Dialogs d;
+        UserInfoValues values = Account();
+        values.password = password.toStdString();
+        d.userInfo.Load(values);
+        QVERIFY(Open(&d.userInfo));
+        const QString shown = d.userInfo.PasswordField()->displayText();
+        QCOMPARE(shown.size(), characters);
+        QVERIFY(shown != password);
+        QCOMPARE(shown, QString(characters, shown.front()));
+    }
+
     // Browse opens in the folder of the signature file shown, not the working directory.
     void browseOpensAtSignatureFolder() {
         QTemporaryDir dir;

@@ -579,10 +579,15 @@ private slots:
                 Seen["welcome"] = f->WelcomeLine()->isVisible() ? f->WelcomeLine()->text() : "";
                 Seen["window"] = w.isVisible() ? "shown" : "hidden";
                 Seen["mode"] = QString::number(f->OperationGroup()->ItemIndex());
+                Seen["password shown"] = f->PasswordField()->displayText();
                 QTest::mouseClick(f->CancelButton(), Qt::LeftButton);
             });
         QTRY_VERIFY(driver_->AllStepsTaken() && w.OpenDialogs().empty());
         QCOMPARE(w.Ui().statusLabel->text(), notSetUp);
+        // The dialog masks the password as the window does: the same marks, as many.
+        QCOMPARE(Seen["password shown"], w.Ui().passwordField->displayText());
+        QCOMPARE(Seen["password shown"].size(),
+                 static_cast<qsizetype>(std::strlen(PlaceholderPassword)));
         QVERIFY2(Seen["welcome"].contains(QStringLiteral("Read-only is chosen")),
                  qPrintable(Seen["welcome"]));
         QCOMPARE(Seen["mode"], QStringLiteral("1"));
