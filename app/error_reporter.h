@@ -7,6 +7,14 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+class QMessageBox;
+
+// The box Report shows: OK (Close when the extra choice is risky) as the default and escape
+// button, and the extra button, kept in the box's "extraButton" property, if one is asked.
+std::unique_ptr<QMessageBox> MakeReportBox(const QString& text, const QString& extraButton,
+                                           bool extraIsRisky, QWidget* window);
 
 class ErrorReporter {
 public:
@@ -14,7 +22,9 @@ public:
     // button with that caption. Returns whether the extra button was chosen. Raises
     // nothing; the box is modal to the window set by SetWindow only, so the tray keeps
     // answering while it is shown.
-    bool Report(const QString& text, const QString& extraButton = QString());
+    // extraIsRisky: the plain button reads Close and the extra one is never the default.
+    bool Report(const QString& text, const QString& extraButton = QString(),
+                bool extraIsRisky = false);
 
     // The next Report comes from a failed filter pass: while it is shown, PassReportShowing
     // is true.

@@ -293,7 +293,14 @@ private:
     void ShowTrayNotice();
     // An open Rejected Mail window reads the folder again after a pass (main_window_review.cpp).
     void ShowNewCopies();
-    void ReportPassError(const std::string& errorText, const std::string& untrustedFingerprint);
+    // The certificate a failed pass met: presented (empty: none), its "host:port", and the
+    // fingerprint trusted for that server before (empty: a first unknown certificate).
+    struct CertificateChoice {
+        std::string presented;
+        std::string server;
+        std::string pinned;
+    };
+    void ReportPassError(const std::string& errorText, const CertificateChoice& certificate);
     // The note that the window stays open for want of a notification area, while it holds.
     void ShowNoTrayNote();
 

@@ -92,7 +92,9 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
     const auto finished = std::any_cast<std::shared_ptr<FinishedPass>>(outcome.value);
     // What the error box needs, taken before the result moves into the core.
     const std::string errorText = finished->result.errorText;
-    const std::string untrustedFingerprint = finished->result.untrustedFingerprint;
+    const CertificateChoice certificate{finished->result.untrustedFingerprint,
+                                        finished->result.certificateServer,
+                                        finished->result.pinnedFingerprint};
     // The purge of expired stamps may fail to save after everything else was applied: the
     // window still shows the pass, and the pass's own error is still reported.
     std::exception_ptr purgeError;
@@ -116,7 +118,7 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
                            tr("Sign-in needed: open User Information, Sign-in, and sign in "
                               "with the browser again."));
     ShowTrayNotice();
-    ReportPassError(errorText, untrustedFingerprint);
+    ReportPassError(errorText, certificate);
     if (purgeError)
         std::rethrow_exception(purgeError);
 }
@@ -134,17 +136,30 @@ void MainWindow::ShowTrayNotice() {
 }
 
 void MainWindow::ReportPassError(const std::string& errorText,
-                                 const std::string& untrustedFingerprint) {
+                                 const CertificateChoice& certificate) {
     if (errorText.empty())
         return;
     reporter_.MarkNextAsPassFailure();
     const QString text = QString::fromUtf8(errorText);
-    if (untrustedFingerprint.empty()) {
+    if (certificate.presented.empty()) {
         reporter_.Report(text);
         return;
     }
-    if (reporter_.Report(text, tr("Trust this certificate"))) {
-        core_.TrustCertificate(untrustedFingerprint);
+    // A changed certificate may be someone in between: trusting it stays possible, but is
+    // never what Enter or Escape does.
+    const bool changed = !certificate.pinned.empty();
+    const QString shown =
+        changed ? tr("The certificate of %1 has changed since you trusted it.\n\nTrusted: "
+                     "%2\nPresented now: %3\n\nCheck with the server's administrator that "
+                     "the certificate was replaced before you trust the new one.")
+                      .arg(QString::fromStdString(certificate.server),
+                           QString::fromStdString(certificate.pinned),
+                           QString::fromStdString(certificate.presented))
+                : text;
+    if (reporter_.Report(shown,
+                         changed ? tr("Trust the new certificate") : tr("Trust this certificate"),
+                         changed)) {
+        core_.TrustCertificate(certificate.presented, certificate.server);
         ShowState();
     }
 }

@@ -222,12 +222,21 @@ ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path)
         }
         config.security = *parsed;
     }
-    if (const std::optional<std::string> fingerprint = file.Value("tls_fingerprint")) {
-        if (!fingerprint->empty() && !IsFingerprint(*fingerprint)) {
-            Refuse(path, file.LineOf("tls_fingerprint"), "tls_fingerprint", *fingerprint,
+    if (const std::optional<std::string> value = file.Value("tls_fingerprint")) {
+        const std::size_t space = value->find_last_of(" \t");
+        const std::string fingerprint =
+            space == std::string::npos ? *value : value->substr(space + 1);
+        if (space != std::string::npos) {
+            config.tlsFingerprintServer = Trim(value->substr(0, space));
+        }
+        if ((!fingerprint.empty() && !IsFingerprint(fingerprint)) ||
+            (space != std::string::npos &&
+             (config.tlsFingerprintServer.find_first_of(" \t") != std::string::npos ||
+              config.tlsFingerprintServer.find(':') == std::string::npos))) {
+            Refuse(path, file.LineOf("tls_fingerprint"), "tls_fingerprint", *value,
                    "a SHA-256 fingerprint such as AB:CD:..., or nothing");
         }
-        for (char c : *fingerprint) {
+        for (char c : fingerprint) {
             config.tlsFingerprint += (c >= 'a' && c <= 'f') ? static_cast<char>(c - 32) : c;
         }
     }

@@ -59,6 +59,9 @@ struct ProgramConfig {
     Security security = Security::None;
     bool securityGiven = false; // the file had a security line
     std::string tlsFingerprint; // upper-case "AB:CD:..." or empty
+    // The "host:port" the fingerprint was trusted for ("tls_fingerprint = host:port AB:..");
+    // empty for a trust stored without one, which then holds for the current server.
+    std::string tlsFingerprintServer;
     KeepDeletedSettings keepDeleted;
     SignIn signIn = SignIn::Password; // auth = password | oauth2
     OAuthSettings oauth;              // oauth_provider, oauth_client_id, ...

@@ -157,7 +157,8 @@ public:
     // Each writes sealgate.conf at once, keeping its other lines. Throws FileError; the
     // setting in memory is then unchanged.
     void SetSecurity(Security security);
-    void TrustCertificate(const std::string& fingerprint); // throws ConfigError for bad text
+    // Stored for server ("host:port"; empty: for any). Throws ConfigError for bad text.
+    void TrustCertificate(const std::string& fingerprint, const std::string& server = {});
     void ClearTrustedCertificate();
     // How the account signs in (auth, oauth_* in sealgate.conf); empty OAuth fields are
     // written empty. Throws FileError, ConfigError (an endpoint that is not allowed).

@@ -48,6 +48,7 @@ PassInput FilterCore::PreparePass() {
     input.account.server = user_.mailServer;
     input.account.security = config_.security;
     input.account.tlsFingerprint = config_.tlsFingerprint;
+    input.account.tlsFingerprintServer = config_.tlsFingerprintServer;
     input.account.userId = user_.userId;
     input.account.password = user_.password;
     input.account.signIn = config_.signIn;

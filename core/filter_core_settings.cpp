@@ -198,12 +198,15 @@ void FilterCore::SetSecurity(Security security) {
     SaveConfigChange("security", SecurityName(security));
 }
 
-void FilterCore::TrustCertificate(const std::string& fingerprint) {
+void FilterCore::TrustCertificate(const std::string& fingerprint, const std::string& server) {
     const std::string trimmed = Trim(fingerprint);
     if (!IsFingerprint(trimmed)) {
         throw ConfigError("'" + trimmed + "' is not a SHA-256 certificate fingerprint");
     }
-    SaveConfigChange("tls_fingerprint", trimmed);
+    if (server.find_first_of(" \t\r\n") != std::string::npos) {
+        throw ConfigError("'" + server + "' is not a server address");
+    }
+    SaveConfigChange("tls_fingerprint", server.empty() ? trimmed : server + " " + trimmed);
 }
 
 void FilterCore::ClearTrustedCertificate() {

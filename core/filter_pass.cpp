@@ -39,6 +39,8 @@ void Fail(PassResult& result, const std::exception& error) {
     result.errorText = error.what();
     if (const auto* certificate = dynamic_cast<const CertificateError*>(&error)) {
         result.untrustedFingerprint = certificate->Fingerprint();
+        result.certificateServer = certificate->Server();
+        result.pinnedFingerprint = certificate->Pinned();
     }
 }
 

@@ -67,6 +67,8 @@ struct PassResult {
     std::string failureReason;        // the server's reply or the system's reason, for tooltips
     std::string errorText;            // an error to report to the user; empty when none
     std::string untrustedFingerprint; // set when the error is an untrusted certificate
+    std::string certificateServer;    // its "host:port", for the trust to be stored with
+    std::string pinnedFingerprint;    // set when it differs from the one trusted for that server
 };
 
 // The rules the deletion gate applies to a pass with input.

@@ -112,6 +112,7 @@ std::unique_ptr<MailboxSession> MakeMailboxSession(const PassInput& input) {
     setup.account.server = input.account.server;
     setup.account.security = input.account.security;
     setup.account.tlsFingerprint = input.account.tlsFingerprint;
+    setup.account.tlsFingerprintServer = input.account.tlsFingerprintServer;
     setup.account.userId = input.account.userId;
     setup.account.password = input.account.password;
     setup.account.signIn = input.account.signIn;

@@ -561,7 +561,8 @@ bool ImapSession::Open() {
             return false;
         }
         if (account_.security == Security::Tls) {
-            connection_.StartTls(address.host, account_.tlsFingerprint);
+            connection_.StartTls(address.host, address.port, account_.tlsFingerprint,
+                                 account_.tlsFingerprintServer);
         }
         connection_.StartReply();
         ImapResponse greeting;
@@ -604,7 +605,8 @@ bool ImapSession::Open() {
                                     : "The server refused STARTTLS (\"" + Shown(reply) +
                                           "\"); nothing more was sent");
             }
-            connection_.StartTls(address.host, account_.tlsFingerprint);
+            connection_.StartTls(address.host, address.port, account_.tlsFingerprint,
+                                 account_.tlsFingerprintServer);
             // What the server said before TLS could have been changed on the way.
             capabilities_.clear();
         }

@@ -24,7 +24,8 @@
 struct ImapAccount {
     std::string server; // as typed: host, host:port, [IPv6]:port or a bare IPv6 address
     Security security = Security::Tls;
-    std::string tlsFingerprint; // SHA-256 "AB:CD:..." of a certificate the user trusts
+    std::string tlsFingerprint;       // SHA-256 "AB:CD:..." of a certificate the user trusts
+    std::string tlsFingerprintServer; // the "host:port" it is trusted for; empty: any
     std::string userId;
     std::string password;
     SignIn signIn = SignIn::Password;

@@ -42,7 +42,10 @@ public:
     // ("AB:CD:..."; empty: none). Throws CertificateError (with the certificate's
     // fingerprint) for a certificate that is not trusted, MailError for a failed handshake
     // or octets the server sent ahead of it; the connection is closed then.
-    void StartTls(const std::string& serverName, const std::string& fingerprint);
+    // The fingerprint applies only when pinnedFor is empty (a trust stored before trusts were
+    // tied to a server) or equals "host:port" of this connection.
+    void StartTls(const std::string& serverName, std::uint16_t port, const std::string& fingerprint,
+                  const std::string& pinnedFor);
 
     bool IsOpen() const { return fd_ >= 0; }
     bool IsSecure() const { return ssl_ != nullptr; }

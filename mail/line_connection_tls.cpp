@@ -47,6 +47,19 @@ std::string Upper(std::string text) {
     return text;
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+    return text;
+}
+
+// How a trust names its server: "host:port", an IPv6 address in brackets.
+std::string ServerLabel(const std::string& host, std::uint16_t port) {
+    const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    return Lower(shown) + ":" + std::to_string(port);
+}
+
 } // namespace
 
 std::string FingerprintText(const unsigned char* digest, std::size_t length) {
@@ -113,7 +126,11 @@ bool LineConnection::PendingTls() {
     return false;
 }
 
-void LineConnection::StartTls(const std::string& serverName, const std::string& fingerprint) {
+void LineConnection::StartTls(const std::string& serverName, std::uint16_t port,
+                              const std::string& storedFingerprint, const std::string& pinnedFor) {
+    const std::string server = ServerLabel(serverName, port);
+    const std::string fingerprint =
+        pinnedFor.empty() || Lower(pinnedFor) == server ? Upper(storedFingerprint) : std::string();
     ThrowIfCancelled();
     if (fd_ < 0) {
         throw MailError("TLS cannot start: the connection is closed");
@@ -173,14 +190,22 @@ void LineConnection::StartTls(const std::string& serverName, const std::string& 
     X509_free(certificate);
     const std::string seen = FingerprintText(digest, length);
     const long verified = SSL_get_verify_result(ssl_);
-    if (verified != X509_V_OK && (fingerprint.empty() || Upper(fingerprint) != seen)) {
+    if (verified != X509_V_OK && (fingerprint.empty() || fingerprint != seen)) {
         const std::string reason = X509_verify_cert_error_string(verified);
         Close();
+        if (!fingerprint.empty()) {
+            throw CertificateError("The certificate of " + server +
+                                       " has changed since you trusted it. Trusted: " +
+                                       fingerprint + "; presented now: " + seen +
+                                       ". Check with the server's administrator before you "
+                                       "trust the new one.",
+                                   seen, server, fingerprint);
+        }
         throw CertificateError("The certificate of " + serverName + " is not trusted (" + reason +
                                    "). Its SHA-256 fingerprint is " + seen +
                                    ". If you know this is your server's certificate, choose "
                                    "\"Trust this certificate\" to accept it from now on.",
-                               seen);
+                               seen, server);
     }
     Trace(std::string("TLS established: ") + SSL_get_version(ssl_) + ", " +
               SSL_CIPHER_get_name(SSL_get_current_cipher(ssl_)) +

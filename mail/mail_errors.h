@@ -21,15 +21,23 @@ public:
 };
 
 // The server's certificate is not trusted by the system and does not match the stored
-// fingerprint. Fingerprint() is its SHA-256 as "AB:CD:..." so the user can choose to trust it.
+// fingerprint. Fingerprint() is its SHA-256 as "AB:CD:..." so the user can choose to trust it;
+// Server() is the "host:port" a trust is stored for. Pinned() is the fingerprint trusted for
+// that server before: set, the certificate has changed, which may be an attack.
 class CertificateError : public MailError {
 public:
-    CertificateError(const std::string& what, std::string fingerprint)
-        : MailError(what), fingerprint_(std::move(fingerprint)) {}
+    CertificateError(const std::string& what, std::string fingerprint, std::string server = {},
+                     std::string pinned = {})
+        : MailError(what), fingerprint_(std::move(fingerprint)), server_(std::move(server)),
+          pinned_(std::move(pinned)) {}
     const std::string& Fingerprint() const { return fingerprint_; }
+    const std::string& Server() const { return server_; }
+    const std::string& Pinned() const { return pinned_; }
 
 private:
     std::string fingerprint_;
+    std::string server_;
+    std::string pinned_;
 };
 
 // The pass was cancelled from another thread (Cancel); the socket was shut down, no QUIT.

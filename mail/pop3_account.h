@@ -16,7 +16,8 @@ enum class SignIn { Password, OAuth2 };
 struct Pop3Account {
     std::string server; // as typed: host, host:port, [IPv6]:port or a bare IPv6 address
     Security security = Security::None;
-    std::string tlsFingerprint; // SHA-256 "AB:CD:..." of a certificate the user trusts
+    std::string tlsFingerprint;       // SHA-256 "AB:CD:..." of a certificate the user trusts
+    std::string tlsFingerprintServer; // the "host:port" it is trusted for; empty: any
     std::string userId;
     std::string password;
     SignIn signIn = SignIn::Password;

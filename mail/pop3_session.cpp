@@ -365,7 +365,8 @@ bool Pop3Session::Open() {
             return false;
         }
         if (account_.security == Security::Tls) {
-            connection_.StartTls(address.host, account_.tlsFingerprint);
+            connection_.StartTls(address.host, address.port, account_.tlsFingerprint,
+                                 account_.tlsFingerprintServer);
         }
         std::string reply;
         Status status = ReadStatus(reply);
@@ -389,7 +390,8 @@ bool Pop3Session::Open() {
                                     : "The server closed the connection after STLS; nothing "
                                       "more was sent");
             }
-            connection_.StartTls(address.host, account_.tlsFingerprint);
+            connection_.StartTls(address.host, address.port, account_.tlsFingerprint,
+                                 account_.tlsFingerprintServer);
             // What the server said before TLS could have been changed on the way.
             if (!AskCapabilities()) {
                 return false;

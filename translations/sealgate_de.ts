@@ -608,6 +608,24 @@ Vor dem Beenden speichern?</translation>
         <source>Keep Read-only</source>
         <translation>Bei „Nur lesen“ bleiben</translation>
     </message>
+    <message>
+        <source>The certificate of %1 has changed since you trusted it.
+
+Trusted: %2
+Presented now: %3
+
+Check with the server&apos;s administrator that the certificate was replaced before you trust the new one.</source>
+        <translation>Das Zertifikat von %1 hat sich geändert, seit Sie ihm vertraut haben.
+
+Vertraut: %2
+Jetzt vorgelegt: %3
+
+Fragen Sie beim Administrator des Servers nach, ob das Zertifikat ersetzt wurde, bevor Sie dem neuen vertrauen.</translation>
+    </message>
+    <message>
+        <source>Trust the new certificate</source>
+        <translation>Dem neuen Zertifikat vertrauen</translation>
+    </message>
 </context>
 <context>
     <name>RejectedMailModel</name>

@@ -608,6 +608,24 @@ Les enregistrer avant de quitter ?</translation>
         <source>Keep Read-only</source>
         <translation>Rester en lecture seule</translation>
     </message>
+    <message>
+        <source>The certificate of %1 has changed since you trusted it.
+
+Trusted: %2
+Presented now: %3
+
+Check with the server&apos;s administrator that the certificate was replaced before you trust the new one.</source>
+        <translation>Le certificat de %1 a changé depuis que vous lui avez fait confiance.
+
+Approuvé : %2
+Présenté maintenant : %3
+
+Vérifiez auprès de l&apos;administrateur du serveur que le certificat a été remplacé avant de faire confiance au nouveau.</translation>
+    </message>
+    <message>
+        <source>Trust the new certificate</source>
+        <translation>Faire confiance au nouveau certificat</translation>
+    </message>
 </context>
 <context>
     <name>RejectedMailModel</name>

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
 
+#include "app/error_reporter.h"
 #include "app/text_entry_dialog.h"
 #include "app/ui_common.h"
 #include "app/user_info_dialog.h"
@@ -259,21 +261,50 @@ private slots:
     }
 
     // A server whose certificate the system does not trust: the report offers to trust
-    // it; chosen, the fingerprint is stored and the next pass logs in.
+    // it; chosen, the fingerprint is stored with the server and the next pass logs in. A
+    // certificate other than the one trusted for this server reads as a change; one trusted
+    // for another server is not applied; one stored without a server still holds.
     void trustThisCertificate_data() {
         QTest::addColumn<bool>("trusted");
-        QTest::newRow("Trust this certificate") << true;
-        QTest::newRow("OK only") << false;
+        QTest::addColumn<QString>("stored");    // "own" / "other" certificate, "" none
+        QTest::addColumn<QString>("storedFor"); // "this" server, another one, or ""
+        QTest::addColumn<QString>("offer");     // "" : the pass logs in, no box
+        QTest::newRow("Trust this certificate") << true << ""
+                                                << ""
+                                                << "Trust this certificate";
+        QTest::newRow("OK only") << false << ""
+                                 << ""
+                                 << "Trust this certificate";
+        QTest::newRow("changed, trusted") << true << "other"
+                                          << "this"
+                                          << "Trust the new certificate";
+        QTest::newRow("changed, closed") << false << "other"
+                                         << "this"
+                                         << "Trust the new certificate";
+        QTest::newRow("changed from one stored without a server") << false << "other"
+                                                                  << ""
+                                                                  << "Trust the new certificate";
+        QTest::newRow("trusted for another server") << true << "own"
+                                                    << "other.example:1"
+                                                    << "Trust this certificate";
+        QTest::newRow("stored without a server") << false << "own"
+                                                 << ""
+                                                 << "";
     }
 
     void trustThisCertificate() {
         QFETCH(bool, trusted);
+        QFETCH(QString, stored);
+        QFETCH(QString, storedFor);
+        QFETCH(QString, offer);
         std::unique_ptr<TestCertificates> certificates;
         std::unique_ptr<DovecotServer> server;
         TestCertificates::Pair own;
+        TestCertificates::Pair other;
         try {
             certificates = std::make_unique<TestCertificates>();
             own = certificates->SelfSigned();
+            other = certificates->SelfSigned();
             DovecotOptions options;
             options.certFile = own.certFile;
             options.keyFile = own.keyFile;
@@ -282,9 +313,22 @@ private slots:
             QFAIL(error.what());
         }
         const std::string fingerprint = TestCertificates::Fingerprint(own.certFile);
+        const std::string thisServer = "127.0.0.1:" + std::to_string(server->TlsPort());
+        std::string pin;
+        if (!stored.isEmpty()) {
+            pin = TestCertificates::Fingerprint(stored == "own" ? own.certFile : other.certFile);
+        }
+        std::string pinLine;
+        if (!pin.empty()) {
+            const std::string where =
+                storedFor == "this" ? thisServer + " " : storedFor.toStdString() + " ";
+            pinLine =
+                "tls_fingerprint = " + (storedFor.isEmpty() ? std::string() : where) + pin + "\r\n";
+        }
 
         Program p;
-        p.Write(QStringLiteral("sealgate.conf"), "security = tls\r\n");
+        p.Write(QStringLiteral("sealgate.conf"),
+                QByteArray::fromStdString("security = tls\r\n" + pinLine));
         p.Configure(server->User(), server->Password(), 3, 1);
         MainWindow& w = p.Start(server->TlsPort());
         QStringList reports;
@@ -297,23 +341,61 @@ private slots:
         };
         ScopeExit restore([&reporter] { reporter.showBox = nullptr; });
         QVERIFY(p.WaitForPass());
+        if (offer.isEmpty()) {
+            QCOMPARE(reports.size(), 0);
+            QCOMPARE(w.Core().TrustedFingerprint(), pin);
+            return;
+        }
         QCOMPARE(reports.size(), 1);
-        QCOMPARE(offers, QStringList{"Trust this certificate"});
+        QCOMPARE(offers, QStringList{offer});
         QVERIFY2(reports[0].contains(QString::fromStdString(fingerprint)), qPrintable(reports[0]));
+        const bool changed = offer == QStringLiteral("Trust the new certificate");
+        QCOMPARE(reports[0].contains(QStringLiteral("has changed since you trusted it")), changed);
+        if (changed) {
+            QVERIFY2(reports[0].contains(QString::fromStdString(thisServer)) &&
+                         reports[0].contains(QString::fromStdString(pin)) &&
+                         reports[0].contains(QStringLiteral("administrator")),
+                     qPrintable(reports[0]));
+        }
         QVERIFY2(w.Ui().statusLabel->text().startsWith(
                      QStringLiteral("Filter pass failed: The certificate of")),
                  qPrintable(w.Ui().statusLabel->text()));
         QCOMPARE(w.Tray().Look(), TrayLook::Failed);
 
         const QByteArray config = p.Read(QStringLiteral("sealgate.conf"));
-        QCOMPARE(w.Core().TrustedFingerprint(), trusted ? fingerprint : std::string());
-        QCOMPARE(config.contains(QByteArray::fromStdString(fingerprint)), trusted);
+        QCOMPARE(w.Core().TrustedFingerprint(), trusted ? fingerprint : pin);
+        QCOMPARE(config.contains(QByteArray::fromStdString(thisServer + " " + fingerprint)),
+                 trusted);
 
         server->Deliver(DovecotServer::MakeMessage("spam@else.org", "ann@localhost", "Buy now"));
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);
         QVERIFY(p.WaitForPass());
         QCOMPARE(reports.size(), trusted ? 1 : 2);
         QCOMPARE(w.Ui().report->Lines().size(), trusted ? 1 : 0);
+    }
+
+    // A box offering to trust a changed certificate: Enter and Escape both pick Close, never
+    // the trust; the offer for a first unknown certificate keeps its OK.
+    void changedCertificateBoxDefaultsToClose() {
+        for (const bool risky : {true, false}) {
+            const std::unique_ptr<QMessageBox> box =
+                MakeReportBox(QStringLiteral("text"), QStringLiteral("Trust"), risky, nullptr);
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+            const auto* extra = box->property("extraButton").value<QAbstractButton*>();
+            QVERIFY(extra != nullptr);
+            QCOMPARE(extra->text(), QStringLiteral("Trust"));
+            const QAbstractButton* plain =
+                box->button(risky ? QMessageBox::Close : QMessageBox::Ok);
+            QVERIFY(plain != nullptr);
+            if (risky) {
+                QCOMPARE(box->defaultButton(), plain);
+                QCOMPARE(box->escapeButton(), plain);
+            }
+            QVERIFY(box->defaultButton() != extra || !risky);
+            QTest::keyClick(box.get(), Qt::Key_Return);
+            QVERIFY(box->clickedButton() != extra || !risky);
+        }
     }
 
     // File > Open Deleted Mail Folder makes the Maildir when missing and opens its new/;

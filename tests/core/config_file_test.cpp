@@ -30,6 +30,35 @@ struct ReadRow {
     int maxKb;
 };
 
+// A trust names the server it was made for; one stored before that holds for any server.
+TEST(ConfigFileRead, FingerprintAndItsServer) {
+    struct Row {
+        const char* name;
+        std::string value;
+        std::string fingerprint; // empty: refused
+        std::string server;
+    };
+    const std::vector<Row> rows = {
+        {"with its server", "pop.example.org:995 " + Fingerprint, Fingerprint,
+         "pop.example.org:995"},
+        {"IPv6 server", "[::1]:1110 " + Fingerprint, Fingerprint, "[::1]:1110"},
+        {"stored without a server", Fingerprint, Fingerprint, ""},
+        {"server without a port", "pop.example.org " + Fingerprint, "", ""},
+        {"two words before it", "a:1 b:2 " + Fingerprint, "", ""},
+        {"server without a fingerprint", "pop.example.org:995 AB:CD", "", ""},
+    };
+    for (const Row& row : rows) {
+        const ConfigFile file = ConfigFile::Parse("tls_fingerprint = " + row.value + "\r\n");
+        if (row.fingerprint.empty()) {
+            EXPECT_THROW(ReadProgramConfig(file, "x.conf"), ConfigError) << row.name;
+            continue;
+        }
+        const ProgramConfig config = ReadProgramConfig(file, "x.conf");
+        EXPECT_EQ(config.tlsFingerprint, row.fingerprint) << row.name;
+        EXPECT_EQ(config.tlsFingerprintServer, row.server) << row.name;
+    }
+}
+
 TEST(ConfigFileRead, KeysAndDefaults) {
     std::string lower = Fingerprint;
     for (char& c : lower) {
@@ -263,6 +292,12 @@ TEST(ConfigInTheCore, SecurityAndTrustedCertificateAreWrittenAtOnceAndReachThePa
     EXPECT_EQ(input.account.tlsFingerprint, Fingerprint);
 
     EXPECT_THROW(core.TrustCertificate("AB:CD"), ConfigError);
+    core.TrustCertificate(Fingerprint, "pop.example.org:995");
+    EXPECT_NE(rig.dir.Read("sealgate.conf")
+                  .find("tls_fingerprint = pop.example.org:995 " + Fingerprint + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(core.PreparePass().account.tlsFingerprintServer, "pop.example.org:995");
+    EXPECT_EQ(core.PreparePass().account.tlsFingerprint, Fingerprint);
     core.ClearTrustedCertificate();
     EXPECT_EQ(core.Config().tlsFingerprint, "");
     EXPECT_EQ(core.PreparePass().account.tlsFingerprint, "");

@@ -140,6 +140,10 @@ TEST_F(Pop3SessionTls, CertificatesThatAreRefusedAndTheStoredFingerprint) {
         Security security;
         std::string storedFingerprintOf; // certificate file, or empty
         std::string reason;              // empty: accepted
+        // The server the fingerprint is stored for: "this" its own host:port, a host alone
+        // gets the server's port, empty: stored without one.
+        std::string pinnedFor = {};
+        bool changed = false; // refused as a changed certificate
     };
     const std::vector<Row> rows = {
         {"untrusted, tls", selfSigned, Security::Tls, "", "self-signed certificate"},
@@ -148,14 +152,32 @@ TEST_F(Pop3SessionTls, CertificatesThatAreRefusedAndTheStoredFingerprint) {
          "hostname mismatch"},
         {"expired", Certificates().Expired(), Security::Tls, "", "certificate has expired"},
         {"trusted by its stored fingerprint", selfSigned, Security::Tls, selfSigned.certFile, ""},
+        {"trusted for this server", selfSigned, Security::Tls, selfSigned.certFile, "", "this"},
+        {"trusted for this server, host in capitals", selfSigned, Security::Tls,
+         selfSigned.certFile, "", "LOCALHOST"},
+        {"trusted for another port", selfSigned, Security::Tls, selfSigned.certFile,
+         "self-signed certificate", "localhost:1"},
+        {"trusted for another host", selfSigned, Security::Tls, selfSigned.certFile,
+         "self-signed certificate", "other.example"},
         {"another certificate with that stored fingerprint", otherSelfSigned, Security::Tls,
-         selfSigned.certFile, "self-signed certificate"},
+         selfSigned.certFile, "has changed since you trusted it", "", true},
+        {"another certificate than the one trusted for this server", otherSelfSigned,
+         Security::StartTls, selfSigned.certFile, "has changed since you trusted it", "this", true},
     };
     for (const Row& row : rows) {
         const auto server = ServerWith(row.pair);
         Pop3Account account = AccountFor(*server, row.security);
+        const std::string thisServer = account.server;
         if (!row.storedFingerprintOf.empty()) {
             account.tlsFingerprint = TestCertificates::Fingerprint(row.storedFingerprintOf);
+        }
+        if (row.pinnedFor == "this") {
+            account.tlsFingerprintServer = thisServer;
+        } else if (!row.pinnedFor.empty()) {
+            account.tlsFingerprintServer =
+                row.pinnedFor.find(':') != std::string::npos
+                    ? row.pinnedFor
+                    : row.pinnedFor + thisServer.substr(thisServer.find(':'));
         }
         Traced t;
         Pop3Session session(account, t.Function());
@@ -172,7 +194,14 @@ TEST_F(Pop3SessionTls, CertificatesThatAreRefusedAndTheStoredFingerprint) {
             EXPECT_EQ(TestCertificates::Fingerprint(row.pair.certFile), e.Fingerprint())
                 << row.name;
             EXPECT_NE(std::string::npos, what.find(e.Fingerprint())) << row.name;
-            EXPECT_NE(std::string::npos, what.find("Trust this certificate")) << row.name;
+            EXPECT_EQ(thisServer, e.Server()) << row.name;
+            EXPECT_EQ(row.changed ? account.tlsFingerprint : std::string(), e.Pinned()) << row.name;
+            EXPECT_EQ(!row.changed, what.find("Trust this certificate") != std::string::npos)
+                << row.name << ": " << what;
+            if (row.changed) {
+                EXPECT_NE(std::string::npos, what.find(account.tlsFingerprint)) << row.name;
+                EXPECT_NE(std::string::npos, what.find("administrator")) << row.name;
+            }
             EXPECT_FALSE(session.Connected()) << row.name;
             for (const std::string& command : t.Commands()) {
                 EXPECT_TRUE(command == "CAPA" || command == "STLS") << row.name << ": " << command;
