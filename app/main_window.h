@@ -244,7 +244,7 @@ public slots:
     void onCloseRequested();
 
 private slots:
-    void onPassProgress(long long done, long long total);
+    void onPassProgress(int step, long long done, long long total);
     void onPassFinished(JobOutcome outcome);
 
 protected:

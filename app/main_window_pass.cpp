@@ -56,13 +56,18 @@ void MainWindow::onManualFilter() {
         throw;
     }
     std::shared_ptr<MailboxSession> session = session_;
+    // Whatever the last pass ended with, this one is connecting until it says more.
+    core_.ShowPhase(PassPhase::Connecting, 0, 0);
+    ShowStatus(core_.Texts());
     runner_->Start(
         [input = std::move(input), session](const PassRunner::ProgressSink& progress) -> std::any {
             auto finished = std::make_shared<FinishedPass>();
             finished->result =
-                RunFilterPass(input, *session, [&progress](std::size_t done, std::size_t total) {
-                    progress(static_cast<long long>(done), static_cast<long long>(total));
-                });
+                RunFilterPass(input, *session, nullptr,
+                              [&progress](PassPhase phase, std::size_t done, std::size_t total) {
+                                  progress(static_cast<int>(phase), static_cast<long long>(done),
+                                           static_cast<long long>(total));
+                              });
             finished->lines.reserve(static_cast<qsizetype>(finished->result.report.size()));
             for (const ReportEntry& entry : finished->result.report) {
                 finished->lines.append(Shown(ReportLine(entry)));
@@ -74,10 +79,11 @@ void MainWindow::onManualFilter() {
         [session] { session->Cancel(); });
 }
 
-void MainWindow::onPassProgress(long long done, long long total) {
+void MainWindow::onPassProgress(int step, long long done, long long total) {
     if (!runner_->Running())
         return;
-    core_.ShowProgress(static_cast<std::size_t>(done), static_cast<std::size_t>(total));
+    core_.ShowPhase(static_cast<PassPhase>(step), static_cast<std::size_t>(done),
+                    static_cast<std::size_t>(total));
     ShowStatus(core_.Texts());
 }
 

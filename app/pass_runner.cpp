@@ -33,14 +33,19 @@ void PassRunner::Start(Job job, std::function<void()> cancelHook) {
     std::shared_ptr<Shared> shared = shared_;
     Clock now = clock;
     // The runner outlives its thread (its destructor waits), so posting to it is safe.
-    ProgressSink progress = [this, shared, now](long long done, long long total) {
+    ProgressSink progress = [this, shared, now](int step, long long done, long long total) {
         {
             const std::lock_guard<std::mutex> lock(shared->mutex);
-            if (!shared->throttle.Admit(now()))
+            // The first report of a step always goes: the window must not keep showing the
+            // step before it.
+            const bool newStep = step != shared->lastStep;
+            shared->lastStep = step;
+            if (!shared->throttle.Admit(now()) && !newStep)
                 return;
         }
         QMetaObject::invokeMethod(
-            this, [this, done, total] { emit Progress(done, total); }, Qt::QueuedConnection);
+            this, [this, step, done, total] { emit Progress(step, done, total); },
+            Qt::QueuedConnection);
     };
     thread_ = QThread::create([this, shared, job = std::move(job), progress] {
         JobOutcome outcome;

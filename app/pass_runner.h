@@ -38,8 +38,9 @@ struct JobOutcome {
 class PassRunner : public QObject {
     Q_OBJECT
 public:
-    // Called by the job on its thread, as often as it likes: done of total.
-    using ProgressSink = std::function<void(long long done, long long total)>;
+    // Called by the job on its thread, as often as it likes: the job's step (its own
+    // numbering) and done of total. A new step is never thinned out.
+    using ProgressSink = std::function<void(int step, long long done, long long total)>;
     using Job = std::function<std::any(const ProgressSink& progress)>;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -62,8 +63,8 @@ public:
     Clock clock;
 
 signals:
-    // Queued from the worker; at most one per 100 ms of the clock.
-    void Progress(long long done, long long total);
+    // Queued from the worker; at most one per 100 ms of the clock within a step.
+    void Progress(int step, long long done, long long total);
     // Once per job, on the user-interface thread, after the worker thread ended.
     void Finished(JobOutcome outcome);
 
@@ -72,6 +73,7 @@ private:
         std::mutex mutex;
         ProgressThrottle throttle{std::chrono::milliseconds(100)};
         std::atomic<bool> cancelled{false};
+        int lastStep = -1; // guarded by mutex
     };
     void Deliver(JobOutcome outcome);
 

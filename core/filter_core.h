@@ -196,8 +196,11 @@ public:
     // why lists are incomplete, the copy settings, the data directory. Throws ConfigError
     // while sealgate.conf cannot be read (the pass must then not connect).
     PassInput PreparePass();
-    // Shows a running pass's progress in the status panel.
+    // Shows a running pass's progress in the status panel: headers read, done of total.
     void ShowProgress(std::size_t done, std::size_t total);
+    // Shows the step a running pass is at; a pass that starts shows Connecting, so the last
+    // pass's text never stands for this one.
+    void ShowPhase(PassPhase phase, std::size_t done, std::size_t total);
     // How the report changed with the last ApplyPassResult.
     enum class ReportChange { None, Appended, Replaced };
     ReportChange LastReportChange() const { return lastReportChange_; }
@@ -282,6 +285,7 @@ private:
     std::int64_t deletedCount_ = 0;
     Status status_ = Status::Starting;
     std::optional<std::pair<std::size_t, std::size_t>> progress_;
+    PassPhase phase_ = PassPhase::Filtering;
     std::string emailCountText_;   // empty until a pass filtered
     std::string lastFilteredText_; // likewise
     std::string failureReason_;

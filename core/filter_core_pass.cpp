@@ -76,12 +76,18 @@ PassInput FilterCore::PreparePass() {
 }
 
 void FilterCore::ShowProgress(std::size_t done, std::size_t total) {
+    ShowPhase(PassPhase::Filtering, done, total);
+}
+
+void FilterCore::ShowPhase(PassPhase phase, std::size_t done, std::size_t total) {
     status_ = Status::Filtering;
+    phase_ = phase;
     progress_ = std::make_pair(done, total);
 }
 
 void FilterCore::ApplyPassResult(PassResult&& result, bool autoFilterOn) {
     progress_.reset();
+    phase_ = PassPhase::Filtering;
     autoFilterOn_ = autoFilterOn;
     lastReportChange_ = ReportChange::None;
     pendingNotice_.reset();

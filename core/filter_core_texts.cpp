@@ -45,10 +45,33 @@ WindowTexts FilterCore::Texts() const {
     texts.status = Localized("WindowTexts", StatusText(status_));
     const std::vector<std::string> configProblems = ConfigProblems();
     if (status_ == Status::Filtering) {
-        if (progress_ && progress_->second > 0) {
-            texts.status =
-                FormatText(Localized("WindowTexts", "%1 %2 of %3"),
-                           {texts.status, Grouped(progress_->first), Grouped(progress_->second)});
+        const std::size_t done = progress_ ? progress_->first : 0;
+        const std::size_t total = progress_ ? progress_->second : 0;
+        switch (phase_) {
+        case PassPhase::Connecting:
+            texts.status = Localized("WindowTexts", "Connecting to the server...");
+            break;
+        case PassPhase::KeepingCopies:
+            texts.status = FormatText(Localized("WindowTexts", "Keeping copies... %1 of %2"),
+                                      {Grouped(done), Grouped(total)});
+            break;
+        case PassPhase::Deleting:
+            texts.status = FormatText(Localized("WindowTexts", "Deleting... %1 of %2"),
+                                      {Grouped(done), Grouped(total)});
+            break;
+        case PassPhase::Moving:
+            texts.status = FormatText(Localized("WindowTexts", "Moving... %1 of %2"),
+                                      {Grouped(done), Grouped(total)});
+            break;
+        case PassPhase::Finishing:
+            texts.status = Localized("WindowTexts", "Finishing...");
+            break;
+        case PassPhase::Filtering:
+            if (total > 0) {
+                texts.status = FormatText(Localized("WindowTexts", "%1 %2 of %3"),
+                                          {texts.status, Grouped(done), Grouped(total)});
+            }
+            break;
         }
     } else if (userLoaded_ && !AccountSetUp()) {
         // Whatever happened before, the one thing to do is to enter a server.

@@ -58,9 +58,10 @@ void MarkKept(ReportEntry& entry, const std::string& reason) {
 class ActPhase {
 public:
     ActPhase(const PassInput& input, MailboxSession& session, DeletionGate& gate,
-             PassResult& result, std::chrono::system_clock::time_point now)
+             PassResult& result, std::chrono::system_clock::time_point now,
+             const PhaseFunction& step)
         : input_(input), session_(session), result_(result), now_(now), gate_(gate),
-          store_(input.dataDir + "deleted/") {}
+          store_(input.dataDir + "deleted/"), step_(step) {}
 
     void Add(std::size_t entry, std::size_t message, const HeaderSummary& summary) {
         candidates_.push_back(
@@ -74,6 +75,7 @@ public:
     std::string Run() {
         try {
             DeleteAll();
+            step_(PassPhase::Finishing, 0, 0);
             gate_.Finish();
         } catch (...) {
             gate_.Abandon();
@@ -90,7 +92,10 @@ private:
     std::chrono::system_clock::time_point now_;
     DeletionGate& gate_;
     DeletedMailStore store_;
+    const PhaseFunction& step_;
     std::vector<Candidate> candidates_;
+    std::size_t copiesMade_ = 0; // of candidates_.size(), for the progress text
+    std::size_t deletesSent_ = 0;
 
     ReportEntry& EntryOf(const Candidate& c) { return result_.report[c.entry]; }
     bool CopiesOn() const { return input_.keepDeleted.days > 0; }
@@ -212,6 +217,14 @@ private:
             }
             staged.clear();
         };
+        if (CopiesOn()) {
+            step_(PassPhase::KeepingCopies, std::min(copiesMade_, candidates_.size()),
+                  candidates_.size());
+        } else {
+            // Confirming the headers is part of deleting them.
+            step_(session_.ActionMoves() ? PassPhase::Moving : PassPhase::Deleting,
+                  std::min(deletesSent_, candidates_.size()), candidates_.size());
+        }
         try {
             session_.Retrieve(requests, [&](RetrievedMessage&& message) {
                 if (next >= asked.size() || gate_.Closed()) {
@@ -242,6 +255,8 @@ private:
                 if (!CopiesOn()) {
                     return;
                 }
+                step_(PassPhase::KeepingCopies, std::min(++copiesMade_, candidates_.size()),
+                      candidates_.size());
                 if (!earlier.empty()) {
                     EntryOf(c).copyFile = earlier;
                     gate_.CopyKept(c.message);
@@ -290,7 +305,12 @@ private:
         if (messages.empty()) {
             return;
         }
+        const PassPhase deleting = session_.ActionMoves() ? PassPhase::Moving : PassPhase::Deleting;
+        step_(deleting, std::min(deletesSent_, candidates_.size()), candidates_.size());
         gate_.Delete(messages);
+        // Messages asked again after a new login count once.
+        deletesSent_ += messages.size();
+        step_(deleting, std::min(deletesSent_, candidates_.size()), candidates_.size());
         for (Candidate* c : ready) {
             switch (gate_.StateOf(c->message)) {
             case DeletionGate::State::Pending:
@@ -377,8 +397,9 @@ bool AnyRefused(const std::vector<HeaderSummary>& summaries) {
 }
 
 void JudgeAndAct(const PassInput& input, MailboxSession& session, const ProgressFunction& progress,
-                 PassResult& result, std::chrono::system_clock::time_point now,
-                 std::vector<LogSlot>& logSlots) {
+                 const PhaseFunction& step, PassResult& result,
+                 std::chrono::system_clock::time_point now, std::vector<LogSlot>& logSlots) {
+    step(PassPhase::Connecting, 0, 0);
     if (!session.Open()) {
         result.outcome = PassOutcome::NotConnected;
         result.failureReason = session.FailureReason();
@@ -392,6 +413,7 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
         // A refusal for a message the listing names may be a reply that belongs to another
         // command: nothing read in this session is trusted, it is judged afresh.
         session.Abandon();
+        step(PassPhase::Connecting, 0, 0);
         if (!session.Open()) {
             result.outcome = PassOutcome::DeletionsWithheld;
             result.failureReason = session.FailureReason();
@@ -421,12 +443,13 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
         if (!input.incompleteListsReason.empty() && !input.readOnly) {
             AddError(result, input.incompleteListsReason);
         }
+        step(PassPhase::Finishing, 0, 0);
         session.Quit();
         result.outcome = PassOutcome::Filtered;
         return;
     }
 
-    ActPhase act(input, session, gate, result, now);
+    ActPhase act(input, session, gate, result, now, step);
     for (std::size_t i = 0; i < summaries.size(); ++i) {
         if (!rejected[i]) {
             logSlots.push_back({0, false, MakeReportEntry(Verdict::Accept, summaries[i])});
@@ -457,14 +480,25 @@ ActionRules ActionRulesFor(const PassInput& input) {
 }
 
 PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
-                         const ProgressFunction& progress) {
+                         const ProgressFunction& progress, const PhaseFunction& phase) {
     PassResult result;
     std::vector<LogSlot> logSlots;
     const auto now = input.now == std::chrono::system_clock::time_point{}
                          ? std::chrono::system_clock::now()
                          : input.now;
     try {
-        JudgeAndAct(input, session, progress, result, now, logSlots);
+        const PhaseFunction step = [&phase](PassPhase at, std::size_t done, std::size_t total) {
+            if (phase) {
+                phase(at, done, total);
+            }
+        };
+        const ProgressFunction filtering = [&](std::size_t done, std::size_t total) {
+            if (progress) {
+                progress(done, total);
+            }
+            step(PassPhase::Filtering, done, total);
+        };
+        JudgeAndAct(input, session, filtering, step, result, now, logSlots);
     } catch (const std::exception& error) {
         try {
             session.Abandon();

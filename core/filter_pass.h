@@ -71,6 +71,11 @@ struct PassResult {
     std::string pinnedFingerprint;    // set when it differs from the one trusted for that server
 };
 
+// The step a running pass is at, so the window never shows an earlier step's text.
+enum class PassPhase { Connecting, Filtering, KeepingCopies, Deleting, Moving, Finishing };
+// done of total where the step counts messages (both 0 where it does not).
+using PhaseFunction = std::function<void(PassPhase phase, std::size_t done, std::size_t total)>;
+
 // The rules the deletion gate applies to a pass with input.
 ActionRules ActionRulesFor(const PassInput& input);
 
@@ -79,9 +84,10 @@ ActionRules ActionRulesFor(const PassInput& input);
 // the copies older than keepDeleted.days go and filter.log gets the pass's lines. A header
 // the server refused for a listed message may mean its replies shifted: the pass then logs
 // in again and judges afresh. Copies of messages that stayed on the server are removed.
-// progress (may be empty) is called from the calling thread. Never throws: what the session
-// raises ends the pass as Failed with the entries judged so far, the session abandoned
+// progress and phase (either may be empty) are called from the calling thread: progress
+// for the headers read, phase for every step (the headers read among them). Never throws: what the
+// session raises ends the pass as Failed with the entries judged so far, the session abandoned
 // without QUIT so nothing it marked is committed; a failed purge or log write is added to
 // errorText.
 PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
-                         const ProgressFunction& progress);
+                         const ProgressFunction& progress, const PhaseFunction& phase = {});

@@ -1420,5 +1420,25 @@ Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen übersc
         <source>Deletions not sent</source>
         <translation>Löschungen nicht gesendet</translation>
     </message>
+    <message>
+        <source>Connecting to the server...</source>
+        <translation>Verbindet mit dem Server...</translation>
+    </message>
+    <message>
+        <source>Keeping copies... %1 of %2</source>
+        <translation>Bewahrt Kopien auf... %1 von %2</translation>
+    </message>
+    <message>
+        <source>Deleting... %1 of %2</source>
+        <translation>Löscht... %1 von %2</translation>
+    </message>
+    <message>
+        <source>Moving... %1 of %2</source>
+        <translation>Verschiebt... %1 von %2</translation>
+    </message>
+    <message>
+        <source>Finishing...</source>
+        <translation>Schließt ab...</translation>
+    </message>
 </context>
 </TS>

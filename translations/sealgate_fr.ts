@@ -1420,5 +1420,25 @@ Deux programmes sur un même dossier de données écraseraient mutuellement leur
         <source>Deletions not sent</source>
         <translation>Suppressions non envoyées</translation>
     </message>
+    <message>
+        <source>Connecting to the server...</source>
+        <translation>Connexion au serveur...</translation>
+    </message>
+    <message>
+        <source>Keeping copies... %1 of %2</source>
+        <translation>Conservation des copies... %1 sur %2</translation>
+    </message>
+    <message>
+        <source>Deleting... %1 of %2</source>
+        <translation>Suppression... %1 sur %2</translation>
+    </message>
+    <message>
+        <source>Moving... %1 of %2</source>
+        <translation>Déplacement... %1 sur %2</translation>
+    </message>
+    <message>
+        <source>Finishing...</source>
+        <translation>Finalisation...</translation>
+    </message>
 </context>
 </TS>

@@ -175,6 +175,35 @@ private slots:
         QCOMPARE(peer.TranscriptText(), peer.ExpectedText());
     }
 
+    // A pass that starts says it is connecting while the server has not even greeted: the
+    // last pass's text never stands for this one.
+    void newPassShowsConnecting() {
+        ScriptPeer peer;
+        LogIn(peer, "ann", "pw", 1, Mode::ReadOnly);
+        Header(peer, 1, "friend@example.com");
+        peer.Client("QUIT").Server("+OK bye").NextConnection().Hold();
+        LogIn(peer, "ann", "pw", 1, Mode::ReadOnly);
+        Header(peer, 1, "friend@example.com");
+        peer.Client("QUIT").Server("+OK bye");
+        peer.Start();
+        Program p;
+        p.Configure("ann", "pw", 3, 1);
+        MainWindow& w = p.Start(peer.Port());
+        QVERIFY(p.WaitForPass());
+        const QString after = w.Ui().statusLabel->text();
+        QVERIFY2(!after.startsWith(QStringLiteral("Connecting")), qPrintable(after));
+
+        w.onManualFilter();
+        QVERIFY(Eventually([&peer] { return peer.Holding(); }));
+        QCOMPARE(peer.Connections(), 2);
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Connecting to the server..."));
+        peer.Release();
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(w.Ui().statusLabel->text(), after);
+        p.window.reset();
+        QCOMPARE(peer.TranscriptText(), peer.ExpectedText());
+    }
+
     // Exit and the close request during a pass whose server has gone silent in the middle
     // of a copy: the program ends at once with 0, nothing is committed (no DELE, no QUIT),
     // no copy is left, and a list changed before is saved.
@@ -197,9 +226,10 @@ private slots:
         int loopEnds = 0;
         w.endLoop = [&loopEnds] { ++loopEnds; };
         w.Core().AddSender("kept@x.org");
-        // The header judged, the copy's RETR goes out next and the server stays silent.
+        // The header judged, the copy's RETR goes out and the server stays silent.
         QVERIFY2(Eventually([&w] {
-                     return w.Ui().statusLabel->text() == QStringLiteral("Filtering... 1 of 1");
+                     return w.Ui().statusLabel->text() ==
+                            QStringLiteral("Keeping copies... 0 of 1");
                  }),
                  qPrintable(w.Ui().statusLabel->text()));
         QTest::qWait(200);

@@ -150,7 +150,7 @@ private slots:
         };
         QList<long long> reported;
         bool allOnUi = true;
-        connect(&runner, &PassRunner::Progress, this, [&](long long done, long long total) {
+        connect(&runner, &PassRunner::Progress, this, [&](int, long long done, long long total) {
             allOnUi &= QThread::currentThread() == QCoreApplication::instance()->thread();
             reported << done;
             QCOMPARE(total, 1000);
@@ -160,7 +160,7 @@ private slots:
         // 1,000 messages, 1 ms of the clock each: 1 s, so at most ten reports.
         runner.Start([&now](const PassRunner::ProgressSink& progress) -> std::any {
             for (long long done = 1; done <= 1000; ++done) {
-                progress(done, 1000);
+                progress(0, done, 1000);
                 now += 1;
             }
             return {};

@@ -275,6 +275,54 @@ TEST(FilterPass, EmptyMailboxReportsNothingAndEndsWithQuit) {
     EXPECT_EQ(result.messageCount, 0u);
 }
 
+// Each step of the pass is reported in order, so the window never shows an earlier one:
+// a run of reports of one step becomes one entry with its last count, and within a run
+// the count never goes back.
+TEST(FilterPass, ReportsEveryStepInOrder) {
+    struct Row {
+        const char* name;
+        bool readOnly;
+        int keepDays;
+        const char* steps;
+    };
+    const Row rows[] = {
+        {"copies kept", false, 30,
+         "Connecting, Filtering 5/5, Keeping copies 4/4, Deleting 4/4, Finishing"},
+        {"no copies", false, 0, "Connecting, Filtering 5/5, Deleting 4/4, Finishing"},
+        {"read-only", true, 30, "Connecting, Filtering 5/5, Finishing"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PassRig rig;
+        rig.input.readOnly = row.readOnly;
+        rig.input.keepDeleted.days = row.keepDays;
+        rig.session.AddLogin(
+            Login({Spam(1, "a"), Spam(2, "b"), Trusted(3, "c"), Spam(4, "d"), Spam(5, "e")}));
+        std::vector<std::pair<PassPhase, std::pair<std::size_t, std::size_t>>> runs;
+        bool countWentBack = false;
+        RunFilterPass(rig.input, rig.session, nullptr,
+                      [&](PassPhase phase, std::size_t done, std::size_t total) {
+                          if (!runs.empty() && runs.back().first == phase) {
+                              countWentBack |= done < runs.back().second.first;
+                              runs.back().second = {done, total};
+                          } else {
+                              runs.push_back({phase, {done, total}});
+                          }
+                      });
+        std::string steps;
+        for (const auto& [phase, count] : runs) {
+            static const char* const Names[] = {"Connecting", "Filtering", "Keeping copies",
+                                                "Deleting",   "Moving",    "Finishing"};
+            steps += (steps.empty() ? "" : ", ") + std::string(Names[static_cast<int>(phase)]);
+            if (count.second > 0) {
+                steps += " " + std::to_string(count.first) + "/" + std::to_string(count.second);
+            }
+        }
+        EXPECT_EQ(steps, row.steps);
+        EXPECT_FALSE(countWentBack);
+    }
+}
+
 TEST(FilterPass, HeaderNeverReadWholeIsKeptInNormalModeAndJudgedInReadOnly) {
     FakeMessage cut = Spam(1, "cheap");
     cut.headerWhole = false;
