@@ -13,21 +13,47 @@
 
 namespace {
 
-// Every row the same size, from the longest line: the font is fixed-pitch, so the width
-// follows from the character count and no line is ever measured.
-class UniformRowDelegate : public QStyledItemDelegate {
+// Rows the height of their wrapped line. The font is fixed-pitch, so the wrap is worked
+// out from character counts and no line is measured: 50,000 lines still lay out quickly.
+class WrappingRowDelegate : public QStyledItemDelegate {
 public:
-    UniformRowDelegate(const ReportModel* model, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    WrappingRowDelegate(const ReportModel* model, const QListView* view, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), view_(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QFontMetrics metrics(option.font);
-        const qsizetype chars = std::max<qsizetype>(model_->LongestLine(), 1);
-        const int width = static_cast<int>(chars) * metrics.horizontalAdvance(QLatin1Char('M'));
-        return QSize(width + 2 * metrics.horizontalAdvance(QLatin1Char(' ')), metrics.height());
+        const int charWidth = std::max(metrics.horizontalAdvance(QLatin1Char('M')), 1);
+        const int padding = 2 * metrics.horizontalAdvance(QLatin1Char(' '));
+        const int width = std::max(view_->viewport()->width(), charWidth + padding);
+        const int columns = std::max((width - padding) / charWidth, 1);
+        const QString& line = model_->Lines().at(index.row());
+        return QSize(width, WrappedRows(line, columns) * metrics.lineSpacing());
     }
 
 private:
+    // Rows a greedy word wrap at this many columns makes; a word longer than a row is
+    // broken, as the painter breaks it.
+    static int WrappedRows(const QString& line, int columns) {
+        int rows = 1;
+        int used = 0;
+        for (const QString& word : line.split(QLatin1Char(' '))) {
+            qsizetype length = word.size();
+            if (used > 0 && used + 1 + length > columns) {
+                ++rows;
+                used = 0;
+            } else if (used > 0) {
+                ++used;
+            }
+            while (length > columns) {
+                ++rows;
+                length -= columns;
+            }
+            used += static_cast<int>(length);
+        }
+        return rows;
+    }
+
     const ReportModel* model_;
+    const QListView* view_;
 };
 
 } // namespace
@@ -96,16 +122,19 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
 
 ReportView::ReportView(QWidget* parent) : QListView(parent), model_(new ReportModel(this)) {
     setModel(model_);
-    setItemDelegate(new UniformRowDelegate(model_, this));
-    setUniformItemSizes(true);
+    setItemDelegate(new WrappingRowDelegate(model_, this, this));
+    // Rows are laid out a batch at a time, so a long report does not hold the window.
+    setLayoutMode(QListView::Batched);
+    setResizeMode(QListView::Adjust);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTextElideMode(Qt::ElideNone);
-    setWordWrap(false);
-    // New rows make the view lay out again and ask the delegate for the size once more,
-    // so the rows widen with the longest line.
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setWordWrap(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Text kept off the frame, so the first row does not touch the top border.
+    setViewportMargins(Px(4), Px(4), Px(4), Px(4));
 }
 
 void ReportView::SetLines(const std::vector<std::string>& lines) {

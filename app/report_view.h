@@ -1,5 +1,5 @@
-// The report of the filter passes: one line per entry, shown by a list view whose cost
-// does not grow with the number of lines (one row height for all, rows drawn on demand).
+// The report of the filter passes: one line per entry, wrapped at the view's width, shown
+// by a list view that lays rows out in batches and draws them on demand.
 // Lines are selected as rows; Copy puts the selected lines on the clipboard, one per line.
 #pragma once
 
@@ -25,7 +25,7 @@ public:
     // long report does not hold the user-interface thread. Raises nothing.
     void TakeLines(QStringList lines, qsizetype longest, bool replace);
     const QStringList& Lines() const { return lines_; }
-    // Length of the longest line, in characters: the width every row is given.
+    // Length of the longest line, in characters.
     qsizetype LongestLine() const { return longest_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -49,6 +49,8 @@ public:
     }
     // The lines shown, in order.
     QStringList Lines() const { return model_->Lines(); }
+    // Margin between the frame and the rows, in pixels.
+    QMargins Margins() const { return viewportMargins(); }
     // The selected lines in report order, joined by line ends: what Copy puts on the
     // clipboard.
     QString SelectedText() const;

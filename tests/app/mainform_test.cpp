@@ -940,8 +940,9 @@ private slots:
               w.Ui().stopAutoFilterButton, w.Ui().toolTrayButton, w.Ui().quitButton})
             QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(w.Ui().report->viewport()->cursor().shape(), Qt::PointingHandCursor);
-        // The report costs the same whatever its length: one row height for every line.
-        QVERIFY(w.Ui().report->uniformItemSizes());
+        // The report wraps its lines and lays rows out in batches, so a long one scrolls.
+        QVERIFY(w.Ui().report->wordWrap());
+        QCOMPARE(w.Ui().report->layoutMode(), QListView::Batched);
         QVERIFY(!w.Ui().quitButton->icon().isNull());
 
         QStringList captions;

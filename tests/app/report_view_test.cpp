@@ -1,6 +1,5 @@
 // The report view on its own: the lines in order, appended lines keeping the selection,
-// a changed report replacing them, copying the selected lines, and rows wide enough for
-// the longest line.
+// a changed report replacing them, copying the selected lines, and long lines wrapped.
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
@@ -63,8 +62,9 @@ private slots:
         view.TakeLines({"*Accept* [b]", longLine}, longLine.size(), false);
         QCOMPARE(view.Lines(), (QStringList{"*Delete* [a]", "*Accept* [b]", longLine}));
         QCOMPARE(view.SelectedText(), QStringLiteral("*Delete* [a]"));
-        // Every row as wide as the longest taken line.
-        QTRY_VERIFY(view.visualRect(view.model()->index(0, 0)).width() > 1000);
+        // The long taken line wraps into a row taller than the short ones.
+        QTRY_VERIFY(view.visualRect(view.model()->index(2, 0)).height() >
+                    2 * view.visualRect(view.model()->index(0, 0)).height());
         view.TakeLines({"*Reject* [c]"}, 12, true);
         QCOMPARE(view.Lines(), QStringList{"*Reject* [c]"});
         QCOMPARE(view.SelectedText(), QString());
@@ -92,19 +92,29 @@ private slots:
                  QString::fromUtf8("one\ntwo\nthree\nf\xc3\xbcnf"));
     }
 
-    // Rows share one size, so a long line that comes after short ones must still be
-    // reachable by scrolling.
-    void longLineWidensEveryRow() {
+    // A long line wraps at the view's width, its row taller than a short one's, so it is
+    // read without scrolling sideways; the rows keep off the frame.
+    void longLineWraps() {
         ReportView view;
         view.setFont(FixedFont(13));
-        view.resize(200, 100);
+        view.resize(200, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.SetLines({"short"});
-        QTRY_COMPARE(view.horizontalScrollBar()->maximum(), 0);
-        view.SetLines({"short", std::string(300, 'x')});
-        QTRY_VERIFY(view.horizontalScrollBar()->maximum() > 1000);
-        QVERIFY(view.visualRect(view.model()->index(0, 0)).width() > 1000);
+        std::string longLine;
+        for (int i = 0; i < 20; ++i)
+            longLine += "word" + std::to_string(i) + ' ';
+        view.SetLines({"short", longLine, std::string(300, 'x')});
+        const QModelIndex shortRow = view.model()->index(0, 0);
+        QTRY_VERIFY(view.visualRect(shortRow).height() > 0);
+        const int oneLine = view.visualRect(shortRow).height();
+        QVERIFY(oneLine >= QFontMetrics(view.font()).height());
+        QVERIFY(view.visualRect(view.model()->index(1, 0)).height() >= 3 * oneLine);
+        QVERIFY(view.visualRect(view.model()->index(2, 0)).height() >= 3 * oneLine);
+        QVERIFY(view.visualRect(shortRow).width() <= view.viewport()->width());
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+        const QMargins margins = view.Margins();
+        QVERIFY(margins.top() > 0 && margins.left() > 0);
+        QVERIFY(view.viewport()->geometry().top() > view.frameWidth());
     }
 };
 
