@@ -1,6 +1,7 @@
 #include "mail/imap_response.h"
 
 #include "mail/mail_errors.h"
+#include "mail/shown_text.h"
 
 #include <cstdio>
 
@@ -9,21 +10,7 @@ namespace {
 constexpr std::size_t ShownLength = 60;
 
 std::string Shown(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && i < ShownLength; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 32 || c > 126 || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > ShownLength) {
-        out += "...";
-    }
-    return out;
+    return ShownServerText(text, ShownLength);
 }
 
 bool IsDigit(char c) {

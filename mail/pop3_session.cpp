@@ -4,6 +4,7 @@
 #include "mail/host_address.h"
 #include "mail/listing_line.h"
 #include "mail/mail_errors.h"
+#include "mail/shown_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,21 +23,7 @@ bool HoldsLineBreakOrNul(const std::string& text) {
 }
 
 std::string Shown(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && i < ShownReplyLength; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 32 || c > 126 || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > ShownReplyLength) {
-        out += "...";
-    }
-    return out;
+    return ShownServerText(text, ShownReplyLength);
 }
 
 bool FirstWordIs(const std::string& line, std::string_view word) {
