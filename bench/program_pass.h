@@ -27,6 +27,7 @@
 #include "core/clock.h"
 #include "core/credential_store.h"
 #include "core/filter_core.h"
+#include "core/in_memory_credential_store.h"
 #include "core/pop3_session_factory.h"
 #include "core/settings.h"
 #include "mail/pop3_account.h"
@@ -66,23 +67,6 @@ struct ProgramPassOutcome {
     double firstHeaderS = 0, lastHeaderS = 0, workerS = 0, totalS = 0;
 };
 
-// Keeps the password in memory, as the keyring would.
-class BenchCredentialStore : public CredentialStore {
-public:
-    explicit BenchCredentialStore(std::string password) : password_(std::move(password)) {}
-    std::optional<std::string> LookupPassword(const CredentialAccount&) override {
-        return password_;
-    }
-    void StorePassword(const CredentialAccount&, const std::string& password) override {
-        password_ = password;
-    }
-    std::optional<std::string> LookupSharedPassword() override { return std::nullopt; }
-    void ClearSharedPassword() override {}
-
-private:
-    std::string password_;
-};
-
 // A fixed day, so the stamps (valid to the end of 2026) never expire during a bench.
 class BenchClock : public Clock {
 public:
@@ -117,8 +101,8 @@ public:
         Write(paths.mailingList, lists);
         Write(paths.stampList, stamps);
 
-        store_ = std::make_unique<BenchCredentialStore>(setup.password);
-        core_ = std::make_unique<FilterCore>(dir_, *store_, clock_, random_);
+        store_.StorePassword({}, setup.password);
+        core_ = std::make_unique<FilterCore>(dir_, store_, clock_, random_);
         core_->LoadUserSettings();
         core_->LoadConfig();
         core_->LoadStampList();
@@ -211,7 +195,7 @@ private:
     std::string dir_;
     BenchClock clock_;
     SecureRandom random_;
-    std::unique_ptr<BenchCredentialStore> store_;
+    InMemoryCredentialStore store_;
     std::unique_ptr<FilterCore> core_;
 };
 
