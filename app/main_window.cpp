@@ -249,6 +249,10 @@ bool MainWindow::EditUserInformation(bool welcome) {
     shown.operationMode = user.operationMode;
     shown.security = SecurityName(core_.SecurityMode());
     shown.tlsFingerprint = core_.TrustedFingerprint();
+    shown.protocol = ProtocolName(core_.Protocol());
+    shown.imapFolder = core_.Imap().folder;
+    shown.imapRejectFolder = core_.Imap().rejectFolder;
+    shown.imapReject = core_.Imap().reject == ImapRejectAction::Delete ? "delete" : "move";
     userInfoDialog->Load(shown, welcome);
     RunDialog(userInfoDialog.get());
     if (!userInfoDialog->WasAccepted())
@@ -271,6 +275,12 @@ bool MainWindow::EditUserInformation(bool welcome) {
             ShowReport();
         ShowState(true);
     });
+    // Before the user settings: the password is kept in the keyring under the protocol.
+    ImapSettings imap;
+    imap.folder = typed.imapFolder;
+    imap.rejectFolder = typed.imapRejectFolder;
+    imap.reject = typed.imapReject == "delete" ? ImapRejectAction::Delete : ImapRejectAction::Move;
+    core_.SetMailbox(typed.protocol == "imap" ? MailProtocol::Imap : MailProtocol::Pop3, imap);
     core_.SaveUserSettings(settings);
     core_.SetSecurityByName(typed.security);
     if (typed.tlsFingerprint.empty() && !core_.TrustedFingerprint().empty())

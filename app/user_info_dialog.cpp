@@ -1,15 +1,35 @@
 #include "app/user_info_dialog.h"
 
 #include <QHostAddress>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "app/byte_text.h"
+#include "app/fit_to_text.h"
 #include "app/ui_common.h"
+#include "mail/host_address.h"
+#include "mail/imap_session.h"
+#include "mail/mail_errors.h"
 
 namespace {
 
 // The choices in the order the box lists them, with the values the settings file holds.
 const char* const SecurityValues[] = {"none", "starttls", "tls"};
+const char* const ProtocolValues[] = {"pop3", "imap"};
+const char* const RejectValues[] = {"move", "delete"};
+
+template <std::size_t N> int IndexOf(const char* const (&values)[N], const std::string& value) {
+    const auto* known = std::find(std::begin(values), std::end(values), value);
+    return known == std::end(values) ? -1 : static_cast<int>(known - std::begin(values));
+}
+
+// The settings file takes printable ASCII folder names only (IMAP's own encoding of other
+// characters is left to the file), so the fields refuse anything else as it is typed.
+void AcceptFolderNames(QLineEdit* edit) {
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[\\x20-\\x7e]*")), edit));
+}
 
 // A field named for what it holds (a screen reader says the name), its caption its buddy.
 QLineEdit* Field(QWidget* frame, const char* name, int y, QLabel* caption,
@@ -60,7 +80,7 @@ bool IsLoopbackServer(const QString& server) {
 UserInfoDialog::UserInfoDialog(QWidget* parent)
     : ConfirmDialog(tr("User Information"), 553, 385, parent) {
     welcome_ = new QLabel(
-        tr("Welcome to Sealgate. Enter the user id, password and server of your POP3 mailbox, "
+        tr("Welcome to Sealgate. Enter the user id, password and server of your mailbox, "
            "and how often to look at it. Read-only is chosen: it only reports what Normal "
            "would delete, so you can check your lists before any mail is deleted."),
         this);
@@ -72,8 +92,8 @@ UserInfoDialog::UserInfoDialog(QWidget* parent)
     password_ =
         Field(frame_, "password", 64, Caption(frame_, tr("Password:"), 72, 63), tr("Password"));
     MaskAsPassword(password_);
-    server_ = Field(frame_, "popserver", 104, Caption(frame_, tr("POP Server:"), 112, 74),
-                    tr("Mail server"));
+    serverCaption_ = Caption(frame_, tr("POP Server:"), 112, 74);
+    server_ = Field(frame_, "popserver", 104, serverCaption_, tr("Mail server"));
 
     securityFrame_ = new QGroupBox(tr("Security:"), this);
     security_ = new QComboBox(securityFrame_);
@@ -100,6 +120,47 @@ UserInfoDialog::UserInfoDialog(QWidget* parent)
                        this);
     operation_->setObjectName(QStringLiteral("operationsetting"));
 
+    mailboxFrame_ = new QGroupBox(tr("Mailbox:"), this);
+    mailboxFrame_->setObjectName(QStringLiteral("mailboxframe"));
+    QLabel* protocolCaption = Caption(mailboxFrame_, tr("Protocol:"), 28, 90);
+    protocol_ = new QComboBox(mailboxFrame_);
+    protocol_->setObjectName(QStringLiteral("protocol"));
+    protocol_->setAccessibleName(tr("Protocol"));
+    protocol_->addItems({QStringLiteral("POP3"), QStringLiteral("IMAP")});
+    protocolCaption->setBuddy(protocol_);
+    Place(protocol_, 112, 22, 105, 24);
+    port_ = new QLabel(mailboxFrame_);
+    port_->setObjectName(QStringLiteral("portline"));
+    Place(port_, 232, 26, 297, 16);
+    QLabel* folderCaption = Caption(mailboxFrame_, tr("Folder:"), 60, 90);
+    imapFolder_ = new QLineEdit(mailboxFrame_);
+    imapFolder_->setObjectName(QStringLiteral("imapfolder"));
+    imapFolder_->setAccessibleName(tr("IMAP folder filtered"));
+    imapFolder_->setPlaceholderText(QStringLiteral("INBOX"));
+    folderCaption->setBuddy(imapFolder_);
+    AcceptFolderNames(imapFolder_);
+    Place(imapFolder_, 112, 54, 160, 24);
+    QLabel* rejectFolderCaption = Caption(mailboxFrame_, tr("Junk folder:"), 60, 90);
+    Place(rejectFolderCaption, 288, 60, 90, 16);
+    rejectFolder_ = new QLineEdit(mailboxFrame_);
+    rejectFolder_->setObjectName(QStringLiteral("imaprejectfolder"));
+    rejectFolder_->setAccessibleName(tr("Junk folder for rejected mail"));
+    rejectFolder_->setToolTip(tr("Empty: the folder the server marks as junk, else Junk "
+                                 "(created when missing)"));
+    rejectFolderCaption->setBuddy(rejectFolder_);
+    AcceptFolderNames(rejectFolder_);
+    Place(rejectFolder_, 384, 54, 145, 24);
+    QLabel* rejectCaption = Caption(mailboxFrame_, tr("Rejected mail:"), 92, 90);
+    rejectAction_ = new QComboBox(mailboxFrame_);
+    rejectAction_->setObjectName(QStringLiteral("imapreject"));
+    rejectAction_->setAccessibleName(tr("What Normal mode does with rejected mail"));
+    rejectAction_->addItems(
+        {tr("Move it to the junk folder"), tr("Delete it (a copy is kept in Deleted Mail)")});
+    rejectCaption->setBuddy(rejectAction_);
+    Place(rejectAction_, 112, 86, 417, 24);
+    imapRows_ = {folderCaption, imapFolder_,   rejectFolderCaption,
+                 rejectFolder_, rejectCaption, rejectAction_};
+
     certificate_ = new QGroupBox(tr("Trusted Server Certificate (SHA-256):"), this);
     fingerprint_ = new QLabel(certificate_);
     fingerprint_->setObjectName(QStringLiteral("fingerprint"));
@@ -115,6 +176,7 @@ UserInfoDialog::UserInfoDialog(QWidget* parent)
     connect(security_, &QComboBox::currentIndexChanged, this,
             &UserInfoDialog::onSecurityOrServerChanged);
     connect(server_, &QLineEdit::textChanged, this, &UserInfoDialog::onSecurityOrServerChanged);
+    connect(protocol_, &QComboBox::currentIndexChanged, this, &UserInfoDialog::onProtocolChanged);
     connect(clearFingerprint_, &QPushButton::clicked, this, &UserInfoDialog::onClearFingerprint);
 
     signIn_ = new QPushButton(tr("Sign-in..."), this);
@@ -133,8 +195,10 @@ UserInfoDialog::UserInfoDialog(QWidget* parent)
 }
 
 void UserInfoDialog::Arrange(bool welcome, bool certificate) {
-    // The first start's greeting and the certificate row appear only when they have
-    // something to say; the rest keeps its places below them.
+    welcomeShown_ = welcome;
+    certificateShown_ = certificate;
+    // The first start's greeting, the IMAP rows and the certificate row appear only when
+    // they have something to say; the rest keeps its places below them.
     const int top = welcome ? 56 : 0;
     welcome_->setVisible(welcome);
     Place(welcome_, 8, 8, 537, 48);
@@ -143,6 +207,12 @@ void UserInfoDialog::Arrange(bool welcome, bool certificate) {
     Place(timer_, 376, 8 + top, 169, 225);
     Place(operation_, 8, 240 + top, 537, 89);
     int bottom = 329 + top;
+    const bool imap = Imap();
+    for (QWidget* row : imapRows_)
+        row->setVisible(imap);
+    const int mailboxHeight = imap ? 121 : 57;
+    Place(mailboxFrame_, 8, bottom + 7, 537, mailboxHeight);
+    bottom += mailboxHeight + 7;
     certificate_->setVisible(certificate);
     if (certificate) {
         Place(certificate_, 8, bottom + 7, 537, 61);
@@ -164,15 +234,19 @@ void UserInfoDialog::Load(const UserInfoValues& values, bool welcome) {
     server_->setText(ShownText(values.mailServer));
     timer_->SetItemIndex(values.timerIndex);
     operation_->SetItemIndex(values.operationMode);
-    const auto* known =
-        std::find(std::begin(SecurityValues), std::end(SecurityValues), values.security);
-    security_->setCurrentIndex(known == std::end(SecurityValues)
-                                   ? -1
-                                   : static_cast<int>(known - std::begin(SecurityValues)));
+    security_->setCurrentIndex(IndexOf(SecurityValues, values.security));
+    {
+        // Arranged once below, not at each change of the choices.
+        const QSignalBlocker quiet(protocol_);
+        protocol_->setCurrentIndex(std::max(0, IndexOf(ProtocolValues, values.protocol)));
+    }
+    imapFolder_->setText(ShownText(values.imapFolder));
+    rejectFolder_->setText(ShownText(values.imapRejectFolder));
+    rejectAction_->setCurrentIndex(std::max(0, IndexOf(RejectValues, values.imapReject)));
     fingerprint_->setText(FingerprintRows(values.tlsFingerprint));
     clearFingerprint_->setEnabled(!values.tlsFingerprint.empty());
     Arrange(welcome, !values.tlsFingerprint.empty());
-    onSecurityOrServerChanged();
+    onProtocolChanged();
 }
 
 UserInfoValues UserInfoDialog::Values() const {
@@ -185,11 +259,52 @@ UserInfoValues UserInfoDialog::Values() const {
     const int choice = security_->currentIndex();
     values.security = choice < 0 ? loaded_.security : SecurityValues[choice];
     values.tlsFingerprint = fingerprintCleared_ ? std::string() : loaded_.tlsFingerprint;
+    values.protocol = ProtocolValues[std::max(0, protocol_->currentIndex())];
+    values.imapFolder = KeptBytes(imapFolder_->text().trimmed(), loaded_.imapFolder);
+    values.imapRejectFolder = KeptBytes(rejectFolder_->text().trimmed(), loaded_.imapRejectFolder);
+    values.imapReject = RejectValues[std::max(0, rejectAction_->currentIndex())];
     return values;
+}
+
+bool UserInfoDialog::Imap() const {
+    return protocol_->currentIndex() == 1;
+}
+
+QString UserInfoDialog::PortText() const {
+    const int choice = security_->currentIndex();
+    const Security security = choice == 0   ? Security::None
+                              : choice == 1 ? Security::StartTls
+                                            : Security::Tls;
+    const std::uint16_t standard = Imap() ? ImapDefaultPort(security) : DefaultPort(security);
+    std::uint16_t typed = 0;
+    try {
+        typed = ParseServerAddress(Typed(server_->text().trimmed()), std::uint16_t{0}).port;
+    } catch (const MailError&) {
+        // Said when a pass reads the field; the line only tells about ports.
+    }
+    if (typed == 0)
+        return tr("Port %1 (the default)").arg(standard);
+    // A port typed for the other protocol is told of, never changed behind the user's back.
+    const std::uint16_t pop3[] = {DefaultPort(Security::None), DefaultPort(Security::Tls)};
+    const std::uint16_t imap[] = {ImapDefaultPort(Security::None), ImapDefaultPort(Security::Tls)};
+    const auto* other = Imap() ? pop3 : imap;
+    if (typed == other[0] || typed == other[1])
+        return Imap() ? tr("Port %1 is a POP3 port; IMAP uses %2").arg(typed).arg(standard)
+                      : tr("Port %1 is an IMAP port; POP3 uses %2").arg(typed).arg(standard);
+    return tr("Port %1, as typed").arg(typed);
 }
 
 void UserInfoDialog::onSecurityOrServerChanged() {
     warning_->setVisible(security_->currentIndex() == 0 && !IsLoopbackServer(server_->text()));
+    port_->setText(PortText());
+}
+
+void UserInfoDialog::onProtocolChanged() {
+    serverCaption_->setText(Imap() ? tr("IMAP Server:") : tr("POP Server:"));
+    onSecurityOrServerChanged();
+    Arrange(welcomeShown_, certificateShown_);
+    if (isVisible())
+        FitToTexts(this);
 }
 
 void UserInfoDialog::onClearFingerprint() {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <string>
+#include <vector>
 
 #include "app/dialog_parts.h"
 
@@ -15,11 +16,15 @@
 struct UserInfoValues {
     std::string userId;
     std::string password;
-    std::string mailServer;     // host, host:port, [IPv6]:port or a bare IPv6 address
-    int timerIndex = 0;         // 0..6: 1, 2, 5, 10, 15, 30, 60 minutes
-    int operationMode = 0;      // 0 Normal, 1 Read-only
-    std::string security;       // "none", "starttls" or "tls"
-    std::string tlsFingerprint; // the trusted certificate's SHA-256, "AB:CD:..."; empty: none
+    std::string mailServer;          // host, host:port, [IPv6]:port or a bare IPv6 address
+    int timerIndex = 0;              // 0..6: 1, 2, 5, 10, 15, 30, 60 minutes
+    int operationMode = 0;           // 0 Normal, 1 Read-only
+    std::string security;            // "none", "starttls" or "tls"
+    std::string tlsFingerprint;      // the trusted certificate's SHA-256, "AB:CD:..."; empty: none
+    std::string protocol = "pop3";   // "pop3" or "imap"
+    std::string imapFolder;          // the folder filtered; empty: INBOX
+    std::string imapRejectFolder;    // empty: the server's junk folder, else Junk
+    std::string imapReject = "move"; // "move" or "delete"
 };
 
 // Yes when the server text names this machine (localhost, 127.0.0.0/8, ::1), with or
@@ -43,6 +48,15 @@ public:
     QLineEdit* PasswordField() const { return password_; }
     QLineEdit* ServerField() const { return server_; }
     QComboBox* SecurityChoice() const { return security_; }
+    // POP3 or IMAP; the IMAP rows (folder, junk folder, what happens to rejected mail) show
+    // only for IMAP.
+    QComboBox* ProtocolChoice() const { return protocol_; }
+    QLineEdit* ImapFolderField() const { return imapFolder_; }
+    QLineEdit* RejectFolderField() const { return rejectFolder_; }
+    QComboBox* RejectActionChoice() const { return rejectAction_; }
+    // Which port the connection uses: the protocol's default for the security, or the one
+    // typed in the server field.
+    QLabel* PortLine() const { return port_; }
     RadioGroup* TimerGroup() const { return timer_; }
     RadioGroup* OperationGroup() const { return operation_; }
     QLabel* WelcomeLine() const { return welcome_; }
@@ -63,10 +77,14 @@ signals:
 
 private slots:
     void onSecurityOrServerChanged();
+    void onProtocolChanged();
     void onClearFingerprint();
 
 private:
     void Arrange(bool welcome, bool certificate);
+    bool Imap() const;
+    // The port line, from the protocol, the security and the server field.
+    QString PortText() const;
 
     UserInfoValues loaded_;
     bool fingerprintCleared_ = false;
@@ -75,11 +93,21 @@ private:
     QLineEdit* userId_;
     QLineEdit* password_;
     QLineEdit* server_;
+    QLabel* serverCaption_;
     QGroupBox* securityFrame_;
     QComboBox* security_;
     QLabel* warning_;
     RadioGroup* timer_;
     RadioGroup* operation_;
+    QGroupBox* mailboxFrame_;
+    QComboBox* protocol_;
+    QLabel* port_;
+    std::vector<QWidget*> imapRows_; // shown for IMAP only
+    QLineEdit* imapFolder_;
+    QLineEdit* rejectFolder_;
+    QComboBox* rejectAction_;
+    bool welcomeShown_ = false;
+    bool certificateShown_ = false;
     QGroupBox* certificate_;
     QPushButton* signIn_;
     QLabel* fingerprint_;

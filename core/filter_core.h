@@ -173,6 +173,13 @@ public:
         if (status_ == Status::SignInNeeded)
             status_ = Status::NotConnected;
     }
+    // The protocol and the IMAP settings as User Information chose them: writes only the
+    // keys whose value changes, so a POP3 set-up gains no IMAP lines (an empty folder is
+    // INBOX). Throws ConfigError for a folder name the file cannot hold, FileError as
+    // SetSecurity; the settings in memory are then unchanged.
+    void SetMailbox(MailProtocol protocol, const ImapSettings& imap);
+    MailProtocol Protocol() const { return config_.protocol; }
+    const ImapSettings& Imap() const { return config_.imap; }
     // Sets the security from its settings name ("none", "starttls", "tls") when it differs.
     // Throws ConfigError for another name, FileError as SetSecurity.
     void SetSecurityByName(const std::string& name);
@@ -291,6 +298,7 @@ private:
     std::string failureReason_;
     std::string statusReason_;    // the failure as the status panel words it
     std::string lastPassSummary_; // for the tray tooltip
+    std::string passNote_;        // what the last pass said about the messages it judged
     bool lastPassFailed_ = false;
     bool autoFilterOn_ = false;
     bool reportCleared_ = false;

@@ -91,6 +91,12 @@ void FilterCore::ApplyPassResult(PassResult&& result, bool autoFilterOn) {
     autoFilterOn_ = autoFilterOn;
     lastReportChange_ = ReportChange::None;
     pendingNotice_.reset();
+    // Shown until the next pass: why a first pass judged nothing, or that it started over.
+    passNote_.clear();
+    if (result.sessionOpened && !result.note.pattern.empty()) {
+        passNote_ =
+            FormatText(Localized("WindowTexts", result.note.pattern.c_str()), {result.note.folder});
+    }
     // The mailbox was judged, but deletions did not all go out or were not committed (a
     // refused login again among them): never an ordinary finish.
     const bool deletionsNotSent =

@@ -72,6 +72,8 @@ void FilterCore::SaveUserSettings(const UserSettings& fromDialog) {
         }
         user_ = std::move(entered);
         userLoaded_ = true;
+        // The password was stored under the protocol now in effect.
+        userProtocol_ = ProtocolName(config_.protocol);
         firstStart_ = false;
         if (configWritePending_) {
             configWritePending_ = false;
@@ -225,6 +227,33 @@ void FilterCore::SetSignIn(SignIn signIn, const OAuthSettings& oauth) {
     changed.Set("oauth_authorize_url", oauth.authorizeUrl);
     changed.Set("oauth_token_url", oauth.tokenUrl);
     changed.Set("oauth_scope", oauth.scope);
+    const ProgramConfig config = ReadProgramConfig(changed, paths_.config);
+    SaveConfigFile(paths_.config, changed);
+    configFile_ = std::move(changed);
+    config_ = config;
+}
+
+void FilterCore::SetMailbox(MailProtocol protocol, const ImapSettings& imap) {
+    if (!configLoaded_ || !configError_.empty()) {
+        LoadConfig();
+    }
+    ConfigFile changed = configFile_;
+    bool any = false;
+    const auto change = [&changed, &any](const char* key, const std::string& value, bool differs) {
+        if (differs) {
+            changed.Set(key, value);
+            any = true;
+        }
+    };
+    const std::string folder = imap.folder.empty() ? ImapSettings{}.folder : imap.folder;
+    change("protocol", ProtocolName(protocol), protocol != config_.protocol);
+    change("imap_folder", folder, folder != config_.imap.folder);
+    change("imap_reject_folder", imap.rejectFolder, imap.rejectFolder != config_.imap.rejectFolder);
+    change("imap_reject", imap.reject == ImapRejectAction::Move ? "move" : "delete",
+           imap.reject != config_.imap.reject);
+    if (!any) {
+        return;
+    }
     const ProgramConfig config = ReadProgramConfig(changed, paths_.config);
     SaveConfigFile(paths_.config, changed);
     configFile_ = std::move(changed);

@@ -88,10 +88,19 @@ WindowTexts FilterCore::Texts() const {
         texts.statusDetail = FirstLine(configProblems.front());
         texts.status =
             FormatText(Localized("WindowTexts", "%1 - %2"), {texts.statusBase, texts.statusDetail});
+    } else if (!passNote_.empty() &&
+               (status_ == Status::FinishedWaiting || status_ == Status::Disconnected)) {
+        texts.statusBase = texts.status;
+        texts.statusDetail = passNote_;
+        texts.status =
+            FormatText(Localized("WindowTexts", "%1 - %2"), {texts.statusBase, texts.statusDetail});
     }
     texts.statusToolTip = Localized("WindowTexts", "Status of the program");
     if (!failureReason_.empty()) {
         texts.statusToolTip.append("\n").append(failureReason_);
+    }
+    if (!passNote_.empty()) {
+        texts.statusToolTip.append("\n").append(passNote_);
     }
     if (user_.operationMode == 0) {
         // Shown once: a pass in this state also carries it as its failure.
@@ -111,6 +120,9 @@ WindowTexts FilterCore::Texts() const {
     texts.trayToolTip = Localized("WindowTexts", TrayToolTipTitle);
     if (!lastPassSummary_.empty()) {
         texts.trayToolTip.append("\n").append(lastPassSummary_);
+    }
+    if (!passNote_.empty()) {
+        texts.trayToolTip.append("\n").append(passNote_);
     }
     if (!failureReason_.empty()) {
         texts.trayToolTip.append("\n").append(failureReason_);

@@ -12,6 +12,7 @@
 
 #include "core/deleted_mail_store.h"
 #include "core/deletion_gate.h"
+#include "core/localized_text.h"
 #include "core/pass_log.h"
 #include "mail/mail_errors.h"
 
@@ -407,6 +408,7 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
         return;
     }
     result.sessionOpened = true;
+    result.note = session.Note();
     const ActionRules rules = ActionRulesFor(input);
     std::vector<HeaderSummary> summaries = session.FetchHeaderSummaries(progress);
     if (DeletionGate::ActionsPossible(rules) && AnyRefused(summaries)) {
@@ -546,6 +548,9 @@ PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
         record.kept = result.keptCount;
         record.withheld = result.withheldReason;
         record.error = !result.errorText.empty() ? result.errorText : result.failureReason;
+        if (!result.note.pattern.empty()) {
+            record.note = FormatText(result.note.pattern, {result.note.folder});
+        }
         std::vector<ReportEntry> judged;
         judged.reserve(logSlots.size());
         for (const LogSlot& slot : logSlots) {

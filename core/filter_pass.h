@@ -69,6 +69,9 @@ struct PassResult {
     std::string untrustedFingerprint; // set when the error is an untrusted certificate
     std::string certificateServer;    // its "host:port", for the trust to be stored with
     std::string pinnedFingerprint;    // set when it differs from the one trusted for that server
+    // What the session said about which messages it listed (an IMAP folder's first pass, a
+    // folder replaced on the server); also on the log's pass line.
+    SessionNote note;
 };
 
 // The step a running pass is at, so the window never shows an earlier step's text.

@@ -1,6 +1,7 @@
 #include "core/imap_folder_state.h"
 
 #include "core/config_file.h"
+#include "core/localized_text.h"
 #include "core/text_file.h"
 
 #include <fcntl.h>
@@ -72,9 +73,13 @@ ImapJudgedRange MessagesToJudge(const std::optional<ImapFolderState>& saved,
                                 const std::string& folder, std::uint32_t uidValidity,
                                 std::uint32_t uidNext, bool judgeOldMail) {
     ImapJudgedRange range;
+    const auto noted = [&range, &folder](const char* pattern) {
+        range.notePattern = pattern;
+        range.note = FormatText(pattern, {folder});
+    };
     if (judgeOldMail) {
         range.firstUid = 1;
-        range.note = "Every message in " + folder + " is judged, as asked";
+        noted(LocalizedNoop("WindowTexts", "Every message in %1 is judged, as asked"));
         return range;
     }
     if (saved && saved->uidValidity == uidValidity) {
@@ -83,17 +88,17 @@ ImapJudgedRange MessagesToJudge(const std::optional<ImapFolderState>& saved,
     }
     range.startedOver = saved.has_value();
     if (uidNext == 0) {
-        range.note = "The server did not say where new mail in " + folder +
-                     " begins (no UIDNEXT); nothing was judged";
+        noted(LocalizedNoop("WindowTexts", "The server did not say where new mail in %1 begins "
+                                           "(no UIDNEXT); nothing was judged"));
         return range;
     }
     range.firstUid = uidNext;
-    range.note = saved ? "The folder " + folder +
-                             " was replaced on the server (its UIDVALIDITY changed); filtering "
-                             "starts over with the mail that arrives from now on"
-                       : "First pass on " + folder +
-                             ": the mail already there is left alone; mail that arrives from "
-                             "now on is judged";
+    noted(saved ? LocalizedNoop("WindowTexts",
+                                "The folder %1 was replaced on the server (its UIDVALIDITY "
+                                "changed); filtering starts over with the mail that arrives "
+                                "from now on")
+                : LocalizedNoop("WindowTexts", "First pass on %1: the mail already there is left "
+                                               "alone; mail that arrives from now on is judged"));
     return range;
 }
 

@@ -39,6 +39,9 @@ struct ImapJudgedRange {
     bool startedOver = false; // the folder's UIDVALIDITY changed since the last pass
     // What the report says about it; empty when the pass simply goes on from the last.
     std::string note;
+    // The note's English pattern, %1 standing for the folder (the window shows it
+    // translated); nullptr without a note.
+    const char* notePattern = nullptr;
 };
 
 // Which messages a pass judges, from the saved state and the folder as just opened.

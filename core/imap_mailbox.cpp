@@ -230,6 +230,13 @@ std::string ImapMailbox::FailureReason() const {
     return failure_.empty() ? session_.FailureReason() : failure_;
 }
 
+SessionNote ImapMailbox::Note() const {
+    if (range_.notePattern == nullptr) {
+        return {};
+    }
+    return {range_.notePattern, setup_.settings.folder};
+}
+
 bool ImapMailbox::ActionMoves() const {
     return setup_.settings.reject == ImapRejectAction::Move;
 }

@@ -54,6 +54,8 @@ public:
     // What the report should say about which messages were judged (a first pass, a folder
     // replaced on the server); empty for an ordinary pass.
     const std::string& FolderNote() const { return range_.note; }
+    // The same note as a pattern and the folder, for the pass to show and log.
+    SessionNote Note() const override;
     // The outcome of each action the last Quit carried out, by UID.
     const std::vector<std::pair<std::uint32_t, ImapActionOutcome>>& Outcomes() const {
         return outcomes_;

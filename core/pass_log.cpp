@@ -41,6 +41,9 @@ std::vector<std::string> PassLogLines(const PassLogRecord& record,
     if (!record.withheld.empty()) {
         pass += " withheld=" + DisplayText(record.withheld);
     }
+    if (!record.note.empty()) {
+        pass += " note=" + DisplayText(record.note);
+    }
     if (!record.error.empty()) {
         pass += " error=" + DisplayText(record.error);
     }

@@ -21,6 +21,8 @@ struct PassLogRecord {
     std::string error; // empty when the pass ended without one
     // Why deletions the pass wanted did not go out; empty when they did.
     std::string withheld;
+    // What the session said about the messages it listed (an IMAP folder's first pass).
+    std::string note;
 };
 
 // The local time as ISO 8601 with its offset, e.g. "2026-12-22T10:30:00+01:00".

@@ -60,6 +60,15 @@ enum class QuitOutcome {
 
 using ProgressFunction = std::function<void(std::size_t done, std::size_t total)>;
 
+// What a session tells the user about which messages it listed (a first pass on a folder, a
+// folder replaced on the server): an English pattern with %1 for the folder's name, so the
+// window can show it translated while the log keeps it in English. Empty pattern: nothing.
+struct SessionNote {
+    std::string pattern;
+    std::string folder;
+    bool operator==(const SessionNote&) const = default;
+};
+
 class MailboxSession {
 public:
     virtual ~MailboxSession() = default;
@@ -115,4 +124,7 @@ public:
     // Whether a committed deletion moves the message into another folder (where the user's
     // mail program still finds it) instead of removing it.
     virtual bool ActionMoves() const { return false; }
+
+    // The note of the last Open, if it has one.
+    virtual SessionNote Note() const { return {}; }
 };

@@ -1214,8 +1214,76 @@ Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen übersc
         <translation>Mit dem Passwort anmelden, oder im Browser bei Google, Microsoft oder einem anderen Anbieter</translation>
     </message>
     <message>
-        <source>Welcome to Sealgate. Enter the user id, password and server of your POP3 mailbox, and how often to look at it. Read-only is chosen: it only reports what Normal would delete, so you can check your lists before any mail is deleted.</source>
-        <translation>Willkommen bei Sealgate. Geben Sie Benutzerkennung, Passwort und Server Ihres POP3-Postfachs ein und wie oft es geprüft werden soll. „Nur lesen“ ist gewählt: Es meldet nur, was Normal löschen würde, damit Sie Ihre Listen prüfen können, bevor E-Mails gelöscht werden.</translation>
+        <source>Welcome to Sealgate. Enter the user id, password and server of your mailbox, and how often to look at it. Read-only is chosen: it only reports what Normal would delete, so you can check your lists before any mail is deleted.</source>
+        <translation>Willkommen bei Sealgate. Geben Sie Benutzerkennung, Passwort und Server Ihres Postfachs ein und wie oft es geprüft werden soll. „Nur lesen“ ist gewählt: Es meldet nur, was Normal löschen würde, damit Sie Ihre Listen prüfen können, bevor E-Mails gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>Mailbox:</source>
+        <translation>Postfach:</translation>
+    </message>
+    <message>
+        <source>Protocol:</source>
+        <translation>Protokoll:</translation>
+    </message>
+    <message>
+        <source>Protocol</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>Ordner:</translation>
+    </message>
+    <message>
+        <source>IMAP folder filtered</source>
+        <translation>Gefilterter IMAP-Ordner</translation>
+    </message>
+    <message>
+        <source>Junk folder:</source>
+        <translation>Junk-Ordner:</translation>
+    </message>
+    <message>
+        <source>Junk folder for rejected mail</source>
+        <translation>Junk-Ordner für abgewiesene Mail</translation>
+    </message>
+    <message>
+        <source>Empty: the folder the server marks as junk, else Junk (created when missing)</source>
+        <translation>Leer: der Ordner, den der Server als Junk markiert, sonst Junk (wird angelegt, wenn er fehlt)</translation>
+    </message>
+    <message>
+        <source>Rejected mail:</source>
+        <translation>Abgewiesene Mail:</translation>
+    </message>
+    <message>
+        <source>What Normal mode does with rejected mail</source>
+        <translation>Was der Modus Normal mit abgewiesener Mail tut</translation>
+    </message>
+    <message>
+        <source>Move it to the junk folder</source>
+        <translation>In den Junk-Ordner verschieben</translation>
+    </message>
+    <message>
+        <source>Delete it (a copy is kept in Deleted Mail)</source>
+        <translation>Löschen (eine Kopie bleibt bei den gelöschten Mails)</translation>
+    </message>
+    <message>
+        <source>Port %1 (the default)</source>
+        <translation>Port %1 (Standard)</translation>
+    </message>
+    <message>
+        <source>Port %1 is a POP3 port; IMAP uses %2</source>
+        <translation>Port %1 ist ein POP3-Port; IMAP nutzt %2</translation>
+    </message>
+    <message>
+        <source>Port %1 is an IMAP port; POP3 uses %2</source>
+        <translation>Port %1 ist ein IMAP-Port; POP3 nutzt %2</translation>
+    </message>
+    <message>
+        <source>Port %1, as typed</source>
+        <translation>Port %1, wie eingegeben</translation>
+    </message>
+    <message>
+        <source>IMAP Server:</source>
+        <translation>IMAP-Server:</translation>
     </message>
 </context>
 <context>
@@ -1439,6 +1507,22 @@ Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen übersc
     <message>
         <source>Finishing...</source>
         <translation>Schließt ab...</translation>
+    </message>
+    <message>
+        <source>Every message in %1 is judged, as asked</source>
+        <translation>Jede Nachricht in %1 wird beurteilt, wie gewünscht</translation>
+    </message>
+    <message>
+        <source>The server did not say where new mail in %1 begins (no UIDNEXT); nothing was judged</source>
+        <translation>Der Server hat nicht mitgeteilt, wo neue Mail in %1 beginnt (kein UIDNEXT); nichts wurde beurteilt</translation>
+    </message>
+    <message>
+        <source>The folder %1 was replaced on the server (its UIDVALIDITY changed); filtering starts over with the mail that arrives from now on</source>
+        <translation>Der Ordner %1 wurde auf dem Server ersetzt (seine UIDVALIDITY hat sich geändert); das Filtern beginnt neu mit der Mail, die ab jetzt ankommt</translation>
+    </message>
+    <message>
+        <source>First pass on %1: the mail already there is left alone; mail that arrives from now on is judged</source>
+        <translation>Erster Durchgang in %1: Die vorhandene Mail bleibt unberührt; Mail, die ab jetzt ankommt, wird beurteilt</translation>
     </message>
 </context>
 </TS>

@@ -1214,8 +1214,76 @@ Deux programmes sur un même dossier de données écraseraient mutuellement leur
         <translation>Se connecter avec le mot de passe, ou dans le navigateur avec Google, Microsoft ou un autre fournisseur</translation>
     </message>
     <message>
-        <source>Welcome to Sealgate. Enter the user id, password and server of your POP3 mailbox, and how often to look at it. Read-only is chosen: it only reports what Normal would delete, so you can check your lists before any mail is deleted.</source>
-        <translation>Bienvenue dans Sealgate. Indiquez l’identifiant, le mot de passe et le serveur de votre boîte POP3, et la fréquence de consultation. La lecture seule est choisie : elle signale seulement ce que le mode Normal supprimerait, pour que vous vérifiiez vos listes avant toute suppression.</translation>
+        <source>Welcome to Sealgate. Enter the user id, password and server of your mailbox, and how often to look at it. Read-only is chosen: it only reports what Normal would delete, so you can check your lists before any mail is deleted.</source>
+        <translation>Bienvenue dans Sealgate. Saisissez l&apos;identifiant, le mot de passe et le serveur de votre boîte aux lettres, et la fréquence de consultation. « Lecture seule » est choisi : ce mode signale seulement ce que le mode Normal supprimerait, pour que vous puissiez vérifier vos listes avant qu&apos;un message ne soit supprimé.</translation>
+    </message>
+    <message>
+        <source>Mailbox:</source>
+        <translation>Boîte aux lettres :</translation>
+    </message>
+    <message>
+        <source>Protocol:</source>
+        <translation>Protocole :</translation>
+    </message>
+    <message>
+        <source>Protocol</source>
+        <translation>Protocole</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>Dossier :</translation>
+    </message>
+    <message>
+        <source>IMAP folder filtered</source>
+        <translation>Dossier IMAP filtré</translation>
+    </message>
+    <message>
+        <source>Junk folder:</source>
+        <translation>Dossier indésirables :</translation>
+    </message>
+    <message>
+        <source>Junk folder for rejected mail</source>
+        <translation>Dossier des indésirables pour le courrier refusé</translation>
+    </message>
+    <message>
+        <source>Empty: the folder the server marks as junk, else Junk (created when missing)</source>
+        <translation>Vide : le dossier que le serveur marque comme indésirables, sinon Junk (créé s&apos;il manque)</translation>
+    </message>
+    <message>
+        <source>Rejected mail:</source>
+        <translation>Courrier refusé :</translation>
+    </message>
+    <message>
+        <source>What Normal mode does with rejected mail</source>
+        <translation>Ce que le mode Normal fait du courrier refusé</translation>
+    </message>
+    <message>
+        <source>Move it to the junk folder</source>
+        <translation>Le déplacer dans le dossier des indésirables</translation>
+    </message>
+    <message>
+        <source>Delete it (a copy is kept in Deleted Mail)</source>
+        <translation>Le supprimer (une copie est gardée dans le courrier supprimé)</translation>
+    </message>
+    <message>
+        <source>Port %1 (the default)</source>
+        <translation>Port %1 (par défaut)</translation>
+    </message>
+    <message>
+        <source>Port %1 is a POP3 port; IMAP uses %2</source>
+        <translation>Le port %1 est un port POP3 ; IMAP utilise %2</translation>
+    </message>
+    <message>
+        <source>Port %1 is an IMAP port; POP3 uses %2</source>
+        <translation>Le port %1 est un port IMAP ; POP3 utilise %2</translation>
+    </message>
+    <message>
+        <source>Port %1, as typed</source>
+        <translation>Port %1, tel que saisi</translation>
+    </message>
+    <message>
+        <source>IMAP Server:</source>
+        <translation>Serveur IMAP :</translation>
     </message>
 </context>
 <context>
@@ -1439,6 +1507,22 @@ Deux programmes sur un même dossier de données écraseraient mutuellement leur
     <message>
         <source>Finishing...</source>
         <translation>Finalisation...</translation>
+    </message>
+    <message>
+        <source>Every message in %1 is judged, as asked</source>
+        <translation>Chaque message de %1 est jugé, comme demandé</translation>
+    </message>
+    <message>
+        <source>The server did not say where new mail in %1 begins (no UIDNEXT); nothing was judged</source>
+        <translation>Le serveur n&apos;a pas indiqué où commence le nouveau courrier dans %1 (pas d&apos;UIDNEXT) ; rien n&apos;a été jugé</translation>
+    </message>
+    <message>
+        <source>The folder %1 was replaced on the server (its UIDVALIDITY changed); filtering starts over with the mail that arrives from now on</source>
+        <translation>Le dossier %1 a été remplacé sur le serveur (son UIDVALIDITY a changé) ; le filtrage reprend avec le courrier qui arrive à partir de maintenant</translation>
+    </message>
+    <message>
+        <source>First pass on %1: the mail already there is left alone; mail that arrives from now on is judged</source>
+        <translation>Premier passage sur %1 : le courrier déjà présent n&apos;est pas touché ; le courrier qui arrive à partir de maintenant est jugé</translation>
     </message>
 </context>
 </TS>

@@ -184,8 +184,12 @@ const std::vector<ControlRow>& ControlRows() {
          "Timer Settings:"},
         {"user: operationsetting", [](D& d, A&) { return d.userInfo.OperationGroup(); }, 8, 240,
          537, 89, "Type of Operation:"},
-        {"user: OK", [](D& d, A&) { return d.userInfo.OkButton(); }, 312, 344, 113, 33, "OK"},
-        {"user: Cancel", [](D& d, A&) { return d.userInfo.CancelButton(); }, 432, 344, 113, 33,
+        {"user: mailbox", [](D& d, A&) { return d.userInfo.findChild<QGroupBox*>("mailboxframe"); },
+         8, 336, 537, 57, "Mailbox:"},
+        {"user: protocol", [](D& d, A&) { return d.userInfo.ProtocolChoice(); }, 112, 22, 105, 24,
+         "POP3"},
+        {"user: OK", [](D& d, A&) { return d.userInfo.OkButton(); }, 312, 408, 113, 33, "OK"},
+        {"user: Cancel", [](D& d, A&) { return d.userInfo.CancelButton(); }, 432, 408, 113, 33,
          "Cancel"},
         {"stamp config: stampsize", [](D& d, A&) { return d.stampConfig.StampSizeGroup(); }, 8, 8,
          153, 249, "Stamp Size"},
@@ -290,7 +294,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         const std::vector<std::tuple<const char*, int, int>> rows{
             {"Add Trusted Sender", 315, 146}, {"Add Mailing List", 316, 149},
-            {"User Information", 553, 385},   {"Stamp Configuration", 398, 386},
+            {"User Information", 553, 449},   {"Stamp Configuration", 398, 386},
             {"Create Own Stamp", 317, 146},   {"About Sealgate 1.4", 520, 336},
         };
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -484,14 +488,19 @@ private slots:
 
     // Every field is handed back as loaded or as chosen: nothing is lost on the way.
     void valuesRoundTrip() {
-        UserInfoValues values{"ann",
-                              "secret",
-                              "[::1]:995",
-                              5,
-                              1,
-                              "tls",
-                              "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:"
-                              "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89"};
+        UserInfoValues values;
+        values.userId = "ann";
+        values.password = "secret";
+        values.mailServer = "[::1]:995";
+        values.timerIndex = 5;
+        values.operationMode = 1;
+        values.security = "tls";
+        values.tlsFingerprint = "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:"
+                                "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89";
+        values.protocol = "imap";
+        values.imapFolder = "Lists/Work";
+        values.imapRejectFolder = "Spam";
+        values.imapReject = "delete";
         UserInfoDialog user;
         user.Load(values);
         QVERIFY(Open(&user));
@@ -507,6 +516,10 @@ private slots:
         QCOMPARE(back.operationMode, 0);
         QCOMPARE(QByteArray::fromStdString(back.security), "starttls");
         QCOMPARE(back.tlsFingerprint, values.tlsFingerprint);
+        QCOMPARE(QByteArray::fromStdString(back.protocol), "imap");
+        QCOMPARE(QByteArray::fromStdString(back.imapFolder), "Lists/Work");
+        QCOMPARE(QByteArray::fromStdString(back.imapRejectFolder), "Spam");
+        QCOMPARE(QByteArray::fromStdString(back.imapReject), "delete");
 
         StampConfigDialog stamp;
         stamp.Load({0, 5, "sig.txt"});
@@ -516,6 +529,70 @@ private slots:
         QTest::mouseClick(stamp.OkButton(), Qt::LeftButton);
         QCOMPARE(stamp.Values().stampSizeIndex, 3);
         QCOMPARE(stamp.Values().expiryIndex, 1);
+    }
+
+    // The IMAP rows come and go with the protocol, the server's caption says which one, and
+    // the port line names the port the connection will use: the protocol's default for the
+    // security, or the one typed, which is never rewritten (a port of the other protocol is
+    // only pointed out).
+    void protocolChoice() {
+        UserInfoDialog d;
+        UserInfoValues values = Account();
+        values.mailServer = "mail.example.org";
+        values.security = "tls";
+        d.Load(values);
+        QVERIFY(Open(&d));
+        QVERIFY(!d.ImapFolderField()->isVisible());
+        QVERIFY(!d.RejectActionChoice()->isVisible());
+        const int popHeight = d.height();
+        d.ProtocolChoice()->setCurrentIndex(1);
+        QVERIFY(d.ImapFolderField()->isVisible());
+        QVERIFY(d.RejectFolderField()->isVisible());
+        QVERIFY(d.RejectActionChoice()->isVisible());
+        QVERIFY(d.height() > popHeight);
+        QVERIFY(d.ServerField()->geometry().bottom() < d.OkButton()->mapTo(&d, QPoint()).y());
+
+        struct Row {
+            const char* name;
+            int protocol, security;
+            QString server, portLine;
+        };
+        const Row rows[] = {
+            {"imap tls", 1, 2, "mail.example.org", "Port 993 (the default)"},
+            {"imap starttls", 1, 1, "mail.example.org", "Port 143 (the default)"},
+            {"imap none", 1, 0, "localhost", "Port 143 (the default)"},
+            {"pop3 tls", 0, 2, "mail.example.org", "Port 995 (the default)"},
+            {"pop3 starttls", 0, 1, "mail.example.org", "Port 110 (the default)"},
+            {"a port of one's own", 1, 2, "mail.example.org:1993", "Port 1993, as typed"},
+            {"pop3's port under imap", 1, 2, "[::1]:995", "Port 995 is a POP3 port; IMAP uses 993"},
+            {"imap's port under pop3", 0, 1, "mail.example.org:143",
+             "Port 143 is an IMAP port; POP3 uses 110"},
+            {"no readable port", 1, 2, "mail.example.org:http", "Port 993 (the default)"},
+        };
+        for (const Row& row : rows) {
+            d.ProtocolChoice()->setCurrentIndex(row.protocol);
+            d.SecurityChoice()->setCurrentIndex(row.security);
+            Type(d.ServerField(), row.server);
+            QVERIFY2(d.PortLine()->text() == row.portLine,
+                     qPrintable(QStringLiteral("%1: %2").arg(row.name, d.PortLine()->text())));
+            QCOMPARE(d.ServerField()->text(), row.server);
+        }
+        const auto serverCaption = [&d] {
+            for (QLabel* label : d.findChildren<QLabel*>())
+                if (label->buddy() == d.ServerField())
+                    return label->text();
+            return QString();
+        };
+        d.ProtocolChoice()->setCurrentIndex(0);
+        QCOMPARE(serverCaption(), QStringLiteral("POP Server:"));
+        d.ProtocolChoice()->setCurrentIndex(1);
+        QCOMPARE(serverCaption(), QStringLiteral("IMAP Server:"));
+        // Folder names the settings file cannot hold are not taken as typed.
+        Type(d.ImapFolderField(), QString::fromUtf8("Entw\xc3\xbcrfe"));
+        QCOMPARE(d.ImapFolderField()->text(), QStringLiteral("Entwrfe"));
+        QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+        QCOMPARE(QByteArray::fromStdString(d.Values().protocol), "imap");
+        QCOMPARE(QByteArray::fromStdString(d.Values().mailServer), "mail.example.org:http");
     }
 
     // The warning shows while the password would cross the network in the clear.
@@ -634,7 +711,7 @@ private slots:
         QVERIFY(Open(&d));
         QVERIFY(!d.WelcomeLine()->isVisible());
         QCOMPARE(d.Frame()->geometry().topLeft(), QPoint(Px(8), Px(8)));
-        QCOMPARE(d.size(), QSize(Px(553), Px(385)));
+        QCOMPARE(d.size(), QSize(Px(553), Px(449)));
     }
 
     void aboutBox_data() {

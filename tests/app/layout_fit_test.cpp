@@ -192,6 +192,7 @@ private slots:
         values.mailServer = "pop.example.org";
         values.security = "none";
         values.tlsFingerprint = std::string(95, 'A');
+        values.protocol = "imap"; // every row the dialog has
         w.userInfoDialog->Load(values, true);
         const std::vector<QDialog*> dialogs{w.senderDialog.get(),      w.mailingListDialog.get(),
                                             w.ownStampDialog.get(),    w.userInfoDialog.get(),

@@ -195,6 +195,10 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
     PassResult reloginRefused = Filtered(3, 0, 0, {Entry(Verdict::Kept, "judged")}, false);
     reloginRefused.outcome = PassOutcome::NotConnected;
     reloginRefused.failureReason = "-ERR [AUTH] Authentication failed.";
+    PassResult firstOnFolder = Filtered(0, 0, 0, {}, false);
+    firstOnFolder.note = {"First pass on %1: old mail is left alone", "INBOX"};
+    PassResult noteOfAFailedLogin = Unopened(PassOutcome::NotConnected, "NO refused", "");
+    noteOfAFailedLogin.note = firstOnFolder.note;
     const std::vector<ApplyRow> rows = {
         {"normal pass, auto-filter on",
          Filtered(5, 2, 0, {Entry(Verdict::Delete, "a"), Entry(Verdict::Delete, "b")}, false),
@@ -278,6 +282,25 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
          {"earlier", "judged"},
          title + earlierPass + "\n-ERR [AUTH] Authentication failed.",
          "Status of the program\n-ERR [AUTH] Authentication failed."},
+        {"a folder's note is said until the next pass",
+         firstOnFolder,
+         true,
+         "Finished Filtering... Waiting... - First pass on INBOX: old mail is left alone",
+         "0 email(s), 1 deleted.",
+         "Last Filtered at 11:00:00 AM",
+         {"earlier"},
+         title + "\nLast pass at 11:00:00 AM: 0 email(s), 0 deleted\nFirst pass on INBOX: old "
+                 "mail is left alone",
+         "Status of the program\nFirst pass on INBOX: old mail is left alone"},
+        {"no note from a session that did not open",
+         noteOfAFailedLogin,
+         true,
+         "Not Connected: NO refused",
+         "4 email(s), 1 deleted.",
+         "Last Filtered at 10:30:00 AM",
+         {"earlier"},
+         title + earlierPass + "\nNO refused",
+         "Status of the program\nNO refused"},
     };
     for (const ApplyRow& row : rows) {
         CoreRig rig;

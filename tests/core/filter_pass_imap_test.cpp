@@ -77,6 +77,8 @@ TEST(FilterPassImap, OldMailStaysNewMailIsJudgedAndRejectedMailMovesToJunk) {
     const PassResult first = rig.Pass(rig.Input(false));
     EXPECT_EQ(PassOutcome::Filtered, first.outcome) << first.errorText << first.failureReason;
     EXPECT_EQ(0u, first.messageCount) << "the first pass judges no mail already there";
+    EXPECT_EQ("INBOX", first.note.folder);
+    EXPECT_NE(std::string::npos, first.note.pattern.find("First pass on %1")) << first.note.pattern;
     EXPECT_EQ((Lines{"old friend", "old offer"}), rig.Subjects(""));
 
     rig.Deliver("spam@bulk.example", "new offer");
@@ -88,16 +90,21 @@ TEST(FilterPassImap, OldMailStaysNewMailIsJudgedAndRejectedMailMovesToJunk) {
     EXPECT_EQ((Lines{"new friend", "old friend", "old offer"}), rig.Subjects(""));
     EXPECT_EQ((Lines{"new offer"}), rig.Subjects("Junk"));
 
+    EXPECT_EQ(SessionNote{}, second.note) << "an ordinary pass has nothing to say";
     const PassResult third = rig.Pass(rig.Input(false));
     EXPECT_EQ(0u, third.messageCount) << "judged mail is not judged again";
     EXPECT_EQ((Lines{"new offer"}), rig.Subjects("Junk"));
 
     const std::string folder = "127.0.0.1:" + std::to_string(rig.server.ImapPort()) + "/INBOX";
     bool named = false;
+    int noted = 0;
     for (const std::string& line : ReadTextLines(rig.dir.File("filter.log"))) {
         named = named || line.find(folder) != std::string::npos;
+        noted += line.find(" note=First pass on INBOX: the mail already there is left alone") !=
+                 std::string::npos;
     }
     EXPECT_TRUE(named) << "filter.log names the folder " << folder;
+    EXPECT_EQ(1, noted) << "the first pass's line, and only it, carries the note";
 }
 
 TEST(FilterPassImap, ReadOnlyChangesNothingAndNormalLaterMovesWhatItReported) {
