@@ -10,12 +10,7 @@
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
-#include <netinet/in.h>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <unistd.h>
 
 ModalDriver::ModalDriver() {
@@ -225,24 +220,6 @@ void Program::ConfigurePlaceholder() const {
 void Program::ConfigureUnresolvable() const {
     Write(QStringLiteral("userinfo.cfg"),
           QByteArray("myuserid\r\n\r\n") + UnresolvableHost + "\r\n3\r\n0\r\n");
-}
-
-RefusedPort::RefusedPort() {
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error(std::string("no port for refused connections: ") +
-                                 std::strerror(errno));
-    port_ = ntohs(address.sin_port);
-}
-
-RefusedPort::~RefusedPort() {
-    if (socket_ >= 0)
-        ::close(socket_);
 }
 
 MainWindow& Program::Start(std::optional<std::uint16_t> mailPort) {

@@ -21,6 +21,7 @@
 #include "core/clock.h"
 #include "core/credential_store.h"
 #include "fixtures/fakes.h"
+#include "fixtures/loopback_ports.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -104,22 +105,6 @@ private:
     };
     QList<Handled> handled_;
     QElapsedTimer clock_;
-};
-
-// A loopback port where nothing listens: a socket bound to it and never listening, so a
-// connection there is refused at once. The window's passes go here unless a test points
-// them at its own server, so no test ever reaches a mail server on the standard port.
-class RefusedPort {
-public:
-    RefusedPort();
-    ~RefusedPort();
-    RefusedPort(const RefusedPort&) = delete;
-    RefusedPort& operator=(const RefusedPort&) = delete;
-    std::uint16_t Port() const { return port_; }
-
-private:
-    int socket_ = -1;
-    std::uint16_t port_ = 0;
 };
 
 // A program directory (temporary, emptied at the end) and the main window started in it.

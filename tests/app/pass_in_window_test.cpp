@@ -18,6 +18,7 @@
 #include "app/user_info_dialog.h"
 #include "app_test_support.h"
 #include "fixtures/dovecot_server.h"
+#include "fixtures/pop3_script.h"
 #include "fixtures/script_peer.h"
 #include "fixtures/test_certificates.h"
 
@@ -28,15 +29,8 @@ namespace {
 enum class Mode { Normal, ReadOnly };
 void LogIn(ScriptPeer& peer, const std::string& user, const std::string& password, int count,
            Mode mode) {
-    peer.Server("+OK ready")
-        .Client("CAPA")
-        .Server("-ERR no CAPA")
-        .Client("USER " + user)
-        .Server("+OK")
-        .Client("PASS " + password)
-        .Server("+OK logged in")
-        .Client("LIST")
-        .Server("+OK");
+    Pop3Login(peer, user, password);
+    peer.Client("LIST").Server("+OK");
     for (int n = 1; n <= count; ++n)
         peer.Server(std::to_string(n) + " 120");
     peer.Server(".");

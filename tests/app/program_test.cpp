@@ -16,6 +16,7 @@
 #include "app/text_entry_dialog.h"
 #include "app/user_info_dialog.h"
 #include "app_test_support.h"
+#include "fixtures/pop3_script.h"
 #include "fixtures/script_peer.h"
 
 #ifndef SEALGATE_EXECUTABLE
@@ -130,14 +131,8 @@ private slots:
     // time-out (60 s), and no QUIT reaches the server, so it commits nothing.
     void realProgramEndsDuringPass() {
         ScriptPeer peer;
-        peer.Server("+OK ready")
-            .Client("CAPA")
-            .Server("-ERR no CAPA")
-            .Client("USER ann")
-            .Server("+OK")
-            .Client("PASS pw")
-            .Server("+OK logged in")
-            .Client("LIST")
+        Pop3Login(peer, "ann", "pw");
+        peer.Client("LIST")
             .Server("+OK")
             .Server("1 120")
             .Server(".")

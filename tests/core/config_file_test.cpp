@@ -9,6 +9,7 @@
 #include "core/config_file.h"
 #include "core/filter_core.h"
 #include "core/text_file.h"
+#include "fixtures/core_rig.h"
 #include "fixtures/fakes.h"
 #include "fixtures/temp_dir.h"
 
@@ -186,13 +187,8 @@ TEST(ConfigFileWrite, SetKeepsEveryOtherLineInPlace) {
                                Fingerprint + "\r\n");
 }
 
-// A core in a scratch data directory.
-struct ConfigRig {
-    TempDir dir;
-    MemoryCredentialStore store;
-    PinnedClock clock;
-    ZeroRandom random;
-};
+// What a core needs; each test makes its core once the files are in place.
+using ConfigRig = CoreParts<>;
 
 // A first start takes TLS, but writes it only with the confirmed User Information: a
 // cancelled first start leaves no file behind.

@@ -14,6 +14,7 @@
 #include "core/demo_mailbox.h"
 #include "core/filter_core.h"
 #include "core/pop3_session_factory.h"
+#include "fixtures/core_rig.h"
 #include "fixtures/fakes.h"
 #include "fixtures/temp_dir.h"
 #include "mail/pop3_server.h"
@@ -27,11 +28,7 @@ std::string Lower(std::string text) {
 }
 
 // A data directory set up as the demo sets it up, and its server.
-struct DemoRig {
-    TempDir dir;
-    PinnedClock clock;
-    ZeroRandom random;
-    MemoryCredentialStore store;
+struct DemoRig : CoreParts<> {
     std::string password = "0123456789abcdef0123456789abcdef";
     LoopbackPop3Server server{DemoServedMailbox(clock.date), DemoUserId, password};
     std::string address = "127.0.0.1:" + std::to_string(server.Port());

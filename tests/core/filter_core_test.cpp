@@ -10,6 +10,7 @@
 #include "core/filter_core.h"
 #include "core/text_file.h"
 #include "core/window_texts.h"
+#include "fixtures/core_rig.h"
 #include "fixtures/fake_mailbox_session.h"
 #include "fixtures/fakes.h"
 #include "fixtures/temp_dir.h"
@@ -53,14 +54,8 @@ TEST(AutoFilterTimer, RestartsOnlyWhenItWasOffOrItsIntervalChanges) {
 }
 
 // A core in a scratch data directory; loadLists makes the start-up's three list loads.
-struct CoreRig {
-    TempDir dir;
-    MemoryCredentialStore store;
-    PinnedClock clock;
-    ZeroRandom random;
-    FilterCore core{dir.Path(), store, clock, random};
-
-    explicit CoreRig(bool loadLists = true) {
+struct ListsRig : CoreRig {
+    explicit ListsRig(bool loadLists = true) {
         if (loadLists) {
             core.LoadStampList();
             core.LoadSenderList();
@@ -91,7 +86,7 @@ struct CoreRig {
 };
 
 TEST(StartUp, EveryMissingDataFileIsCreatedEmptyAndAnExistingOneIsKept) {
-    CoreRig rig(false);
+    ListsRig rig(false);
     rig.dir.Write("sig2.txt", "-- \r\nAnn\r\n");
     rig.StartUp(false, "fresh data directory");
     rig.core.LoadStampSettings();
@@ -112,7 +107,7 @@ TEST(StartUp, EveryMissingDataFileIsCreatedEmptyAndAnExistingOneIsKept) {
 }
 
 TEST(WindowTextsOfTheCore, BeforeAndAfterTheSettingsAreLoaded) {
-    CoreRig rig;
+    ListsRig rig;
     WindowTexts texts = rig.core.Texts();
     EXPECT_EQ(texts.status, "Status...");
     EXPECT_EQ(texts.emailCount, "Emails filtered...");
@@ -303,7 +298,7 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
          "Status of the program\nNO refused"},
     };
     for (const ApplyRow& row : rows) {
-        CoreRig rig;
+        ListsRig rig;
         rig.core.ApplyPassResult(Filtered(4, 1, 0, {Entry(Verdict::Delete, "earlier")}, false),
                                  true);
         rig.clock.timeOfDay = "11:00:00 AM";
@@ -376,7 +371,7 @@ TEST(ApplyPassResult, TheTrayNoticeTellsEachThingOnce) {
            TrayLook::Failed}}},
     };
     for (const Row& row : rows) {
-        CoreRig rig;
+        ListsRig rig;
         rig.core.AutoFilterStarted();
         int n = 0;
         for (const Step& step : row.steps) {
@@ -398,7 +393,7 @@ TEST(ApplyPassResult, TheTrayNoticeTellsEachThingOnce) {
 // A server field that is empty or still the placeholder: no pass may start, and the status
 // and the tray say so whatever came before.
 TEST(ApplyPassResult, AnAccountNotSetUpStartsNoPass) {
-    CoreRig rig;
+    ListsRig rig;
     for (const std::string server : {"", PlaceholderHostName}) {
         rig.dir.Write("userinfo.cfg", "ann\r\n\r\n" + server + "\r\n3\r\n1\r\n");
         rig.core.LoadUserSettings();
@@ -417,7 +412,7 @@ TEST(ApplyPassResult, AnAccountNotSetUpStartsNoPass) {
 }
 
 TEST(ApplyPassResult, ExpiredStampsArePurgedAfterAFilteredPassOnly) {
-    CoreRig rig;
+    ListsRig rig;
     rig.core.AddOwnStamp("OLDST 12/21/2026");
     rig.core.AddOwnStamp("LIVE1 12/22/2026");
     rig.core.ApplyPassResult(Unopened(PassOutcome::NotConnected, "refused", ""), true);
@@ -448,7 +443,7 @@ TEST(PreparePass, TheSnapshotComesFromTheSettingsAndTheLists) {
         {"read-only with a list not loaded", "1", true, true, "", false},
     };
     for (const Row& row : rows) {
-        CoreRig rig(false);
+        ListsRig rig(false);
         rig.dir.Write("userinfo.cfg",
                       std::string("ann\r\n\r\npop.example.org\r\n3\r\n") + row.mode + "\r\n");
         rig.dir.Write("sealgate.conf", "security = tls\r\nkeep_deleted_days = 7\r\n");
@@ -511,7 +506,7 @@ private:
 };
 
 TEST(RunPass, ARefusedConnectionShowsNotConnectedAndWhy) {
-    CoreRig rig;
+    ListsRig rig;
     rig.dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n3\r\n0\r\n");
     rig.core.LoadUserSettings();
     rig.core.AddOwnStamp("OLDST 01/01/2000");
@@ -558,7 +553,7 @@ TEST(RunPass, ANormalPassDeletesOnlyWhenEveryListHasLoaded) {
          "2 email(s), 0 deleted."},
     };
     for (const Row& row : rows) {
-        CoreRig rig(false);
+        ListsRig rig(false);
         rig.dir.Write("userinfo.cfg", "ann\r\n\r\n127.0.0.1:1\r\n3\r\n0\r\n");
         rig.dir.Write("sealgate.conf", "keep_deleted_days = 0\r\n");
         rig.WriteSenderList(row.senderListBroken, "friend@example.org\r\n");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/filter_pass.h"
+#include "fixtures/pop3_script.h"
 #include "fixtures/script_peer.h"
 #include "fixtures/temp_dir.h"
 #include "mail/pop3_session.h"
@@ -98,9 +99,7 @@ Lines RetrReply(const Mail& m) {
 // extra goes out in the same write as the end of UIDL.
 void LogIn(ScriptPeer& peer, const std::vector<Mail>& box, bool pipelining = false,
            const Lines& ids = {}, const std::string& extra = {}) {
-    peer.Server("+OK ready").Client("CAPA");
-    peer.Server("+OK").Server(pipelining ? "PIPELINING" : "TOP").Server(".");
-    peer.Client("USER ann").Server("+OK").Client(std::string("PASS ") + Pass).Server("+OK");
+    Pop3Login(peer, "ann", Pass, Lines{pipelining ? "PIPELINING" : "TOP"});
     Lines listing = {"+OK"};
     Lines uidl = {"+OK"};
     for (std::size_t i = 0; i < box.size(); ++i) {

@@ -16,6 +16,7 @@
 #include "core/filter_core.h"
 #include "core/text_file.h"
 #include "core/trusted_list.h"
+#include "fixtures/core_rig.h"
 #include "fixtures/fakes.h"
 #include "fixtures/temp_dir.h"
 
@@ -23,14 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-struct CoreRig {
-    TempDir dir;
-    MemoryCredentialStore store;
-    PinnedClock clock;
-    ZeroRandom random;
-    FilterCore core{dir.Path(), store, clock, random};
-};
 
 std::string ErrorOf(const std::function<void()>& step) {
     try {

@@ -13,6 +13,7 @@
 #include "core/filter_core.h"
 #include "core/settings.h"
 #include "core/text_file.h"
+#include "fixtures/core_rig.h"
 #include "fixtures/fakes.h"
 #include "fixtures/temp_dir.h"
 
@@ -21,14 +22,7 @@ using ::testing::Not;
 
 namespace {
 
-// A core whose program directory is a fresh scratch directory.
-struct Rig {
-    TempDir dir;
-    MemoryCredentialStore store;
-    PinnedClock clock;
-    ZeroRandom random;
-    FilterCore core{dir.Path(), store, clock, random};
-};
+using Rig = CoreRig;
 
 // ---------------------------------------------------------------------------------------
 // The small rules

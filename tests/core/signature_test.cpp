@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/signature.h"
 #include "core/text_file.h"
+#include "fixtures/core_rig.h"
 #include "fixtures/fakes.h"
 #include "fixtures/temp_dir.h"
 
@@ -223,18 +224,14 @@ TEST(SignatureFile, FailuresNameThePath) {
 }
 
 TEST(SignatureFile, TheCommandWritesTheSelectedStampBoxToTheConfiguredFile) {
-    TempDir dir;
-    MemoryCredentialStore store;
-    PinnedClock clock;
-    ZeroRandom random;
-    FilterCore core(dir.Path(), store, clock, random);
-    core.SaveStampSettings(3, 3, "mysig.txt");
-    dir.Write("sig2.txt", "Tail");
-    core.AddOwnStamp("AAAAA 12/21/2026");
-    core.PrintCurrentStampToFile();
-    EXPECT_EQ(dir.Read("mysig.txt"), "AAAAA 12/21/2026\r\nTail\r\n");
-    EXPECT_EQ(dir.Read("sig1.txt"), "");
-    EXPECT_FALSE(dir.Exists("signatur.txt"));
+    CoreRig rig;
+    rig.core.SaveStampSettings(3, 3, "mysig.txt");
+    rig.dir.Write("sig2.txt", "Tail");
+    rig.core.AddOwnStamp("AAAAA 12/21/2026");
+    rig.core.PrintCurrentStampToFile();
+    EXPECT_EQ(rig.dir.Read("mysig.txt"), "AAAAA 12/21/2026\r\nTail\r\n");
+    EXPECT_EQ(rig.dir.Read("sig1.txt"), "");
+    EXPECT_FALSE(rig.dir.Exists("signatur.txt"));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "core/stamps.h"
 #include "core/text_file.h"
 #include "core/trusted_list.h"
+#include "fixtures/core_rig.h"
 #include "fixtures/fakes.h"
 #include "fixtures/temp_dir.h"
 
@@ -239,14 +240,8 @@ TEST(PurgeExpiredStamps, RemovesEntriesDatedBeforeToday) {
     }
 }
 
-// A core in a scratch program directory with a pinned clock and scripted draws.
-struct StampRig {
-    TempDir dir;
-    MemoryCredentialStore store;
-    PinnedClock clock;
-    ScriptedRandom random;
-    FilterCore core{dir.Path(), store, clock, random};
-
+// A core with scripted draws, its stamp list loaded.
+struct StampRig : BasicCoreRig<ScriptedRandom> {
     StampRig() {
         core.LoadStampList();
         core.SaveStampSettings(0, 0, "");

@@ -12,6 +12,7 @@
 #include "core/filter_core.h"
 #include "core/text_file.h"
 #include "core/trusted_list.h"
+#include "fixtures/core_rig.h"
 #include "fixtures/fakes.h"
 #include "fixtures/temp_dir.h"
 
@@ -329,15 +330,6 @@ TEST(TrustedListFileTest, FailedSaveLeavesTheOldFileAndTheListAsTheyWere) {
 }
 
 // --- the main window's list commands --------------------------------------------------------
-
-// A core whose program directory is a scratch directory, with its paths resolved.
-struct CoreRig {
-    TempDir dir;
-    MemoryCredentialStore store;
-    PinnedClock clock;
-    ZeroRandom random;
-    FilterCore core{dir.Path(), store, clock, random};
-};
 
 TEST(FilterCoreListsTest, StartUpWithoutFilesCreatesThreeEmptyFiles) {
     CoreRig rig;

@@ -1,6 +1,7 @@
 // The line transport against a scripted peer on loopback: line ends, partial lines, the line
 // cap, connects that fail, the reply and pass deadlines, a shutdown from another thread and
 // the traces.
+#include "fixtures/loopback_ports.h"
 #include "fixtures/script_peer.h"
 #include "mail/line_connection.h"
 #include "mail/mail_errors.h"
@@ -49,22 +50,6 @@ struct Traced {
         return out;
     }
 };
-
-// A port on which nothing listens.
-std::uint16_t ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(fd);
-        throw std::runtime_error("no free loopback port");
-    }
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 void ConnectTo(LineConnection& c, std::uint16_t port, const std::string& host = "127.0.0.1") {
     std::string failure;
@@ -250,7 +235,8 @@ TEST(LineConnectionCancel, ShutdownFromAnotherThreadEndsABlockedRead) {
 }
 
 TEST(LineConnectionConnect, RefusedConnectGivesTheReasonAndTracesIt) {
-    const std::uint16_t port = ClosedPort();
+    const RefusedPort refused;
+    const std::uint16_t port = refused.Port();
     Traced t;
     std::string failure;
     EXPECT_FALSE(t.connection.Connect("127.0.0.1", port, 5000, failure));

@@ -2,6 +2,8 @@
 // every step, malformed and out-of-order listings, stray and endless replies, drip feeds,
 // silence, drops, and the same dialogues pipelined. Each case compares the whole transcript
 // of the wire.
+#include "fixtures/loopback_ports.h"
+#include "fixtures/pop3_script.h"
 #include "fixtures/script_peer.h"
 #include "mail/mail_errors.h"
 #include "mail/pop3_session.h"
@@ -66,21 +68,8 @@ struct Client {
 // The login dialogue up to LIST. capabilities: the CAPA reply's lines, or none for a refusal.
 void Login(ScriptPeer& peer, const std::string& greeting = "+OK ready",
            const std::optional<std::vector<std::string>>& capabilities = std::nullopt) {
-    peer.Server(greeting).Client("CAPA");
-    if (capabilities) {
-        peer.Server("+OK capabilities follow");
-        for (const std::string& c : *capabilities) {
-            peer.Server(c);
-        }
-        peer.Server(".");
-    } else {
-        peer.Server("-ERR no CAPA");
-    }
-    peer.Client(std::string("USER ") + User)
-        .Server("+OK")
-        .Client(std::string("PASS ") + Pass)
-        .Server("+OK logged in")
-        .Client("LIST");
+    Pop3Login(peer, User, Pass, capabilities, greeting);
+    peer.Client("LIST");
 }
 
 // The listing, then UIDL: refused when ids is empty.
@@ -552,15 +541,8 @@ TEST(Pop3Faults, MisbehavingServers) {
 }
 
 TEST(Pop3Session, ConnectThatFailsSendsNothingAndSaysWhy) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
-    ASSERT_EQ(0, ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len));
-    ::close(fd);
-    Client c(ntohs(addr.sin_port));
+    const RefusedPort refused;
+    Client c(refused.Port());
     EXPECT_FALSE(c.session.Open());
     EXPECT_FALSE(c.session.Connected());
     EXPECT_TRUE(c.session.Listing().empty());

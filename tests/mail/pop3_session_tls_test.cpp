@@ -3,6 +3,7 @@
 // stored fingerprint that belongs to another certificate), the STLS refusals a real server
 // will not produce (scripted peer), and a pass over IPv6 loopback.
 #include "fixtures/dovecot_server.h"
+#include "fixtures/loopback_ports.h"
 #include "fixtures/script_peer.h"
 #include "fixtures/test_certificates.h"
 #include "mail/mail_errors.h"
@@ -215,18 +216,7 @@ TEST_F(Pop3SessionTls, CertificatesThatAreRefusedAndTheStoredFingerprint) {
 class SilentTlsServer {
 public:
     explicit SilentTlsServer(const TestCertificates::Pair& pair) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            ::close(fd);
-            throw std::runtime_error("no free loopback port");
-        }
-        ::close(fd);
-        port_ = ntohs(addr.sin_port);
+        port_ = FreeLoopbackPort();
         int input[2];
         if (::pipe(input) != 0) {
             throw std::runtime_error("pipe failed");
@@ -246,7 +236,7 @@ public:
         }
         ::close(input[0]);
         input_ = input[1];
-        for (int i = 0; i < 500 && !Answers(); ++i) {
+        for (int i = 0; i < 500 && !PortAnswers("127.0.0.1", port_); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -261,16 +251,6 @@ private:
     std::uint16_t port_ = 0;
     pid_t pid_ = -1;
     int input_ = -1;
-    bool Answers() const {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(port_);
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        ::close(fd);
-        return ok;
-    }
 };
 
 TEST_F(Pop3SessionTls, ASilentServerInsideTlsTimesOutOrIsCancelled) {
