@@ -37,9 +37,9 @@
 #include "core/settings.h"
 #include "mail/mailbox_session.h"
 
-MainWindow::MainWindow(std::string programDir, CredentialStore& store, Clock& clock,
+MainWindow::MainWindow(std::string dataDir, CredentialStore& store, Clock& clock,
                        ErrorReporter& reporter, Options options)
-    : core_(std::move(programDir), store, clock, random_), clock_(clock), reporter_(reporter),
+    : core_(std::move(dataDir), store, clock, random_), clock_(clock), reporter_(reporter),
       options_(std::move(options)) {
     // The dialogs' face is the program's default: widgets inside a styled group box take
     // the application's font, not their dialog's.

@@ -106,11 +106,11 @@ public:
     // the event loop runs); then hides the window (shows it where the desktop has no notification
     // area) and creates the dialogs. Without a settings file (a first start) there is no pass: once
     // the event loop runs, the window shows with User Information open. An error of start-up goes
-    // to the reporter and skips the rest of start-up. programDir ends with
+    // to the reporter and skips the rest of start-up. dataDir ends with
     // '/'; store, clock and reporter must outlive the window, which sets itself as the
     // reporter's window.
-    MainWindow(std::string programDir, CredentialStore& store, Clock& clock,
-               ErrorReporter& reporter, Options options = {});
+    MainWindow(std::string dataDir, CredentialStore& store, Clock& clock, ErrorReporter& reporter,
+               Options options = {});
     ~MainWindow() override;
 
     FilterCore& Core() { return core_; }

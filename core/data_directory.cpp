@@ -53,7 +53,7 @@ DataDirectoryFacts GatherDataDirectoryFacts(std::optional<std::string> dataDirOp
         const fs::path absolute = fs::absolute(*dataDirOption, ec);
         facts.dataDirOption = ec ? *dataDirOption : absolute.string();
     }
-    facts.executableDir = ProgramDirectory();
+    facts.executableDir = ExecutableDirectory();
     std::error_code ec;
     facts.executableDirHasUserInfo = fs::exists(facts.executableDir + "userinfo.cfg", ec);
     facts.executableDirHasPortable = fs::exists(facts.executableDir + "portable", ec);

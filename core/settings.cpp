@@ -99,7 +99,7 @@ bool IsServerSetUp(std::string_view server) {
     return !trimmed.empty() && trimmed != PlaceholderHostName;
 }
 
-std::string ProgramDirectory() {
+std::string ExecutableDirectory() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     std::filesystem::path dir = ec ? std::filesystem::current_path() : exe.parent_path();

@@ -43,7 +43,7 @@ extern const char* const PlaceholderHostName; // under the reserved .invalid dom
 extern const char* const PlaceholderPassword;
 
 // The directory of the running executable, ending with '/'.
-std::string ProgramDirectory();
+std::string ExecutableDirectory();
 
 // Trimmed name; used as given when it holds '\' or ':' or begins with '/', otherwise
 // dataDir (ending with '/') followed by it.

@@ -1,4 +1,4 @@
-// What the window tests share: a pinned clock, a program directory with its window, and a
+// What the window tests share: a pinned clock, a data directory with its window, and a
 // driver that answers modal windows from the event loop the way a person at the desk would.
 #pragma once
 
@@ -107,7 +107,7 @@ private:
     QElapsedTimer clock_;
 };
 
-// A program directory (temporary, emptied at the end) and the main window started in it.
+// A data directory (temporary, emptied at the end) and the main window started in it.
 class Program {
 public:
     Program();

@@ -95,7 +95,7 @@ TEST(TimerTable, IntervalsAndTheTextsTheWindowShows) {
     EXPECT_EQ(OperationSettingText(1), "Read-only");
 }
 
-TEST(DataPath, ResolvesAgainstTheProgramDirectory) {
+TEST(DataPath, ResolvesAgainstTheDataDirectory) {
     const std::string dir = "/opt/sealgate/";
     struct Row {
         const char* name;
@@ -118,7 +118,7 @@ TEST(DataPath, ResolvesAgainstTheProgramDirectory) {
     }
 }
 
-TEST(DataPath, TheEightFilesLieInTheProgramDirectory) {
+TEST(DataPath, TheEightFilesLieInTheDataDirectory) {
     DataPaths p = ResolveDataPaths("/opt/sealgate/");
     EXPECT_EQ(p.stampList, "/opt/sealgate/stamp.lst");
     EXPECT_EQ(p.senderList, "/opt/sealgate/sender.lst");
@@ -130,8 +130,8 @@ TEST(DataPath, TheEightFilesLieInTheProgramDirectory) {
     EXPECT_EQ(p.defaultSignature, "/opt/sealgate/signatur.txt");
 }
 
-TEST(DataPath, ProgramDirectoryIsWhereTheExecutableLies) {
-    std::string dir = ProgramDirectory();
+TEST(DataPath, ExecutableDirectoryIsWhereTheExecutableLies) {
+    std::string dir = ExecutableDirectory();
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.front(), '/');
     EXPECT_EQ(dir.back(), '/');
@@ -454,7 +454,7 @@ TEST(StampInfoFile, EveryLineReadAndDefaulted) {
         int size;
         int expiry;
         std::string signatureLine; // as typed, trimmed
-        std::string signatureName; // under the program directory; empty: used as given
+        std::string signatureName; // under the data directory; empty: used as given
     };
     const Row rows[] = {
         {"all three lines", "1\r\n4\r\nmysig.txt\r\n", 1, 4, "mysig.txt", "mysig.txt"},

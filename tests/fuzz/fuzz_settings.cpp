@@ -126,7 +126,7 @@ void CheckStamp(const std::string& input, const std::vector<std::string>& lines)
     } else if (typed.front() == '/' || typed.find_first_of("\\:") != std::string::npos) {
         FUZZ_CHECK(s.signaturePath == typed, "full signature path not used as given");
     } else {
-        FUZZ_CHECK(s.signaturePath == dir + typed, "bare signature name not in program dir");
+        FUZZ_CHECK(s.signaturePath == dir + typed, "bare signature name not in data dir");
     }
     FUZZ_CHECK(FuzzReadFile(path) == input, "loading changed stmpinfo.cfg");
 
