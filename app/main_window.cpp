@@ -267,7 +267,7 @@ bool MainWindow::EditUserInformation(bool welcome) {
     settings.operationMode = typed.operationMode;
     if (const std::string question = core_.NormalModeQuestion(typed.operationMode);
         !question.empty() && !ConfirmNormalMode(question))
-        settings.operationMode = 1;
+        settings.operationMode = OperationMode::ReadOnly;
     // Also when the keyring refused the password after the file was written, the mode in
     // effect may have changed: the report must follow it before the error goes on.
     ScopeExit follow([this] {

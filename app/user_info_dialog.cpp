@@ -233,7 +233,8 @@ void UserInfoDialog::Load(const UserInfoValues& values, bool welcome) {
     password_->setText(ShownText(values.password));
     server_->setText(ShownText(values.mailServer));
     timer_->SetItemIndex(values.timerIndex);
-    operation_->SetItemIndex(values.operationMode);
+    // The list holds Normal, then Read-only.
+    operation_->SetItemIndex(values.operationMode == OperationMode::ReadOnly ? 1 : 0);
     security_->setCurrentIndex(IndexOf(SecurityValues, values.security));
     {
         // Arranged once below, not at each change of the choices.
@@ -255,7 +256,8 @@ UserInfoValues UserInfoDialog::Values() const {
     values.password = KeptBytes(password_->text(), loaded_.password);
     values.mailServer = KeptBytes(server_->text(), loaded_.mailServer);
     values.timerIndex = timer_->ItemIndex();
-    values.operationMode = operation_->ItemIndex();
+    values.operationMode =
+        operation_->ItemIndex() == 1 ? OperationMode::ReadOnly : OperationMode::Normal;
     const int choice = security_->currentIndex();
     values.security = choice < 0 ? loaded_.security : SecurityValues[choice];
     values.tlsFingerprint = fingerprintCleared_ ? std::string() : loaded_.tlsFingerprint;

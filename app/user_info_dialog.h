@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "app/dialog_parts.h"
+#include "core/operation_mode.h"
 
 // What the dialog shows and hands back; texts are bytes as the settings files hold them.
 struct UserInfoValues {
     std::string userId;
     std::string password;
-    std::string mailServer;          // host, host:port, [IPv6]:port or a bare IPv6 address
-    int timerIndex = 0;              // 0..6: 1, 2, 5, 10, 15, 30, 60 minutes
-    int operationMode = 0;           // 0 Normal, 1 Read-only
+    std::string mailServer; // host, host:port, [IPv6]:port or a bare IPv6 address
+    int timerIndex = 0;     // 0..6: 1, 2, 5, 10, 15, 30, 60 minutes
+    OperationMode operationMode = OperationMode::Normal;
     std::string security;            // "none", "starttls" or "tls"
     std::string tlsFingerprint;      // the trusted certificate's SHA-256, "AB:CD:..."; empty: none
     std::string protocol = "pop3";   // "pop3" or "imap"

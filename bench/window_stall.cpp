@@ -218,7 +218,7 @@ public:
         reports.clear();
         UserSettings settings = window_->Core().User();
         settings.mailServer = "127.0.0.1:" + std::to_string(port);
-        settings.operationMode = mode;
+        settings.operationMode = mode == 1 ? OperationMode::ReadOnly : OperationMode::Normal;
         window_->Core().SaveUserSettings(settings);
         window_->ShowState(true);
         SpinFor(100); // the window shown and painted before the click

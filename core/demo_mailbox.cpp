@@ -280,7 +280,7 @@ void WriteDemoDataDirectory(const std::string& dataDir, const std::string& serve
     user.userId = DemoUserId;
     user.password = password;
     user.mailServer = server;
-    user.timerIndex = 0;    // one minute
-    user.operationMode = 1; // Read-only until the user switches
+    user.timerIndex = 0;                          // one minute
+    user.operationMode = OperationMode::ReadOnly; // until the user switches
     SaveUserSettings(paths.userInfo, user, store);
 }

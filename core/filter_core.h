@@ -125,7 +125,7 @@ public:
     // The question to ask before the dialog's mode takes effect, or empty: switching to
     // Normal while the senders and mailing lists are both empty would delete every waiting
     // message that carries no stamp.
-    std::string NormalModeQuestion(int newMode) const;
+    std::string NormalModeQuestion(OperationMode newMode) const;
     // fromDialog holds the dialog's texts (trimmed here) and indexes. A change of mode
     // clears the report (ReportCleared tells). A first start's settings of sealgate.conf are
     // written with it. Throws FileError (no change) or CredentialStoreError (the file and the
@@ -305,7 +305,8 @@ private:
     bool configWritePending_ = false; // a first start's sealgate.conf, written with its OK
     std::vector<std::string> loggedConfigProblems_;
     ReportChange lastReportChange_ = ReportChange::None;
-    int passOperationMode_ = 0; // the mode the running pass was prepared in
+    OperationMode passOperationMode_ =
+        OperationMode::Normal; // the mode the running pass was prepared in
     std::optional<TrayNotice> pendingNotice_;
     std::string notifiedFailure_;              // the reason the last failure notice told
     std::vector<std::string> notifiedRejects_; // Read-only rejections already told

@@ -57,7 +57,7 @@ PassInput FilterCore::PreparePass() {
     input.mailingLists = mailingLists_;
     // Deleting only in exactly Normal mode keeps the pass in step with the window, which
     // shows every mode but 0 as "Read-only".
-    input.readOnly = user_.operationMode != 0;
+    input.readOnly = user_.operationMode == OperationMode::ReadOnly;
     if (!input.readOnly) {
         input.incompleteListsReason = IncompleteListsReason();
     }

@@ -39,13 +39,14 @@ bool FilterCore::AccountSetUp() const {
 UserSettings FilterCore::SettingsToEdit() const {
     UserSettings shown = user_;
     if (firstStart_) {
-        shown.operationMode = 1;
+        shown.operationMode = OperationMode::ReadOnly;
     }
     return shown;
 }
 
-std::string FilterCore::NormalModeQuestion(int newMode) const {
-    const bool switching = newMode == 0 && (firstStart_ || user_.operationMode != 0);
+std::string FilterCore::NormalModeQuestion(OperationMode newMode) const {
+    const bool switching = newMode == OperationMode::Normal &&
+                           (firstStart_ || user_.operationMode != OperationMode::Normal);
     if (!switching || !senders_.Empty() || !mailingLists_.Empty()) {
         return {};
     }

@@ -102,7 +102,7 @@ WindowTexts FilterCore::Texts() const {
     if (!passNote_.empty()) {
         texts.statusToolTip.append("\n").append(passNote_);
     }
-    if (user_.operationMode == 0) {
+    if (user_.operationMode == OperationMode::Normal) {
         // Shown once: a pass in this state also carries it as its failure.
         if (const std::string incomplete = IncompleteListsReason();
             !incomplete.empty() && failureReason_.find(incomplete) == std::string::npos) {

@@ -23,7 +23,15 @@ constexpr std::array<int, 7> TimerIntervals = {60000,  120000,  300000, 600000,
                                                900000, 1800000, 3600000};
 
 constexpr int DefaultTimerIndex = 3;
-constexpr int DefaultOperationMode = 0;
+constexpr OperationMode DefaultOperationMode = OperationMode::Normal;
+
+// userinfo.cfg keeps the mode as its number in the dialog's list.
+int StoredOperationMode(OperationMode mode) {
+    return mode == OperationMode::ReadOnly ? 1 : 0;
+}
+OperationMode OperationModeOfStored(int stored) {
+    return stored == 1 ? OperationMode::ReadOnly : OperationMode::Normal;
+}
 constexpr int DefaultStampSizeIndex = 3;
 constexpr int DefaultExpiryIndex = 3;
 
@@ -171,9 +179,9 @@ std::string TimerSettingText(int timerIndex) {
     return Localized("WindowTexts", "%n minute(s)", nullptr, minutes);
 }
 
-std::string OperationSettingText(int operationMode) {
-    return operationMode == 0 ? Localized("WindowTexts", "Normal")
-                              : Localized("WindowTexts", "Read-only");
+std::string OperationSettingText(OperationMode operationMode) {
+    return operationMode == OperationMode::Normal ? Localized("WindowTexts", "Normal")
+                                                  : Localized("WindowTexts", "Read-only");
 }
 
 UserSettings LoadUserSettings(const std::string& path, CredentialStore& store,
@@ -209,16 +217,18 @@ UserSettings LoadUserSettings(const std::string& path, CredentialStore& store,
     }
 
     settings.timerIndex = ValidatedIndex(LineAt(lines, 3), 6, DefaultTimerIndex);
-    settings.operationMode = ValidatedIndex(LineAt(lines, 4), 1, DefaultOperationMode);
+    settings.operationMode = OperationModeOfStored(
+        ValidatedIndex(LineAt(lines, 4), 1, StoredOperationMode(DefaultOperationMode)));
     return settings;
 }
 
 void SaveUserSettings(const std::string& path, const UserSettings& settings, CredentialStore& store,
                       const std::string& protocol) {
     // Line 2 stays empty: the password belongs to the store, not to a readable file.
-    WriteFileAtomically(path, JoinCrLf({settings.userId, "", settings.mailServer,
-                                        std::to_string(settings.timerIndex),
-                                        std::to_string(settings.operationMode)}));
+    WriteFileAtomically(
+        path,
+        JoinCrLf({settings.userId, "", settings.mailServer, std::to_string(settings.timerIndex),
+                  std::to_string(StoredOperationMode(settings.operationMode))}));
     try {
         store.StorePassword(AccountFor(protocol, settings.userId, settings.mailServer),
                             settings.password);

@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "core/credential_store.h"
+#include "core/operation_mode.h"
 
 struct UserSettings {
     std::string userId;
     std::string password;
     std::string mailServer;
-    int timerIndex = 0;    // 0..6
-    int operationMode = 0; // 0 Normal, 1 Read-only
+    int timerIndex = 0; // 0..6
+    OperationMode operationMode = OperationMode::Normal;
 };
 
 struct StampSettings {
@@ -64,7 +65,7 @@ int TimerIntervalFor(int index);
 
 // "10 minute(s)" and "Normal" / "Read-only", as the main window shows them.
 std::string TimerSettingText(int timerIndex);
-std::string OperationSettingText(int operationMode);
+std::string OperationSettingText(OperationMode operationMode);
 
 // Reads userinfo.cfg (a missing file reads as empty and is not created) with every default
 // applied. A legacy cleartext password on line 2 is moved into the store and the line

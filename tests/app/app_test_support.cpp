@@ -190,8 +190,8 @@ namespace {
 
 std::string UserInfoText(const UserSettings& settings) {
     return settings.userId + "\r\n\r\n" + settings.mailServer + "\r\n" +
-           std::to_string(settings.timerIndex) + "\r\n" + std::to_string(settings.operationMode) +
-           "\r\n";
+           std::to_string(settings.timerIndex) + "\r\n" +
+           (settings.operationMode == OperationMode::ReadOnly ? "1" : "0") + "\r\n";
 }
 
 std::string LoopbackServer(std::uint16_t port) {
@@ -201,13 +201,13 @@ std::string LoopbackServer(std::uint16_t port) {
 } // namespace
 
 void Program::Configure(const std::string& user, const std::string& password, int timerIndex,
-                        int mode) {
+                        int storedMode) {
     UserSettings settings;
     settings.userId = user;
     settings.password = password;
     settings.mailServer = LoopbackServer(refused.Port());
     settings.timerIndex = timerIndex;
-    settings.operationMode = mode;
+    settings.operationMode = storedMode == 1 ? OperationMode::ReadOnly : OperationMode::Normal;
     configured = settings;
     Write(QStringLiteral("userinfo.cfg"), QByteArray::fromStdString(UserInfoText(settings)));
     store.Put(user, settings.mailServer, password);

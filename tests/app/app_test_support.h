@@ -121,9 +121,9 @@ public:
 
     // userinfo.cfg for the account, the password in the store: the window's passes go to
     // 127.0.0.1 at the refused port (the server field's "host:port"), until Start or Point
-    // names another.
+    // names another. storedMode as the file holds it: 0 Normal, 1 Read-only.
     void Configure(const std::string& user, const std::string& password, int timerIndex = 3,
-                   int mode = 0);
+                   int storedMode = 0);
 
     // userinfo.cfg without a server: the placeholder server, an account not set up, so no
     // pass starts.

@@ -53,7 +53,7 @@ UserInfoValues Account() {
     values.password = "pw";
     values.mailServer = "127.0.0.1";
     values.timerIndex = 3;
-    values.operationMode = 0;
+    values.operationMode = OperationMode::Normal;
     values.security = "none";
     return values;
 }
@@ -493,7 +493,7 @@ private slots:
         values.password = "secret";
         values.mailServer = "[::1]:995";
         values.timerIndex = 5;
-        values.operationMode = 1;
+        values.operationMode = OperationMode::ReadOnly;
         values.security = "tls";
         values.tlsFingerprint = "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:"
                                 "AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89";
@@ -513,7 +513,7 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(back.password), "secret");
         QCOMPARE(QByteArray::fromStdString(back.mailServer), "[::1]:995");
         QCOMPARE(back.timerIndex, 2);
-        QCOMPARE(back.operationMode, 0);
+        QVERIFY(back.operationMode == OperationMode::Normal);
         QCOMPARE(QByteArray::fromStdString(back.security), "starttls");
         QCOMPARE(back.tlsFingerprint, values.tlsFingerprint);
         QCOMPARE(QByteArray::fromStdString(back.protocol), "imap");

@@ -226,7 +226,7 @@ TEST(ConfigInTheCore, FirstStartWritesTlsAndLaterStartsKeepWhatIsThere) {
             // Created empty for the user to edit; the first start's choice is written only
             // with its confirmed settings.
             EXPECT_EQ(rig.dir.Read("sealgate.conf"), row.before ? row.before : "") << row.name;
-            UserSettings typed{"ann", "pw", "pop.example.org", 3, 1};
+            UserSettings typed{"ann", "pw", "pop.example.org", 3, OperationMode::ReadOnly};
             core.SaveUserSettings(typed);
             EXPECT_FALSE(core.FirstStart()) << row.name;
         }

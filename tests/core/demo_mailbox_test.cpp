@@ -75,7 +75,7 @@ TEST(DemoMailbox, TheDataDirectoryIsReadOnlyOnTheLoopbackServerWithThePasswordIn
     EXPECT_FALSE(rig.core.FirstStart());
     EXPECT_EQ(rig.core.User().userId, "demo");
     EXPECT_EQ(rig.core.User().mailServer, rig.address);
-    EXPECT_EQ(rig.core.User().operationMode, 1) << "Read-only first";
+    EXPECT_EQ(rig.core.User().operationMode, OperationMode::ReadOnly) << "Read-only first";
     EXPECT_EQ(rig.core.User().password, rig.password);
     EXPECT_EQ(rig.store.Get("demo", rig.address), rig.password);
     EXPECT_EQ(rig.core.SecurityMode(), Security::None);
@@ -105,7 +105,7 @@ TEST(DemoMailbox, ReadOnlyReportsTheIntendedVerdictsThenNormalDeletesTheRejected
 
     // The user switches to Normal: the rejected messages go, each copied first.
     UserSettings normal = rig.core.User();
-    normal.operationMode = 0;
+    normal.operationMode = OperationMode::Normal;
     rig.core.SaveUserSettings(normal);
     rig.core.ClearReport(); // as the window does when the mode changes
     rig.Pass();

@@ -102,7 +102,7 @@ TEST(StartUp, EveryMissingDataFileIsCreatedEmptyAndAnExistingOneIsKept) {
     EXPECT_EQ(rig.dir.Read("sig2.txt"), "-- \r\nAnn\r\n");
     // A first start writes its choice of security with its confirmed settings.
     EXPECT_EQ(rig.dir.Read("sealgate.conf"), "");
-    rig.core.SaveUserSettings({"ann", "pw", "pop.example.org", 3, 1});
+    rig.core.SaveUserSettings({"ann", "pw", "pop.example.org", 3, OperationMode::ReadOnly});
     EXPECT_EQ(rig.dir.Read("sealgate.conf"), "security = tls\r\n");
 }
 

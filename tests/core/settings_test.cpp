@@ -91,8 +91,8 @@ TEST(TimerTable, IntervalsAndTheTextsTheWindowShows) {
     }
     EXPECT_THROW(TimerIntervalFor(7), std::out_of_range);
     EXPECT_THROW(TimerIntervalFor(-1), std::out_of_range);
-    EXPECT_EQ(OperationSettingText(0), "Normal");
-    EXPECT_EQ(OperationSettingText(1), "Read-only");
+    EXPECT_EQ(OperationSettingText(OperationMode::Normal), "Normal");
+    EXPECT_EQ(OperationSettingText(OperationMode::ReadOnly), "Read-only");
 }
 
 TEST(DataPath, ResolvesAgainstTheDataDirectory) {
@@ -160,14 +160,15 @@ TEST(FreshStart, TakesEveryDefaultAndCreatesOnlyTheStampSettings) {
     EXPECT_TRUE(rig.dir.Exists("stmpinfo.cfg"));
     EXPECT_EQ(rig.dir.Read("stmpinfo.cfg"), "");
     EXPECT_TRUE(rig.core.FirstStart());
-    EXPECT_EQ(rig.core.SettingsToEdit().operationMode, 1) << "a first start offers Normal";
+    EXPECT_EQ(rig.core.SettingsToEdit().operationMode, OperationMode::ReadOnly)
+        << "a first start offers Read-only";
 
     const UserSettings& u = rig.core.User();
     EXPECT_EQ(u.userId, "myuserid");
     EXPECT_EQ(u.password, PlaceholderPassword);
     EXPECT_EQ(u.mailServer, PlaceholderHostName);
     EXPECT_EQ(u.timerIndex, 3);
-    EXPECT_EQ(u.operationMode, 0);
+    EXPECT_EQ(u.operationMode, OperationMode::Normal);
 
     EXPECT_EQ(rig.core.Texts().userId, "myuserid");
     EXPECT_EQ(rig.core.User().password, PlaceholderPassword);
@@ -202,7 +203,7 @@ TEST(UserInfoFile, EveryLineReadAndDefaulted) {
         const char* userId;
         const char* server;
         int timer;
-        int mode;
+        int storedMode; // as the file says it: 0 Normal, 1 Read-only
     };
     const std::string host = PlaceholderHostName;
     const Row rows[] = {
@@ -234,7 +235,9 @@ TEST(UserInfoFile, EveryLineReadAndDefaulted) {
         EXPECT_EQ(u.userId, row.userId) << row.name;
         EXPECT_EQ(u.mailServer, row.server) << row.name;
         EXPECT_EQ(u.timerIndex, row.timer) << row.name;
-        EXPECT_EQ(u.operationMode, row.mode) << row.name;
+        EXPECT_EQ(u.operationMode,
+                  row.storedMode == 1 ? OperationMode::ReadOnly : OperationMode::Normal)
+            << row.name;
         // No legacy password, so the file is read and left exactly as it was.
         EXPECT_EQ(dir.Read("userinfo.cfg"), row.content) << row.name;
     }
@@ -288,7 +291,7 @@ TEST(LegacyPassword, MovesIntoTheStoreAndLeavesTheFile) {
     EXPECT_EQ(again.userId, "ann");
     EXPECT_EQ(again.mailServer, "pop.example.org");
     EXPECT_EQ(again.timerIndex, 5);
-    EXPECT_EQ(again.operationMode, 1);
+    EXPECT_EQ(again.operationMode, OperationMode::ReadOnly);
 }
 
 TEST(LegacyPassword, ShortFileKeepsItsOtherLines) {
@@ -344,7 +347,7 @@ TEST(SaveUser, WritesFiveLinesTrimmedAndShowsThem) {
     dialog.password = "\t pass word \t";
     dialog.mailServer = " pop.example.org  ";
     dialog.timerIndex = 6;
-    dialog.operationMode = 1;
+    dialog.operationMode = OperationMode::ReadOnly;
     rig.core.SaveUserSettings(dialog);
 
     EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "ann\r\n\r\npop.example.org\r\n6\r\n1\r\n");
@@ -367,7 +370,7 @@ TEST(SaveUser, WritesFiveLinesTrimmedAndShowsThem) {
     EXPECT_EQ(next.core.User().password, "pass word");
     EXPECT_EQ(next.core.User().mailServer, "pop.example.org");
     EXPECT_EQ(next.core.User().timerIndex, 6);
-    EXPECT_EQ(next.core.User().operationMode, 1);
+    EXPECT_EQ(next.core.User().operationMode, OperationMode::ReadOnly);
 }
 
 TEST(SaveUser, EmptyTextsAreStoredEmptyAndDefaultOnlyAtTheNextStart) {
@@ -378,7 +381,7 @@ TEST(SaveUser, EmptyTextsAreStoredEmptyAndDefaultOnlyAtTheNextStart) {
     dialog.password = "";
     dialog.mailServer = "";
     dialog.timerIndex = 0;
-    dialog.operationMode = 0;
+    dialog.operationMode = OperationMode::Normal;
     rig.core.SaveUserSettings(dialog);
 
     EXPECT_EQ(rig.dir.Read("userinfo.cfg"), "\r\n\r\n\r\n0\r\n0\r\n");
@@ -403,7 +406,7 @@ TEST(SaveUser, StoreFailureStillWritesTheFileAndKeepsThePasswordForThisRun) {
     dialog.password = "Tr0ub4dor&3";
     dialog.mailServer = "pop.example.org";
     dialog.timerIndex = 2;
-    dialog.operationMode = 1;
+    dialog.operationMode = OperationMode::ReadOnly;
 
     try {
         rig.core.SaveUserSettings(dialog);

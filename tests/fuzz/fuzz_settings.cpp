@@ -64,12 +64,11 @@ void CheckUser(const std::string& input, const std::vector<std::string>& lines, 
                "mail server '%s'", FuzzPrintable(s.mailServer).c_str());
     FUZZ_CHECK(IsTrimmed(s.userId) && IsTrimmed(s.mailServer), "untrimmed user id or server");
     FUZZ_CHECK(s.timerIndex >= 0 && s.timerIndex <= 6, "timer index %d", s.timerIndex);
-    FUZZ_CHECK(s.operationMode == 0 || s.operationMode == 1, "operation mode %d", s.operationMode);
+    const int storedMode = s.operationMode == OperationMode::ReadOnly ? 1 : 0;
     FUZZ_CHECK(s.timerIndex == ExpectedIndex(LineOf(lines, 3), 6, 3), "timer index %d for '%s'",
                s.timerIndex, FuzzPrintable(LineOf(lines, 3)).c_str());
-    FUZZ_CHECK(s.operationMode == ExpectedIndex(LineOf(lines, 4), 1, 0),
-               "operation mode %d for '%s'", s.operationMode,
-               FuzzPrintable(LineOf(lines, 4)).c_str());
+    FUZZ_CHECK(storedMode == ExpectedIndex(LineOf(lines, 4), 1, 0), "operation mode %d for '%s'",
+               storedMode, FuzzPrintable(LineOf(lines, 4)).c_str());
     // The window shows these texts; a stray index would throw here.
     FUZZ_CHECK(!TimerSettingText(s.timerIndex).empty(), "no timer text");
     FUZZ_CHECK(!OperationSettingText(s.operationMode).empty(), "no operation text");

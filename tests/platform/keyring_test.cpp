@@ -197,8 +197,8 @@ TEST_F(PrivateKeyring, SettingsMoveALegacyPasswordIntoTheKeyring) {
 TEST_F(PrivateKeyring, TwoDataDirectoriesKeepTwoPasswords) {
     TempDir first, second;
     SecretCredentialStore store;
-    UserSettings ann{"dirs-ann", "ann-pw", "mail.example.org", 3, 1};
-    UserSettings bob{"dirs-bob", "bob-pw", "mail.example.org:1995", 3, 1};
+    UserSettings ann{"dirs-ann", "ann-pw", "mail.example.org", 3, OperationMode::ReadOnly};
+    UserSettings bob{"dirs-bob", "bob-pw", "mail.example.org:1995", 3, OperationMode::ReadOnly};
     SaveUserSettings(first.File("userinfo.cfg"), ann, store);
     SaveUserSettings(second.File("userinfo.cfg"), bob, store);
 
