@@ -1,17 +1,11 @@
 #include "mail/imap_response.h"
 
+#include "mail/escaped_text.h"
 #include "mail/mail_errors.h"
-#include "mail/shown_text.h"
 
 #include <cstdio>
 
 namespace {
-
-constexpr std::size_t ShownLength = 60;
-
-std::string Shown(const std::string& text) {
-    return ShownServerText(text, ShownLength);
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -49,7 +43,7 @@ ImapTokenReader::ImapTokenReader(const ImapResponse& response) : response_(respo
 }
 
 void ImapTokenReader::Fail(const char* what) const {
-    throw ProtocolError("The server's response \"" + Shown(response_.FirstLine()) +
+    throw ProtocolError("The server's response \"" + EscapedServerText(response_.FirstLine()) +
                         "\" does not hold " + what + " where IMAP puts it");
 }
 

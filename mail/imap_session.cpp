@@ -12,27 +12,6 @@ using namespace imap_parts;
 
 namespace imap_parts {
 
-constexpr std::size_t ShownReplyLength = 60;
-
-std::string Shown(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && i < ShownReplyLength; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 32 || c > 126 || c == '\\') {
-            static const char* const digits = "0123456789ABCDEF";
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > ShownReplyLength) {
-        out += "...";
-    }
-    return out;
-}
-
 std::string Upper(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') {
@@ -66,7 +45,7 @@ void CheckFolderName(const std::string& name) {
         return u >= 32 && u <= 126;
     });
     if (!printable) {
-        throw MailError("The folder name \"" + Shown(name) +
+        throw MailError("The folder name \"" + EscapedServerText(name) +
                         "\" is empty or holds characters other than printable ASCII; nothing "
                         "was sent to the server");
     }
@@ -175,8 +154,9 @@ bool ImapSession::ReadResponse(ImapResponse& response, std::size_t maxOctets) {
         if (*announced > maxOctets || response.octets + *announced > maxOctets) {
             Drop();
             throw ProtocolError("The server announced " + std::to_string(*announced) +
-                                " octets after \"" + Shown(Scrubbed(line)) + "\", more than " +
-                                std::to_string(maxOctets / 1024) + " KiB; the session was closed");
+                                " octets after \"" + EscapedServerText(Scrubbed(line)) +
+                                "\", more than " + std::to_string(maxOctets / 1024) +
+                                " KiB; the session was closed");
         }
         response.segments.push_back(line);
         std::string literal;
@@ -304,14 +284,15 @@ ImapSession::Status ImapSession::ReadUntil(bool continuation, std::string& reply
                 return Status::Ok;
             }
             Drop();
-            throw ProtocolError("The server asked for more (\"" + Shown(Scrubbed(first)) +
+            throw ProtocolError("The server asked for more (\"" +
+                                EscapedServerText(Scrubbed(first)) +
                                 "\") where no command of ours waits; the session was closed");
         }
         const std::size_t blank = first.find(' ');
         const std::string tag = first.substr(0, blank);
         if (tag != tag_) {
             Drop();
-            throw ProtocolError("The server answered with the tag \"" + Shown(tag) +
+            throw ProtocolError("The server answered with the tag \"" + EscapedServerText(tag) +
                                 "\" while command " + tag_ +
                                 " was waiting; the session was closed");
         }
@@ -332,7 +313,7 @@ ImapSession::Status ImapSession::ReadUntil(bool continuation, std::string& reply
             return Status::Bad;
         }
         Drop();
-        throw ProtocolError("The server's status \"" + Shown(Scrubbed(first)) +
+        throw ProtocolError("The server's status \"" + EscapedServerText(Scrubbed(first)) +
                             "\" is neither OK, NO nor BAD; the session was closed");
     }
 }
@@ -574,7 +555,7 @@ bool ImapSession::Open() {
         const std::string word = Upper(first.substr(0, first.find(' ', 2)));
         if (word != "* OK" && word != "* PREAUTH" && word != "* BYE") {
             Drop();
-            throw ProtocolError("The server's greeting \"" + Shown(first) +
+            throw ProtocolError("The server's greeting \"" + EscapedServerText(first) +
                                 "\" is not IMAP; the session was closed");
         }
         const bool preauth = word == "* PREAUTH";
@@ -602,7 +583,7 @@ bool ImapSession::Open() {
                 throw MailError(status == Status::Lost
                                     ? std::string("The server closed the connection after "
                                                   "STARTTLS; nothing more was sent")
-                                    : "The server refused STARTTLS (\"" + Shown(reply) +
+                                    : "The server refused STARTTLS (\"" + EscapedServerText(reply) +
                                           "\"); nothing more was sent");
             }
             connection_.StartTls(address.host, address.port, account_.tlsFingerprint,

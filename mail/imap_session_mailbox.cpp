@@ -543,7 +543,8 @@ IdleOutcome ImapSession::Idle(int waitMs) {
             }
             if (response.FirstLine().rfind("* ", 0) != 0) {
                 Drop();
-                throw ProtocolError("The server sent \"" + Shown(Scrubbed(response.FirstLine())) +
+                throw ProtocolError("The server sent \"" +
+                                    EscapedServerText(Scrubbed(response.FirstLine())) +
                                     "\" during IDLE; the session was closed");
             }
             if (!HandleUntagged(response, {})) {

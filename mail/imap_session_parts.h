@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "mail/escaped_text.h"
+
 namespace imap_parts {
 
-// At most 60 octets of a server's text, the unprintable ones as \xNN.
-std::string Shown(const std::string& text);
 std::string Upper(std::string text);
 // Whether text can go as a quoted string (7-bit, no CR, LF or NUL).
 bool Quotable(const std::string& text);

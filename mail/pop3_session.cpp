@@ -1,10 +1,10 @@
 #include "mail/pop3_session.h"
 
+#include "mail/escaped_text.h"
 #include "mail/header_summary.h"
 #include "mail/host_address.h"
 #include "mail/listing_line.h"
 #include "mail/mail_errors.h"
-#include "mail/shown_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,6 @@
 namespace {
 
 // What of a stray reply goes into an error text.
-constexpr std::size_t ShownReplyLength = 60;
 
 bool BeginsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -20,10 +19,6 @@ bool BeginsWith(const std::string& text, const char* prefix) {
 
 bool HoldsLineBreakOrNul(const std::string& text) {
     return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
-}
-
-std::string Shown(const std::string& text) {
-    return ShownServerText(text, ShownReplyLength);
 }
 
 bool FirstWordIs(const std::string& line, std::string_view word) {
@@ -116,7 +111,7 @@ Pop3Session::Status Pop3Session::ReadStatus(std::string& reply) {
         return Status::Err;
     }
     Drop();
-    throw ProtocolError("The server's reply \"" + Shown(Scrubbed(reply)) +
+    throw ProtocolError("The server's reply \"" + EscapedServerText(Scrubbed(reply)) +
                         "\" is neither +OK nor -ERR; the session was closed without QUIT");
 }
 
@@ -127,7 +122,8 @@ void Pop3Session::ThrowIfUnasked(const char* where) {
     std::string stray;
     connection_.ReadLine(stray);
     Drop();
-    throw ProtocolError(std::string("The server sent \"") + Shown(Scrubbed(stray)) + "\" " + where +
+    throw ProtocolError(std::string("The server sent \"") + EscapedServerText(Scrubbed(stray)) +
+                        "\" " + where +
                         ", where no reply was due; the session was out of step and "
                         "was closed without QUIT");
 }
@@ -258,7 +254,7 @@ bool Pop3Session::ReadListing() {
         const auto parsed = ParseListingLine(line);
         if (!parsed) {
             Drop();
-            throw ProtocolError("The server's listing line \"" + Shown(Scrubbed(line)) +
+            throw ProtocolError("The server's listing line \"" + EscapedServerText(Scrubbed(line)) +
                                 "\" is not a message number and size; the session was closed "
                                 "without QUIT");
         }
@@ -297,7 +293,8 @@ bool Pop3Session::ReadUniqueIds() {
             id = id.substr(0, id.find(' '));
             if (!number || id.empty()) {
                 Drop();
-                throw ProtocolError("The server's unique-id line \"" + Shown(Scrubbed(line)) +
+                throw ProtocolError("The server's unique-id line \"" +
+                                    EscapedServerText(Scrubbed(line)) +
                                     "\" is not a message number and id; the session was "
                                     "closed without QUIT");
             }
@@ -372,7 +369,8 @@ bool Pop3Session::Open() {
             if (status != Status::Ok) {
                 Drop();
                 throw MailError(status == Status::Err
-                                    ? "The server refused STLS (\"" + Shown(Scrubbed(reply)) +
+                                    ? "The server refused STLS (\"" +
+                                          EscapedServerText(Scrubbed(reply)) +
                                           "\"); nothing more was sent"
                                     : "The server closed the connection after STLS; nothing "
                                       "more was sent");
@@ -478,7 +476,7 @@ bool Pop3Session::Authenticate(SaslMechanism mechanism) {
             return true;
         }
         if (reply.empty() || reply[0] != '+' || (reply.size() > 1 && reply[1] != ' ')) {
-            fail("The server's reply \"" + Shown(Scrubbed(reply)) +
+            fail("The server's reply \"" + EscapedServerText(Scrubbed(reply)) +
                      "\" to AUTH is neither +OK, -ERR nor a challenge",
                  false);
         }

@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <string>
 
-inline std::string ShownServerText(const std::string& text, std::size_t maxLength) {
+// Enough of a reply to recognise it in an error, short enough for a message box.
+constexpr std::size_t EscapedReplyLength = 60;
+
+inline std::string EscapedServerText(const std::string& text,
+                                     std::size_t maxLength = EscapedReplyLength) {
     std::string out;
     for (std::size_t i = 0; i < text.size() && i < maxLength; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
