@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
-QString ShownText(const std::string& bytes) {
+QString BytesAsText(const std::string& bytes) {
     const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(view);
@@ -13,7 +13,7 @@ QString ShownText(const std::string& bytes) {
 }
 
 std::string KeptBytes(const QString& text, const std::string& original) {
-    if (text == ShownText(original))
+    if (text == BytesAsText(original))
         return original;
     return TypedBytes(text);
 }

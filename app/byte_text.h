@@ -7,9 +7,9 @@
 
 // The bytes as text: UTF-8 where they are valid UTF-8, else Latin-1 (every byte one
 // character), so that nothing shows as a replacement character. Raises nothing.
-QString ShownText(const std::string& bytes);
+QString BytesAsText(const std::string& bytes);
 
-// The bytes to keep for a field that showed ShownText(original) and now holds text: the
+// The bytes to keep for a field that showed BytesAsText(original) and now holds text: the
 // original bytes when the text is unchanged, else the text as UTF-8. Raises nothing.
 std::string KeptBytes(const QString& text, const std::string& original);
 

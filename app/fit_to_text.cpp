@@ -41,7 +41,7 @@ int InkHeight(const QFontMetrics& metrics, const QString& text) {
            metrics.descent();
 }
 
-bool Shown(const QWidget* widget) {
+bool BytesAsText(const QWidget* widget) {
     return widget && !widget->isHidden() && !widget->isWindow();
 }
 
@@ -49,7 +49,7 @@ QList<QWidget*> ShownChildren(QWidget* parent) {
     QList<QWidget*> children;
     for (QObject* object : parent->children()) {
         auto* child = qobject_cast<QWidget*>(object);
-        if (Shown(child))
+        if (BytesAsText(child))
             children << child;
     }
     return children;
@@ -172,7 +172,7 @@ int LabelChrome(const QLabel* label) {
 }
 
 int TextWidthNeeded(const QWidget* widget) {
-    if (!Shown(widget))
+    if (!BytesAsText(widget))
         return 0;
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         if (label->text().isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText)
@@ -201,7 +201,7 @@ int TextWidthNeeded(const QWidget* widget) {
 }
 
 int TextHeightNeeded(const QWidget* widget) {
-    if (!Shown(widget))
+    if (!BytesAsText(widget))
         return 0;
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         if (label->text().isEmpty())

@@ -32,7 +32,7 @@ namespace {
 
 SystemClock ProgramClock() {
     return SystemClock([] {
-        return Typed(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
+        return TypedBytes(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
     });
 }
 

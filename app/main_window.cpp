@@ -221,7 +221,7 @@ void MainWindow::onAutoFilterTick() {
 }
 
 void MainWindow::onClockTick() {
-    ui_.clockLabel->setText(Shown(core_.Texts().currentTime));
+    ui_.clockLabel->setText(BytesAsText(core_.Texts().currentTime));
     RefitToTexts();
     // A notification area that appears later (a panel started after the program) ends the
     // note that the window must stay open.
@@ -289,8 +289,8 @@ bool MainWindow::EditUserInformation(bool welcome) {
 }
 
 bool MainWindow::ConfirmNormalMode(const std::string& question) {
-    QMessageBox box(QMessageBox::Warning, tr("Sealgate"), Shown(question), QMessageBox::NoButton,
-                    this);
+    QMessageBox box(QMessageBox::Warning, tr("Sealgate"), BytesAsText(question),
+                    QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("normalModeBox"));
     QPushButton* normal = box.addButton(tr("Switch to Normal"), QMessageBox::DestructiveRole);
     QPushButton* keep = box.addButton(tr("Keep Read-only"), QMessageBox::RejectRole);
@@ -325,7 +325,7 @@ void MainWindow::onOpenFilterLog() {
     const std::optional<std::string> log = core_.FilterLogToOpen(notYet);
     // Not a failure: said here, not raised.
     if (!log) {
-        reporter_.Report(Shown(notYet));
+        reporter_.Report(BytesAsText(notYet));
         return;
     }
     openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(*log))));
@@ -345,7 +345,8 @@ void MainWindow::onStartAtLogin(bool wanted) {
         startAtLogin_->setChecked(IsAutostartEnabled());
     });
     if (wanted)
-        EnableAutostart(Typed(QCoreApplication::applicationFilePath()), options_.dataDirOption);
+        EnableAutostart(TypedBytes(QCoreApplication::applicationFilePath()),
+                        options_.dataDirOption);
     else
         DisableAutostart();
 }
@@ -392,22 +393,23 @@ bool MainWindow::RunDialog(QDialog* dialog) {
 // --- showing the core's state ----------------------------------------------------------
 
 void MainWindow::ShowStatus(const WindowTexts& texts) {
-    QString status = Shown(texts.status);
+    QString status = BytesAsText(texts.status);
     if (!texts.statusDetail.empty()) {
         // The reason is cut to the panel rather than widening the window for it; the
         // tooltip holds all of it.
         const QFontMetrics metrics(ui_.statusLabel->font());
-        const QString base = Shown(texts.statusBase);
+        const QString base = BytesAsText(texts.statusBase);
         const int room = ui_.statusLabel->contentsRect().width() - 8;
         if (metrics.horizontalAdvance(status) > room) {
             const QString head = base + QStringLiteral(": ");
-            const QString detail = metrics.elidedText(Shown(texts.statusDetail), Qt::ElideRight,
-                                                      room - metrics.horizontalAdvance(head));
+            const QString detail =
+                metrics.elidedText(BytesAsText(texts.statusDetail), Qt::ElideRight,
+                                   room - metrics.horizontalAdvance(head));
             status = detail.size() > 1 ? head + detail : base;
         }
     }
     ui_.statusLabel->setText(Demo() ? tr("Demo: %1").arg(status) : status);
-    ui_.statusLabel->setToolTip(Shown(texts.statusToolTip));
+    ui_.statusLabel->setToolTip(BytesAsText(texts.statusToolTip));
     if (noTrayNote_)
         ShowNoTrayNote();
     RefitToTexts();
@@ -428,24 +430,24 @@ void MainWindow::ShowNoTrayNote() {
 
 void MainWindow::ShowState(bool settingsChanged) {
     const WindowTexts texts = core_.Texts();
-    ui_.userIdField->setText(Shown(texts.userId));
+    ui_.userIdField->setText(BytesAsText(texts.userId));
     // One '*' per character of the password; the text itself never reaches the widget.
-    ui_.passwordField->setText(Shown(texts.passwordMask));
-    ui_.mailServerField->setText(Shown(texts.server));
+    ui_.passwordField->setText(BytesAsText(texts.passwordMask));
+    ui_.mailServerField->setText(BytesAsText(texts.server));
     if (settingsChanged) {
-        ui_.timerSettingField->setText(Shown(texts.timerSetting));
-        ui_.operationField->setText(Shown(texts.operationSetting));
+        ui_.timerSettingField->setText(BytesAsText(texts.timerSetting));
+        ui_.operationField->setText(BytesAsText(texts.operationSetting));
     }
-    ui_.lastFilteredLabel->setText(Shown(texts.lastFiltered));
+    ui_.lastFilteredLabel->setText(BytesAsText(texts.lastFiltered));
     ShowStatus(texts);
-    ui_.countLabel->setText(Shown(texts.emailCount));
-    tray_->SetToolTip(Demo() ? tr("Demo mailbox - %1").arg(Shown(texts.trayToolTip))
-                             : Shown(texts.trayToolTip));
+    ui_.countLabel->setText(BytesAsText(texts.emailCount));
+    tray_->SetToolTip(Demo() ? tr("Demo mailbox - %1").arg(BytesAsText(texts.trayToolTip))
+                             : BytesAsText(texts.trayToolTip));
     tray_->SetLook(texts.trayLook);
 
     ShowList(ui_.stampList, core_.Stamps());
     ShowList(ui_.senderList, core_.Senders());
     ShowList(ui_.mailingList, core_.MailingLists());
-    ui_.selectedStampField->setText(Shown(texts.selectedStamp));
+    ui_.selectedStampField->setText(BytesAsText(texts.selectedStamp));
     RefitToTexts();
 }

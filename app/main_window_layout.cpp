@@ -276,7 +276,7 @@ void MainWindow::CreateDialogs() {
     stampConfigDialog = std::make_unique<StampConfigDialog>();
     AboutFacts facts;
     facts.version = QCoreApplication::applicationVersion();
-    facts.dataDirectory = Shown(core_.DataDir());
+    facts.dataDirectory = BytesAsText(core_.DataDir());
     facts.documentUrl =
         UserGuideUrl(QCoreApplication::applicationDirPath(), QStringLiteral(SEALGATE_SOURCE_DIR));
     aboutDialog = std::make_unique<AboutDialog>(facts);

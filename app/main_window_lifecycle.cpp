@@ -78,7 +78,7 @@ bool MainWindow::ConfirmQuit() {
     box.setObjectName(QStringLiteral("unsavedListsBox"));
     QStringList files;
     for (const std::string& file : core_.UnsavedListFiles())
-        files << Shown(file);
+        files << BytesAsText(file);
     box.setInformativeText(tr("Changed: %1").arg(files.join(QStringLiteral(", "))));
     box.setDefaultButton(QMessageBox::Save);
     box.setWindowModality(Qt::WindowModal);

@@ -94,11 +94,11 @@ void MainWindow::ShowList(QListWidget* widget, const TrustedList& list) {
     const std::vector<std::string>& entries = list.Entries();
     bool same = static_cast<std::size_t>(widget->count()) == entries.size();
     for (std::size_t i = 0; same && i < entries.size(); ++i)
-        same = widget->item(static_cast<int>(i))->text() == Shown(entries[i]);
+        same = widget->item(static_cast<int>(i))->text() == BytesAsText(entries[i]);
     if (!same) {
         widget->clear();
         for (const std::string& entry : entries)
-            widget->addItem(Shown(entry));
+            widget->addItem(BytesAsText(entry));
     }
     if (const std::optional<std::size_t> selected = list.Selected()) {
         widget->setCurrentRow(static_cast<int>(*selected), QItemSelectionModel::ClearAndSelect);

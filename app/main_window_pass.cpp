@@ -70,7 +70,7 @@ void MainWindow::onManualFilter() {
                               });
             finished->lines.reserve(static_cast<qsizetype>(finished->result.report.size()));
             for (const ReportEntry& entry : finished->result.report) {
-                finished->lines.append(Shown(ReportLine(entry)));
+                finished->lines.append(BytesAsText(ReportLine(entry)));
                 finished->longestLine =
                     std::max(finished->longestLine, finished->lines.back().size());
             }
@@ -138,7 +138,7 @@ void MainWindow::ShowTrayNotice() {
     // A click on a notice about mail opens the Rejected Mail window; on a failure, the
     // main window with its status.
     passNoticeShown_ = notice->aboutMail;
-    tray_->ShowMessage(Shown(notice->title), Shown(notice->text));
+    tray_->ShowMessage(BytesAsText(notice->title), BytesAsText(notice->text));
 }
 
 void MainWindow::ReportPassError(const std::string& errorText,

@@ -21,8 +21,9 @@ void MainWindow::onRejectedMail() {
         hooks.account = [this] {
             const UserSettings& user = core_.User();
             if (user.userId.empty())
-                return Shown(user.mailServer);
-            return Shown(user.userId + (user.mailServer.empty() ? "" : "@" + user.mailServer));
+                return BytesAsText(user.mailServer);
+            return BytesAsText(user.userId +
+                               (user.mailServer.empty() ? "" : "@" + user.mailServer));
         };
         rejectedMail_ = new RejectedMailWindow(core_.DataDir(), std::move(hooks), this);
     }
@@ -63,7 +64,7 @@ void MainWindow::AddReportLineCommands(QMenu& menu, int row) {
         return;
     const ReportEntry& entry = report[static_cast<std::size_t>(row)];
     // The core's entry must be the line the user clicked.
-    if (Shown(ReportLine(entry)) != shown.at(row))
+    if (BytesAsText(ReportLine(entry)) != shown.at(row))
         return;
     if (entry.verdict != Verdict::Reject && entry.verdict != Verdict::Delete &&
         entry.verdict != Verdict::Kept)
@@ -78,7 +79,7 @@ void MainWindow::AddReportLineCommands(QMenu& menu, int row) {
     if (address.empty())
         return;
     menu.addSeparator();
-    QAction* trust = menu.addAction(tr("Trust Sender %1").arg(Shown(address)));
+    QAction* trust = menu.addAction(tr("Trust Sender %1").arg(BytesAsText(address)));
     trust->setObjectName(QStringLiteral("TrustReportSender"));
     connect(trust, &QAction::triggered, this,
             [this, address] { TrustAddresses(ListName::Senders, {address}); });

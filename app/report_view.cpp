@@ -69,7 +69,7 @@ void ReportModel::SetLines(const std::vector<std::string>& lines) {
         const int first = static_cast<int>(shown_.size());
         beginInsertRows(QModelIndex(), first, static_cast<int>(lines.size()) - 1);
         for (std::size_t i = shown_.size(); i < lines.size(); ++i) {
-            lines_.append(Shown(lines[i]));
+            lines_.append(BytesAsText(lines[i]));
             longest_ = std::max(longest_, lines_.back().size());
         }
         shown_.insert(shown_.end(), lines.begin() + static_cast<std::ptrdiff_t>(shown_.size()),
@@ -81,7 +81,7 @@ void ReportModel::SetLines(const std::vector<std::string>& lines) {
     lines_.clear();
     longest_ = 0;
     for (const std::string& line : lines) {
-        lines_.append(Shown(line));
+        lines_.append(BytesAsText(line));
         longest_ = std::max(longest_, lines_.back().size());
     }
     shown_ = lines;

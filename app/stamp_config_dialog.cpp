@@ -42,7 +42,7 @@ void StampConfigDialog::Load(const StampConfigValues& values) {
     loadedPath_ = values.signaturePath;
     stampSize_->SetItemIndex(values.stampSizeIndex);
     expiry_->SetItemIndex(values.expiryIndex);
-    signature_->setText(ShownText(values.signaturePath));
+    signature_->setText(BytesAsText(values.signaturePath));
 }
 
 StampConfigValues StampConfigDialog::Values() const {

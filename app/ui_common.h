@@ -45,15 +45,6 @@ QIcon CrossPicture();     // red cross: the Cancel buttons
 QIcon WalkingPicture();   // a walking figure: Quit
 QIcon ProgramIcon();      // a sealed envelope: window, tray and About box
 
-// The core keeps texts as bytes; the window shows them as UTF-8, or as Latin-1 where they
-// are not UTF-8, and takes what the user typed as UTF-8.
-inline QString Shown(const std::string& text) {
-    return ShownText(text);
-}
-inline std::string Typed(const QString& text) {
-    return TypedBytes(text);
-}
-
 // Runs a step when the scope ends, also when a handler's operation raised: the window
 // must show the core's state even after a failure, and the failure goes on.
 template <class F> class ScopeExit {

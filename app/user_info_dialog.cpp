@@ -229,9 +229,9 @@ void UserInfoDialog::Arrange(bool welcome, bool certificate) {
 void UserInfoDialog::Load(const UserInfoValues& values, bool welcome) {
     loaded_ = values;
     fingerprintCleared_ = false;
-    userId_->setText(ShownText(values.userId));
-    password_->setText(ShownText(values.password));
-    server_->setText(ShownText(values.mailServer));
+    userId_->setText(BytesAsText(values.userId));
+    password_->setText(BytesAsText(values.password));
+    server_->setText(BytesAsText(values.mailServer));
     timer_->SetItemIndex(values.timerIndex);
     // The list holds Normal, then Read-only.
     operation_->SetItemIndex(values.operationMode == OperationMode::ReadOnly ? 1 : 0);
@@ -241,8 +241,8 @@ void UserInfoDialog::Load(const UserInfoValues& values, bool welcome) {
         const QSignalBlocker quiet(protocol_);
         protocol_->setCurrentIndex(std::max(0, IndexOf(ProtocolValues, values.protocol)));
     }
-    imapFolder_->setText(ShownText(values.imapFolder));
-    rejectFolder_->setText(ShownText(values.imapRejectFolder));
+    imapFolder_->setText(BytesAsText(values.imapFolder));
+    rejectFolder_->setText(BytesAsText(values.imapRejectFolder));
     rejectAction_->setCurrentIndex(std::max(0, IndexOf(RejectValues, values.imapReject)));
     fingerprint_->setText(FingerprintRows(values.tlsFingerprint));
     clearFingerprint_->setEnabled(!values.tlsFingerprint.empty());
@@ -280,7 +280,7 @@ QString UserInfoDialog::PortText() const {
     const std::uint16_t standard = Imap() ? ImapDefaultPort(security) : DefaultPort(security);
     std::uint16_t typed = 0;
     try {
-        typed = ParseServerAddress(Typed(server_->text().trimmed()), std::uint16_t{0}).port;
+        typed = ParseServerAddress(TypedBytes(server_->text().trimmed()), std::uint16_t{0}).port;
     } catch (const MailError&) {
         // Said when a pass reads the field; the line only tells about ports.
     }

@@ -41,7 +41,7 @@ private slots:
         QFETCH(QString, edited);
         QFETCH(QByteArray, kept);
         const std::string original = bytes.toStdString();
-        const QString text = ShownText(original);
+        const QString text = BytesAsText(original);
         QCOMPARE(text, shown);
         QVERIFY(!text.contains(QChar(0xfffd)));
         const std::string back = KeptBytes(edited.isNull() ? text : edited, original);

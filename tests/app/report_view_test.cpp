@@ -34,7 +34,7 @@ private slots:
         auto bytes = [](const QStringList& lines) {
             std::vector<std::string> out;
             for (const QString& line : lines)
-                out.push_back(Typed(line));
+                out.push_back(TypedBytes(line));
             return out;
         };
         ReportView view;
