@@ -80,7 +80,7 @@ void FilterCore::ShowProgress(std::size_t done, std::size_t total) {
 }
 
 void FilterCore::ShowPhase(PassPhase phase, std::size_t done, std::size_t total) {
-    status_ = Status::Filtering;
+    status_ = phase == PassPhase::Connected ? Status::Connected : Status::Filtering;
     phase_ = phase;
     progress_ = std::make_pair(done, total);
 }

@@ -44,12 +44,16 @@ WindowTexts FilterCore::Texts() const {
     }
     texts.status = Localized("WindowTexts", StatusText(status_));
     const std::vector<std::string> configProblems = ConfigProblems();
-    if (status_ == Status::Filtering) {
+    // While a pass runs its step stands in the panel, not the last pass's failure.
+    const bool passUnderWay = status_ == Status::Connected || status_ == Status::Filtering;
+    if (passUnderWay) {
         const std::size_t done = progress_ ? progress_->first : 0;
         const std::size_t total = progress_ ? progress_->second : 0;
         switch (phase_) {
         case PassPhase::Connecting:
             texts.status = Localized("WindowTexts", "Connecting to the server...");
+            break;
+        case PassPhase::Connected: // the status's own text
             break;
         case PassPhase::KeepingCopies:
             texts.status = FormatText(Localized("WindowTexts", "Keeping copies... %1 of %2"),
@@ -130,7 +134,7 @@ WindowTexts FilterCore::Texts() const {
     for (const std::string& problem : configProblems) {
         texts.statusToolTip.append("\n").append(problem);
     }
-    if ((lastPassFailed_ && status_ != Status::Filtering) || (userLoaded_ && !AccountSetUp())) {
+    if ((lastPassFailed_ && !passUnderWay) || (userLoaded_ && !AccountSetUp())) {
         texts.trayLook = TrayLook::Failed;
     } else if (!autoFilterOn_ && status_ != Status::Starting) {
         texts.trayLook = TrayLook::Stopped;

@@ -409,6 +409,7 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
     }
     result.sessionOpened = true;
     result.note = session.Note();
+    step(PassPhase::Connected, 0, 0);
     const ActionRules rules = ActionRulesFor(input);
     std::vector<HeaderSummary> summaries = session.FetchHeaderSummaries(progress);
     if (DeletionGate::ActionsPossible(rules) && AnyRefused(summaries)) {
@@ -424,6 +425,7 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
             session.Abandon();
             return;
         }
+        step(PassPhase::Connected, 0, 0);
         summaries = session.FetchHeaderSummaries(progress);
     }
     std::vector<bool> rejected;

@@ -75,7 +75,16 @@ struct PassResult {
 };
 
 // The step a running pass is at, so the window never shows an earlier step's text.
-enum class PassPhase { Connecting, Filtering, KeepingCopies, Deleting, Moving, Finishing };
+// Connected: logged in, the listing not read yet.
+enum class PassPhase {
+    Connecting,
+    Connected,
+    Filtering,
+    KeepingCopies,
+    Deleting,
+    Moving,
+    Finishing
+};
 // done of total where the step counts messages (both 0 where it does not).
 using PhaseFunction = std::function<void(PassPhase phase, std::size_t done, std::size_t total)>;
 

@@ -519,6 +519,32 @@ TEST(RunPass, ARefusedConnectionShowsNotConnectedAndWhy) {
     EXPECT_EQ(rig.core.Stamps().Count(), 1u); // no purge without a session
 }
 
+// A pass under way shows its own step, not the last pass's failure, and the tray does not
+// stay red for a pass that may yet succeed.
+TEST(RunPass, APassUnderWayShowsItsStepNotTheLastFailure) {
+    CoreRig rig;
+    rig.dir.Write("userinfo.cfg", "ann\r\n\r\npop.example.org\r\n3\r\n0\r\n");
+    rig.core.LoadUserSettings();
+    RefusingSession session;
+    rig.core.RunPass(session, true);
+    ASSERT_EQ(rig.core.Texts().trayLook, TrayLook::Failed);
+    struct Row {
+        PassPhase phase;
+        const char* status;
+    };
+    const Row rows[] = {
+        {PassPhase::Connecting, "Connecting to the server..."},
+        {PassPhase::Connected, "Connected"},
+        {PassPhase::Filtering, "Filtering..."},
+    };
+    for (const Row& row : rows) {
+        rig.core.ShowPhase(row.phase, 0, 0);
+        const WindowTexts texts = rig.core.Texts();
+        EXPECT_EQ(texts.status, row.status);
+        EXPECT_EQ(texts.trayLook, TrayLook::Working) << row.status;
+    }
+}
+
 FakeMessage Message(std::int32_t number, const std::string& from, const std::string& subject) {
     FakeMessage message;
     message.number = number;

@@ -287,9 +287,9 @@ TEST(FilterPass, ReportsEveryStepInOrder) {
     };
     const Row rows[] = {
         {"copies kept", false, 30,
-         "Connecting, Filtering 5/5, Keeping copies 4/4, Deleting 4/4, Finishing"},
-        {"no copies", false, 0, "Connecting, Filtering 5/5, Deleting 4/4, Finishing"},
-        {"read-only", true, 30, "Connecting, Filtering 5/5, Finishing"},
+         "Connecting, Connected, Filtering 5/5, Keeping copies 4/4, Deleting 4/4, Finishing"},
+        {"no copies", false, 0, "Connecting, Connected, Filtering 5/5, Deleting 4/4, Finishing"},
+        {"read-only", true, 30, "Connecting, Connected, Filtering 5/5, Finishing"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -311,8 +311,9 @@ TEST(FilterPass, ReportsEveryStepInOrder) {
                       });
         std::string steps;
         for (const auto& [phase, count] : runs) {
-            static const char* const Names[] = {"Connecting", "Filtering", "Keeping copies",
-                                                "Deleting",   "Moving",    "Finishing"};
+            static const char* const Names[] = {"Connecting",     "Connected", "Filtering",
+                                                "Keeping copies", "Deleting",  "Moving",
+                                                "Finishing"};
             steps += (steps.empty() ? "" : ", ") + std::string(Names[static_cast<int>(phase)]);
             if (count.second > 0) {
                 steps += " " + std::to_string(count.first) + "/" + std::to_string(count.second);
