@@ -30,6 +30,52 @@ std::optional<std::uint32_t> Number(const ConfigFile& file, const char* key) {
     return number;
 }
 
+// "4,6:9" as 4, 6, 7, 8, 9; nullopt for anything else, or past MaxJudgedAgain.
+std::optional<std::vector<std::uint32_t>> UidList(const std::string& text) {
+    std::vector<std::uint32_t> uids;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string piece = text.substr(at, comma - at);
+        const std::size_t colon = piece.find(':');
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        const auto parse = [](const std::string& digits, std::uint32_t& value) {
+            const char* end = digits.data() + digits.size();
+            const auto [stop, error] = std::from_chars(digits.data(), end, value);
+            return !digits.empty() && error == std::errc() && stop == end && value != 0;
+        };
+        if (!parse(piece.substr(0, colon), low) ||
+            !parse(colon == std::string::npos ? piece : piece.substr(colon + 1), high) ||
+            high < low || high - low >= MaxJudgedAgain - uids.size()) {
+            return std::nullopt;
+        }
+        for (std::uint64_t uid = low; uid <= high; ++uid) {
+            uids.push_back(static_cast<std::uint32_t>(uid));
+        }
+        at = comma + 1;
+    }
+    std::sort(uids.begin(), uids.end());
+    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+    return uids;
+}
+
+std::string UidListText(const std::vector<std::uint32_t>& uids) {
+    std::string text;
+    for (std::size_t i = 0; i < uids.size();) {
+        std::size_t j = i;
+        while (j + 1 < uids.size() && uids[j + 1] == uids[j] + 1) {
+            ++j;
+        }
+        text += (text.empty() ? "" : ",") + std::to_string(uids[i]);
+        if (j > i) {
+            text += ":" + std::to_string(uids[j]);
+        }
+        i = j + 1;
+    }
+    return text;
+}
+
 } // namespace
 
 std::string ImapStateAccount(const std::string& userId, const std::string& server,
@@ -47,10 +93,12 @@ std::optional<ImapFolderState> LoadImapFolderState(const std::string& path,
     const auto validity = Number(file, "uidvalidity");
     const auto next = Number(file, "uidnext");
     const auto judged = Number(file, "last_judged_uid");
-    if (file.Value("account") != account || !validity || *validity == 0 || !next || !judged) {
+    const auto again = UidList(file.Value("judge_again").value_or(""));
+    if (file.Value("account") != account || !validity || *validity == 0 || !next || !judged ||
+        !again) {
         return std::nullopt;
     }
-    return ImapFolderState{account, *validity, *next, *judged};
+    return ImapFolderState{account, *validity, *next, *judged, *again};
 }
 
 void SaveImapFolderState(const std::string& path, const ImapFolderState& state) {
@@ -66,6 +114,7 @@ void SaveImapFolderState(const std::string& path, const ImapFolderState& state) 
                                   "uidvalidity = " + std::to_string(state.uidValidity),
                                   "uidnext = " + std::to_string(state.uidNext),
                                   "last_judged_uid = " + std::to_string(state.lastJudgedUid),
+                                  "judge_again = " + UidListText(state.judgeAgain),
                               }));
 }
 
@@ -84,6 +133,7 @@ ImapJudgedRange MessagesToJudge(const std::optional<ImapFolderState>& saved,
     }
     if (saved && saved->uidValidity == uidValidity) {
         range.firstUid = saved->lastJudgedUid + 1;
+        range.again = saved->judgeAgain;
         return range;
     }
     range.startedOver = saved.has_value();
@@ -104,12 +154,24 @@ ImapJudgedRange MessagesToJudge(const std::optional<ImapFolderState>& saved,
 
 ImapFolderState StateAfterPass(const ImapJudgedRange& range, const std::string& account,
                                std::uint32_t uidValidity, std::uint32_t uidNext,
-                               std::uint32_t highestFetched) {
+                               std::uint32_t highestFetched,
+                               std::vector<std::uint32_t> judgeAgain) {
     ImapFolderState state;
     state.account = account;
     state.uidValidity = uidValidity;
     state.uidNext = uidNext;
     const std::uint32_t below = range.firstUid == 0 ? 0 : range.firstUid - 1;
-    state.lastJudgedUid = std::max(below, highestFetched);
+    const std::uint32_t judged =
+        uidNext == 0 ? highestFetched : std::min(highestFetched, uidNext - 1);
+    state.lastJudgedUid = std::max(below, judged);
+    // Above the last judged UID they are judged anyway.
+    std::erase_if(judgeAgain,
+                  [&](std::uint32_t uid) { return uid == 0 || uid > state.lastJudgedUid; });
+    std::sort(judgeAgain.begin(), judgeAgain.end());
+    judgeAgain.erase(std::unique(judgeAgain.begin(), judgeAgain.end()), judgeAgain.end());
+    if (judgeAgain.size() > MaxJudgedAgain) {
+        judgeAgain.resize(MaxJudgedAgain);
+    }
+    state.judgeAgain = std::move(judgeAgain);
     return state;
 }

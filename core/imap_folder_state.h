@@ -3,15 +3,20 @@
 // user's archive and is left alone unless the user asks once for it to be judged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ImapFolderState {
     std::string account; // "user@server/folder": another account or folder starts anew
     std::uint32_t uidValidity = 0;
     std::uint32_t uidNext = 0;       // the folder's UIDNEXT when last opened
     std::uint32_t lastJudgedUid = 0; // every message at or below it is judged or archive
+    // Messages at or below lastJudgedUid that are judged again: rejected, and their action
+    // was not carried out (refused, or the session ended). In UID order.
+    std::vector<std::uint32_t> judgeAgain = {};
     bool operator==(const ImapFolderState&) const = default;
 };
 
@@ -42,7 +47,12 @@ struct ImapJudgedRange {
     // The note's English pattern, %1 standing for the folder (the window shows it
     // translated); nullptr without a note.
     const char* notePattern = nullptr;
+    // Messages below firstUid judged again (the saved state's judgeAgain).
+    std::vector<std::uint32_t> again = {};
 };
+
+// UIDs a state file holds at most to be judged again; past that the highest are left out.
+constexpr std::size_t MaxJudgedAgain = 100000;
 
 // Which messages a pass judges, from the saved state and the folder as just opened.
 // judgeOldMail: the user asked to judge what is already there (every message, once).
@@ -51,7 +61,11 @@ ImapJudgedRange MessagesToJudge(const std::optional<ImapFolderState>& saved,
                                 std::uint32_t uidNext, bool judgeOldMail);
 
 // The state after a pass that judged range, in which the highest UID fetched was
-// highestFetched (0: none).
+// highestFetched (0: none) and judgeAgain are to be judged again. The last judged UID stays
+// below the UIDNEXT the folder was opened with (when known): a UID above it is either mail
+// that came during the pass, judged again next time, or a server's fault that must not end
+// the filtering of everything that comes after.
 ImapFolderState StateAfterPass(const ImapJudgedRange& range, const std::string& account,
                                std::uint32_t uidValidity, std::uint32_t uidNext,
-                               std::uint32_t highestFetched);
+                               std::uint32_t highestFetched,
+                               std::vector<std::uint32_t> judgeAgain = {});
