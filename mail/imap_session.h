@@ -139,13 +139,15 @@ public:
     // every action is refused from then on.
     bool FolderChanged() const { return folderChanged_; }
 
-    // Header summaries of the open folder's messages whose UID is firstUid or above, in UID
-    // order, in one UID FETCH that marks nothing seen. A message whose header the server
+    // Header summaries of the open folder's messages whose UID is firstUid or above, and of
+    // those of again below it, in UID order, in one UID FETCH that marks nothing seen (and
+    // one before it for again). A message whose header the server
     // did not give (NIL) has headerWhole false and the readings of a refused TOP. progress
     // (may be empty) gets (messages so far, messages in the folder). Throws ProtocolError,
     // SessionTimeout, SessionCancelled.
     std::vector<ImapMessage> FetchHeaderSummaries(std::uint32_t firstUid,
-                                                  const ImapProgress& progress = {});
+                                                  const ImapProgress& progress = {},
+                                                  const std::vector<std::uint32_t>& again = {});
 
     // The folder to move rejected mail into: configured when not empty, else the folder
     // marked \Junk, else "Junk"; created when the server lacks it. Empty (FailureReason

@@ -179,15 +179,24 @@ std::string ImapHeaderDigest(std::string_view octets) {
     return out;
 }
 
-std::vector<ImapMessage> ImapSession::FetchHeaderSummaries(std::uint32_t firstUid,
-                                                           const ImapProgress& progress) {
+std::vector<ImapMessage>
+ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& progress,
+                                  const std::vector<std::uint32_t>& again) {
     if (!connected_ || !folderOpen_ || folder_.exists == 0) {
         return {};
     }
     firstUid = std::max<std::uint32_t>(firstUid, 1);
+    std::vector<std::uint32_t> below;
+    for (const std::uint32_t uid : again) {
+        if (uid != 0 && uid < firstUid) {
+            below.push_back(uid);
+        }
+    }
+    const std::unordered_set<std::uint32_t> askedAgain(below.begin(), below.end());
     return Guarded([&] {
         std::vector<FetchedMessage> fetched;
         std::unordered_set<std::uint32_t> seen;
+        bool fetchingAgain = false;
         const UntaggedHandler onFetch = [&](const std::string& word, std::uint32_t number,
                                             ImapTokenReader& reader) {
             if (word != "FETCH") {
@@ -226,7 +235,7 @@ std::vector<ImapMessage> ImapSession::FetchHeaderSummaries(std::uint32_t firstUi
                 throw ProtocolError("The server sent the header of message " +
                                     std::to_string(number) + " without its UID");
             }
-            if (*uid < firstUid) {
+            if (fetchingAgain ? askedAgain.count(*uid) == 0 : *uid < firstUid) {
                 return; // "n:*" names the last message even when its UID is below n
             }
             if (body && body->size() > BodyLineOctets) {
@@ -247,14 +256,25 @@ std::vector<ImapMessage> ImapSession::FetchHeaderSummaries(std::uint32_t firstUi
                 progress(fetched.size(), std::max<std::size_t>(folder_.exists, fetched.size()));
             }
         };
-        std::string reply;
-        const Status status =
-            Command("UID FETCH " + std::to_string(firstUid) +
-                        ":* (UID RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0." +
-                        std::to_string(BodyLineOctets) + ">)",
-                    reply, onFetch, {}, MaxHeaderLiteral + BodyLineOctets + std::size_t{64} * 1024);
-        if (status == Status::No || status == Status::Bad) {
-            failure_ = "The server refused to give the headers: " + reply;
+        // Messages judged before whose action was not carried out, then the new ones.
+        std::vector<std::string> sets;
+        for (const UidSet& set : UidSets(below, MaxUidSetLength)) {
+            sets.push_back(set.text);
+        }
+        sets.push_back(std::to_string(firstUid) + ":*");
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            fetchingAgain = i + 1 < sets.size();
+            std::string reply;
+            const Status status = Command(
+                "UID FETCH " + sets[i] + " (UID RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0." +
+                    std::to_string(BodyLineOctets) + ">)",
+                reply, onFetch, {}, MaxHeaderLiteral + BodyLineOctets + std::size_t{64} * 1024);
+            if (status == Status::Lost) {
+                break;
+            }
+            if (status == Status::No || status == Status::Bad) {
+                failure_ = "The server refused to give the headers: " + reply;
+            }
         }
         std::sort(fetched.begin(), fetched.end(),
                   [](const FetchedMessage& a, const FetchedMessage& b) { return a.uid < b.uid; });
@@ -490,6 +510,15 @@ void ImapSession::Retrieve(std::uint32_t uidValidity,
                             if (!results[i].complete && !results[i].tooLarge) {
                                 results[i].failure = "The server refused the fetch: " + reply;
                             }
+                        }
+                    }
+                    if (folderChanged_) {
+                        // Its UIDs may name other messages now: nothing of this answer counts.
+                        for (std::size_t i : set.indices) {
+                            results[i] = ImapRetrievedMessage{};
+                            results[i].uid = requests[i].uid;
+                            results[i].failure = "The folder was replaced on the server (another "
+                                                 "UIDVALIDITY)";
                         }
                     }
                 }

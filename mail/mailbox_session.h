@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,14 @@ enum class QuitOutcome {
                  // end there (out of step): they may or may not have been carried out
     Refused,     // QUIT answered -ERR: the server may have removed some of them
     NotSent,     // the session was not connected: nothing was committed
+};
+
+// What the commit did with one message, for a session that carries out each action on its
+// own: Confirmed, Unconfirmed (it may or may not be done), Refused (partly done), NotSent
+// (the message stayed where it was); reason says why for all but Confirmed.
+struct CommitResult {
+    QuitOutcome outcome = QuitOutcome::Confirmed;
+    std::string reason;
 };
 
 using ProgressFunction = std::function<void(std::size_t done, std::size_t total)>;
@@ -120,6 +129,18 @@ public:
     // Why the last step failed (the server's reply or the system's reason); empty when
     // nothing failed. Never holds the password.
     virtual std::string FailureReason() const = 0;
+
+    // After Quit: what the commit did with the accepted deletion of message number, where
+    // that differs from message to message; nullopt where Quit's outcome holds for all.
+    virtual std::optional<CommitResult> CommitOf(std::int32_t number) const {
+        (void)number;
+        return std::nullopt;
+    }
+
+    // The listed messages the verdicts reject, told before anything is acted on. A session
+    // that keeps track of judged mail between passes judges these again next time unless
+    // their action was carried out.
+    virtual void NoteRejected(const std::vector<std::int32_t>& numbers) { (void)numbers; }
 
     // Whether a committed deletion moves the message into another folder (where the user's
     // mail program still finds it) instead of removing it.
