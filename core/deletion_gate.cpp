@@ -235,7 +235,11 @@ void DeletionGate::Finish() {
         session_.Quit();
         return;
     }
-    switch (session_.Quit()) {
+    const QuitOutcome outcome = session_.Quit();
+    if (CommitEachOnItsOwn()) {
+        return;
+    }
+    switch (outcome) {
     case QuitOutcome::Confirmed:
         SettlePending(State::Committed, {});
         break;
@@ -251,6 +255,34 @@ void DeletionGate::Finish() {
                                        session_.FailureReason());
         break;
     }
+}
+
+bool DeletionGate::CommitEachOnItsOwn() {
+    std::vector<std::optional<CommitResult>> results;
+    for (const std::size_t i : pending_) {
+        results.push_back(session_.CommitOf(messages_[i].number));
+        if (!results.back()) {
+            return false;
+        }
+    }
+    for (std::size_t k = 0; k < pending_.size(); ++k) {
+        Message& m = messages_[pending_[k]];
+        switch (results[k]->outcome) {
+        case QuitOutcome::Confirmed:
+            m.state = State::Committed;
+            break;
+        case QuitOutcome::Unconfirmed:
+        case QuitOutcome::Refused:
+            m.state = State::Unconfirmed;
+            break;
+        case QuitOutcome::NotSent:
+            m.state = State::Refused;
+            break;
+        }
+        m.reason = results[k]->reason;
+    }
+    pending_.clear();
+    return true;
 }
 
 void DeletionGate::Abandon() noexcept {

@@ -95,7 +95,8 @@ public:
     // ones stay Pending until Finish or Abandon.
     void Delete(const std::vector<std::size_t>& messages);
 
-    // The commit: Pending actions become Committed, Unconfirmed or (nothing sent) Lost.
+    // The commit: Pending actions become Committed, Unconfirmed or (nothing sent) Lost; where
+    // the session says what became of each message, Refused for one that stayed.
     void Finish();
     // Ends the session without its commit: Pending actions become Lost. Never throws.
     void Abandon() noexcept;
@@ -130,6 +131,9 @@ private:
 
     void Close(const std::string& reason);
     void SettlePending(State state, const std::string& reason);
+    // Settles the pending actions from the session's result for each message, where it
+    // gives one for every one of them (a session that acts on each message itself).
+    bool CommitEachOnItsOwn();
     bool SameMailbox(std::string& why) const;
     std::string Check(std::size_t message) const;
 };

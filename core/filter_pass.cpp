@@ -435,6 +435,13 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
     }
     result.messageCount = summaries.size();
 
+    std::vector<std::int32_t> rejectedNumbers;
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
+        if (rejected[i]) {
+            rejectedNumbers.push_back(summaries[i].number);
+        }
+    }
+    session.NoteRejected(rejectedNumbers);
     DeletionGate gate(session, rules);
     gate.Judged(summaries, rejected);
     if (!gate.ActionsAllowed()) {

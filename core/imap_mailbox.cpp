@@ -38,6 +38,9 @@ bool ImapMailbox::Open() {
     pending_.clear();
     outcomes_.clear();
     failure_.clear();
+    actionFailure_.clear();
+    judged_ = false;
+    fetchComplete_ = false;
     range_ = ImapJudgedRange{};
     if (!session_.Open()) {
         return false;
@@ -68,14 +71,20 @@ bool ImapMailbox::Open() {
     stateUsable_ = saved && saved->uidValidity == uidValidity_;
     range_ =
         MessagesToJudge(saved, setup_.settings.folder, uidValidity_, uidNext_, setup_.judgeOldMail);
+    if (notedValidity_ != uidValidity_) {
+        rejectedUids_.clear(); // UIDs of another folder
+    }
     std::vector<ImapMessage> messages;
     if (range_.firstUid != 0) {
-        messages = session_.FetchHeaderSummaries(range_.firstUid);
+        messages = session_.FetchHeaderSummaries(range_.firstUid, {}, range_.again);
     }
     if (!session_.Connected()) {
         failure_ = session_.FailureReason();
         return false;
     }
+    // A refused fetch may have left out messages in the middle: none is taken as judged.
+    fetchComplete_ = session_.FailureReason().empty();
+    judged_ = true;
     for (ImapMessage& m : messages) {
         const auto number = static_cast<std::int32_t>(listing_.size() + 1);
         HeaderSummary summary = std::move(m.summary);
@@ -142,19 +151,62 @@ std::vector<DeleteReply> ImapMailbox::Delete(const std::vector<std::int32_t>& nu
             continue;
         }
         pending_.push_back(uids_[static_cast<std::size_t>(number - 1)]);
+        NoteRejectedUid(pending_.back());
         replies.push_back(DeleteReply::Accepted);
     }
     return replies;
 }
 
+void ImapMailbox::NoteRejectedUid(std::uint32_t uid) {
+    if (notedValidity_ != uidValidity_) {
+        rejectedUids_.clear();
+        notedValidity_ = uidValidity_;
+    }
+    rejectedUids_.insert(uid);
+}
+
+void ImapMailbox::NoteRejected(const std::vector<std::int32_t>& numbers) {
+    rejectedUids_.clear(); // the verdicts of this pass replace any earlier ones
+    for (const std::int32_t number : numbers) {
+        if (number >= 1 && static_cast<std::size_t>(number) <= uids_.size()) {
+            NoteRejectedUid(uids_[static_cast<std::size_t>(number - 1)]);
+        }
+    }
+}
+
 void ImapMailbox::SaveState() {
+    if (!judged_) {
+        return;
+    }
     ImapFolderState state;
     if (!setup_.readOnly) {
         std::uint32_t highest = 0;
-        for (std::uint32_t uid : uids_) {
+        std::vector<std::uint32_t> again;
+        const std::set<std::uint32_t> fetched(uids_.begin(), uids_.end());
+        for (const std::uint32_t uid : uids_) {
             highest = std::max(highest, uid);
+            const auto outcome =
+                std::find_if(outcomes_.begin(), outcomes_.end(),
+                             [uid](const auto& done) { return done.first == uid; });
+            // Copied or flagged is as far as this server lets the action go: another try
+            // would only add a copy at every pass.
+            const bool acted = outcome != outcomes_.end() &&
+                               outcome->second != ImapActionOutcome::Kept &&
+                               outcome->second != ImapActionOutcome::Unconfirmed;
+            if (rejectedUids_.count(uid) != 0 && !acted) {
+                again.push_back(uid);
+            }
         }
-        state = StateAfterPass(range_, account_, uidValidity_, uidNext_, highest);
+        if (!fetchComplete_) {
+            // What the server left out is still to be judged.
+            for (const std::uint32_t uid : range_.again) {
+                if (fetched.count(uid) == 0) {
+                    again.push_back(uid);
+                }
+            }
+        }
+        state = StateAfterPass(range_, account_, uidValidity_, uidNext_,
+                               fetchComplete_ ? highest : 0, std::move(again));
     } else if (!stateUsable_ && range_.firstUid != 0) {
         // Read-only judges the same new mail again each pass, as POP3 does; it only records
         // where the old mail ends, so a later Normal pass never reaches it.
@@ -174,8 +226,11 @@ void ImapMailbox::SaveState() {
 QuitOutcome ImapMailbox::Quit() {
     outcomes_.clear();
     if (!Connected()) {
+        // Nothing was carried out: the rejected messages are judged again next time.
         pending_.clear();
         session_.Abandon();
+        SaveState();
+        rejectedUids_.clear();
         return QuitOutcome::NotSent;
     }
     std::vector<ImapActionOutcome> done;
@@ -196,9 +251,11 @@ QuitOutcome ImapMailbox::Quit() {
     const std::size_t asked = pending_.size();
     pending_.clear();
     const std::string why = session_.FailureReason();
-    if (session_.Connected()) {
-        SaveState();
-    }
+    actionFailure_ = why;
+    // Also when the session ended on the way: what is unconfirmed is judged again, and a
+    // message that did move is simply not found then.
+    SaveState();
+    rejectedUids_.clear();
     session_.Logout();
     if (finished == asked) {
         return QuitOutcome::Confirmed;
@@ -219,6 +276,9 @@ QuitOutcome ImapMailbox::Quit() {
 
 void ImapMailbox::Abandon() {
     pending_.clear();
+    // Abandoned: the session was not to be trusted (or the pass failed), so nothing it read
+    // is taken as judged.
+    judged_ = false;
     session_.Abandon();
 }
 
@@ -235,6 +295,45 @@ SessionNote ImapMailbox::Note() const {
         return {};
     }
     return {range_.notePattern, setup_.settings.folder};
+}
+
+std::optional<CommitResult> ImapMailbox::CommitOf(std::int32_t number) const {
+    if (number < 1 || static_cast<std::size_t>(number) > uids_.size()) {
+        return std::nullopt;
+    }
+    const std::uint32_t uid = uids_[static_cast<std::size_t>(number - 1)];
+    const auto found = std::find_if(outcomes_.begin(), outcomes_.end(),
+                                    [uid](const auto& done) { return done.first == uid; });
+    if (found == outcomes_.end()) {
+        return std::nullopt;
+    }
+    const std::string why = actionFailure_.empty() ? "the server gave no reason" : actionFailure_;
+    const std::string notExpunged =
+        actionFailure_.empty()
+            ? std::string("the server cannot expunge by UID, so it waits for the mail program "
+                          "to remove it")
+            : actionFailure_;
+    switch (found->second) {
+    case ImapActionOutcome::Moved:
+    case ImapActionOutcome::Deleted:
+        return CommitResult{QuitOutcome::Confirmed, {}};
+    case ImapActionOutcome::Kept:
+        return CommitResult{QuitOutcome::NotSent, why};
+    case ImapActionOutcome::Copied:
+        return CommitResult{QuitOutcome::NotSent, "it was copied into \"" + rejectFolder_ +
+                                                      "\" and is now in both folders: " + why};
+    case ImapActionOutcome::CopiedAndFlagged:
+        return CommitResult{QuitOutcome::Unconfirmed,
+                            "it was copied into \"" + rejectFolder_ +
+                                "\" and flagged deleted, but not expunged: " + notExpunged};
+    case ImapActionOutcome::Flagged:
+        return CommitResult{QuitOutcome::Unconfirmed,
+                            "it was flagged deleted, but not expunged: " + notExpunged};
+    case ImapActionOutcome::Unconfirmed:
+        return CommitResult{QuitOutcome::Unconfirmed,
+                            "the connection ended before the server confirmed it: " + why};
+    }
+    return std::nullopt;
 }
 
 bool ImapMailbox::ActionMoves() const {

@@ -4,10 +4,14 @@
 // order, each with "UIDVALIDITY.UID" as its unique id, so a folder replaced between logins
 // never matches. Deletions asked for are only noted; the commit (Quit) carries them out
 // by UID (moved into the reject folder, or deleted), then saves the folder state and logs
-// out. A session abandoned before it carries out nothing.
+// out. A session abandoned before it carries out nothing. The state moves past every message
+// judged, except that a rejected one whose action was not carried out (refused, or lost with
+// the connection) is judged again by the next pass.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,12 @@ public:
     void Cancel() override;
     std::string FailureReason() const override;
     bool ActionMoves() const override;
+    // What Quit did with the message: moved or deleted (Confirmed), left where it was
+    // (NotSent), or copied, flagged or lost on the way (Unconfirmed), with the reason.
+    std::optional<CommitResult> CommitOf(std::int32_t number) const override;
+    // The rejected messages are judged again by the next pass unless Quit carried out their
+    // action; authorized ones are not.
+    void NoteRejected(const std::vector<std::int32_t>& numbers) override;
 
     // What the report should say about which messages were judged (a first pass, a folder
     // replaced on the server); empty for an ordinary pass.
@@ -76,6 +86,14 @@ private:
     std::vector<std::uint32_t> pending_;
     std::vector<std::pair<std::uint32_t, ImapActionOutcome>> outcomes_;
     std::string failure_;
+    std::string actionFailure_;  // why the last Quit's actions were not all carried out
+    bool judged_ = false;        // the last Open opened the folder and fetched its headers
+    bool fetchComplete_ = false; // and the server gave every header it was asked for
+    std::set<std::uint32_t> rejectedUids_; // under notedValidity_
+    std::uint32_t notedValidity_ = 0;
 
+    void NoteRejectedUid(std::uint32_t uid);
+    // Records where filtering stands: above the last judged UID, and the rejected messages
+    // whose action was not carried out. Nothing when the last Open did not judge.
     void SaveState();
 };
