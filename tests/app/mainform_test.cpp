@@ -1039,8 +1039,10 @@ private slots:
             QCOMPARE(w.AutoFilterTimer()->interval(), 600000);
             QVERIFY(w.AutoFilterTimer()->isActive());
         }
-        // Long intervals run on a timer rounded to whole seconds: wait well beyond that.
-        QTest::qWait(2500);
+        // The countdown runs to the millisecond: once a little of it has gone, a kept one and
+        // a restarted one differ.
+        if (w.AutoFilterTimer()->isActive())
+            QTRY_VERIFY(w.AutoFilterTimer()->remainingTime() < 600000 - 500);
         const int before =
             w.AutoFilterTimer()->isActive() ? w.AutoFilterTimer()->remainingTime() : -1;
         QTest::mouseClick(w.Ui().startAutoFilterButton, Qt::LeftButton);
@@ -1048,9 +1050,9 @@ private slots:
         QVERIFY(w.AutoFilterTimer()->isActive());
         QCOMPARE(w.AutoFilterTimer()->interval(), interval);
         if (restarts) {
-            QVERIFY2(after > interval - 700, qPrintable(QString::number(after)));
+            QVERIFY2(after > interval - 400, qPrintable(QString::number(after)));
         } else {
-            QVERIFY2(after <= before + 100 && after < interval - 1700,
+            QVERIFY2(after <= before && after < interval - 500,
                      qPrintable(QStringLiteral("%1 then %2").arg(before).arg(after)));
         }
     }

@@ -149,7 +149,7 @@ private slots:
     void ticksDuringPassWaitAsOne() {
         ScriptPeer peer;
         LogIn(peer, "ann", "pw", 1, Mode::ReadOnly);
-        peer.Pause(600);
+        peer.Hold();
         Header(peer, 1, "friend@example.com");
         peer.Client("QUIT").Server("+OK bye").NextConnection();
         LogIn(peer, "ann", "pw", 1, Mode::ReadOnly);
@@ -159,10 +159,13 @@ private slots:
         Program p;
         p.Configure("ann", "pw", 3, 1);
         MainWindow& w = p.Start(peer.Port());
+        // The pass waits for its first header while the ticks come.
+        QVERIFY(Eventually([&peer] { return peer.Holding(); }));
         QVERIFY(w.PassRunning());
         for (int i = 0; i < 3; ++i)
             w.onAutoFilterTick();
         QCOMPARE(w.WaitingCommands(), std::size_t{1});
+        peer.Release();
         QVERIFY(p.WaitForPass());
         p.window.reset();
         QCOMPARE(peer.Connections(), 2);
@@ -212,7 +215,7 @@ private slots:
         ScriptPeer peer;
         LogIn(peer, "ann", "pw", 1, Mode::Normal);
         Header(peer, 1, "stranger@else.org");
-        peer.Client("RETR 1").Pause(4000);
+        peer.Client("RETR 1").Hold();
         peer.Start();
         Program p;
         p.Configure("ann", "pw", 3, 0);
@@ -221,12 +224,12 @@ private slots:
         w.endLoop = [&loopEnds] { ++loopEnds; };
         w.Core().AddSender("kept@x.org");
         // The header judged, the copy's RETR goes out and the server stays silent.
+        QVERIFY(Eventually([&peer] { return peer.Holding(); }));
         QVERIFY2(Eventually([&w] {
                      return w.Ui().statusLabel->text() ==
                             QStringLiteral("Keeping copies... 0 of 1");
                  }),
                  qPrintable(w.Ui().statusLabel->text()));
-        QTest::qWait(200);
         QVERIFY(w.PassRunning());
 
         if (way == QLatin1String("Exit"))

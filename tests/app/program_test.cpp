@@ -138,7 +138,8 @@ private slots:
             .Server(".")
             .Client("UIDL")
             .Server("-ERR no UIDL")
-            .Client("TOP 1 1");
+            .Client("TOP 1 1")
+            .Hold();
         peer.Start();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -166,9 +167,8 @@ private slots:
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(program, {});
         QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
-        QTRY_COMPARE_WITH_TIMEOUT(peer.Connections(), 1, 15000);
-        // Until the TOP has gone out and the pass waits for its reply.
-        QTest::qWait(700);
+        // The TOP has gone out and the pass waits for its reply.
+        QTRY_VERIFY_WITH_TIMEOUT(peer.Holding(), 15000);
         QCOMPARE(child.state(), QProcess::Running);
 
         QVERIFY(::kill(static_cast<pid_t>(child.processId()), SIGTERM) == 0);
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         const std::string transcript = peer.TranscriptText();
-        QVERIFY2(transcript.find("C: LIST") != std::string::npos, transcript.c_str());
+        QVERIFY2(transcript.find("C: TOP 1 1") != std::string::npos, transcript.c_str());
         QVERIFY2(transcript.find("C: QUIT") == std::string::npos, transcript.c_str());
     }
 

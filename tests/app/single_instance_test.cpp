@@ -112,8 +112,13 @@ private slots:
         // Another directory is another program.
         QTemporaryDir other;
         SingleInstance third(other.path());
+        QSignalSpy thirdShown(&third, &SingleInstance::ShowRequested);
         QCOMPARE(Outcome(third.Claim()), "first");
-        QTest::qWait(100);
+        // A start on the other directory reaches the third, in the same event loop as the
+        // first: once it has, the first has seen all it ever will of these starts.
+        SingleInstance fourth(other.path());
+        QCOMPARE(Outcome(fourth.Claim()), "already running");
+        QVERIFY(thirdShown.wait(5000));
         QCOMPARE(shown.count(), 1);
     }
 
