@@ -266,9 +266,8 @@ void DeletedMailStore::MakeFolders() {
 }
 
 DeletedMailStore::~DeletedMailStore() {
-    for (const Staged& s : staged_) {
-        ::close(s.fd);
-        ::unlink((folder_ + "tmp/" + s.name).c_str());
+    for (const std::string& name : staged_) {
+        ::unlink((folder_ + "tmp/" + name).c_str());
     }
 }
 
@@ -316,37 +315,59 @@ std::size_t DeletedMailStore::Stage(std::string_view content,
         ::unlink(tmpPath.c_str());
         throw;
     }
-    staged_.push_back({fd, name});
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk starts on this copy now, while the next ones arrive, so Commit's fsync mostly
+    // finds it written already. Only a head start: durability is still fsync's.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    // Closed until Commit, so a large batch holds no descriptors.
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(tmpPath.c_str());
+        throw FileError(tmpPath, Reason(error));
+    }
+    staged_.push_back(name);
     return staged_.size() - 1;
 }
 
 std::vector<DeletedMailStore::Committed> DeletedMailStore::Commit() {
-    std::vector<Staged> batch;
+    std::vector<std::string> batch;
     batch.swap(staged_);
     std::vector<Committed> done(batch.size());
-    std::vector<std::size_t> renamed;
+    // Every file's octets on disk before any name appears in new/. All the syncs come before
+    // all the renames: a rename between two syncs would cost the second one a journal commit
+    // of its own.
+    std::vector<bool> synced(batch.size(), false);
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        const std::string tmpPath = folder_ + "tmp/" + batch[i].name;
-        const std::string newPath = folder_ + "new/" + batch[i].name;
-        // The file's octets on disk before its name appears in new/.
-        const bool synced = ::fsync(batch[i].fd) == 0;
+        const std::string tmpPath = folder_ + "tmp/" + batch[i];
+        const int fd = ::open(tmpPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const bool fileSynced = fd >= 0 && ::fsync(fd) == 0;
         int error = errno;
-        const bool closed = ::close(batch[i].fd) == 0;
-        if (synced && !closed) {
+        const bool closed = fd < 0 || ::close(fd) == 0;
+        if (fileSynced && !closed) {
             error = errno;
         }
-        if (!synced || !closed) {
+        if (!fileSynced || !closed) {
             ::unlink(tmpPath.c_str());
             done[i].error = FileError(tmpPath, Reason(error));
             continue;
         }
+        synced[i] = true;
+    }
+    std::vector<std::size_t> renamed;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (!synced[i]) {
+            continue;
+        }
+        const std::string tmpPath = folder_ + "tmp/" + batch[i];
+        const std::string newPath = folder_ + "new/" + batch[i];
         if (::rename(tmpPath.c_str(), newPath.c_str()) != 0) {
-            error = errno;
+            const int error = errno;
             ::unlink(tmpPath.c_str());
             done[i].error = FileError(newPath, Reason(error));
             continue;
         }
-        done[i].name = batch[i].name;
+        done[i].name = batch[i];
         renamed.push_back(i);
     }
     if (renamed.empty()) {
@@ -357,7 +378,7 @@ std::vector<DeletedMailStore::Committed> DeletedMailStore::Commit() {
         SyncFolder(folder_ + "new");
     } catch (const FileError& error) {
         for (const std::size_t i : renamed) {
-            ::unlink((folder_ + "new/" + batch[i].name).c_str());
+            ::unlink((folder_ + "new/" + batch[i]).c_str());
             done[i].name.clear();
             done[i].error = error;
         }

@@ -71,13 +71,9 @@ public:
 
 private:
     void MakeFolders();
-    struct Staged {
-        int fd = -1;
-        std::string name;
-    };
     std::string folder_;
     unsigned sequence_ = 0;
-    std::vector<Staged> staged_;
+    std::vector<std::string> staged_; // names in tmp/, written and closed
     bool foldersMade_ = false;
     std::string host_; // this machine's name as file names carry it
     bool scanned_ = false;
