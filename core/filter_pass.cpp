@@ -20,9 +20,9 @@ namespace {
 
 // RETR and DELE go to the session in windows this large, so a pipelining server gets them
 // in batches while a copy is always on disk before its DELE. Each window costs a round trip
-// for its DELEs and one sync of new/; its copies wait on disk (an open file each), not in
-// memory.
-constexpr std::size_t WindowSize = 128;
+// for its RETRs, one for its DELEs and one batch of syncs; its copies wait on disk (closed
+// files), not in memory. No larger than a POP3 session's window, so its RETRs go out at once.
+constexpr std::size_t WindowSize = 1024;
 
 // One message the act phase wants to delete.
 struct Candidate {

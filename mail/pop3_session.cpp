@@ -234,9 +234,17 @@ bool Pop3Session::AskCapabilities() {
     return true;
 }
 
-bool Pop3Session::ReadListing() {
+bool Pop3Session::ReadListing(bool uniqueIdsToo) {
     std::string reply;
-    const Status status = Command("LIST", reply);
+    Status status = Status::Lost;
+    if (uniqueIdsToo) {
+        // UIDL goes in the same write; its reply is read after the listing's.
+        ThrowIfUnasked("before a command went out");
+        connection_.SendLines({"LIST", "UIDL"});
+        status = ReadStatus(reply);
+    } else {
+        status = Command("LIST", reply);
+    }
     if (status != Status::Ok) {
         return EndRefused(status, reply);
     }
@@ -275,9 +283,9 @@ bool Pop3Session::ReadListing() {
     }
 }
 
-bool Pop3Session::ReadUniqueIds() {
+bool Pop3Session::ReadUniqueIds(bool alreadySent) {
     std::string reply;
-    const Status status = Command("UIDL", reply);
+    const Status status = alreadySent ? ReadStatus(reply) : Command("UIDL", reply);
     if (status == Status::Lost) {
         return false;
     }
@@ -385,7 +393,9 @@ bool Pop3Session::Open() {
         if (!LogIn()) {
             return false;
         }
-        if (!ReadListing() || (account_.askUniqueIds && !ReadUniqueIds())) {
+        // With pipelining LIST and UIDL cost one round trip, not two.
+        const bool together = pipelining_ && account_.askUniqueIds;
+        if (!ReadListing(together) || (account_.askUniqueIds && !ReadUniqueIds(together))) {
             return false;
         }
         connected_ = true;

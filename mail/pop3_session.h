@@ -16,9 +16,11 @@
 
 class Pop3Session : public MailboxSession {
 public:
-    // Commands outstanding at most while pipelining; small enough that their replies never
-    // wait on a full send buffer of ours, large enough to hide the round trips.
-    static constexpr std::size_t PipelineWindow = 256;
+    // Commands outstanding at most while pipelining: enough to keep a server busy for a
+    // round trip of tens of milliseconds (a thousand headers), yet at about 12 bytes a
+    // command far less than the socket buffers of both sides, so a write of them never waits
+    // on a server that is itself waiting for us to read.
+    static constexpr std::size_t PipelineWindow = 1024;
     // A listing longer than this is taken for a hostile server (ProtocolError), so that
     // memory stays bounded whatever it sends.
     static constexpr std::size_t MaxListedMessages = 1000000;
@@ -132,8 +134,9 @@ private:
     // lost (the session then closed).
     bool LogIn();
     bool Authenticate(SaslMechanism mechanism);
-    bool ReadListing();
-    bool ReadUniqueIds();
+    // LIST, and with uniqueIdsToo UIDL in the same write (ReadUniqueIds(true) reads its reply).
+    bool ReadListing(bool uniqueIdsToo);
+    bool ReadUniqueIds(bool alreadySent);
     // Sends count commands (in windows when pipelining), and hands each reply's status to
     // onReply in order; a command never sent, or whose reply never came, is Lost. onReply
     // returns false to send no further commands (replies already asked for are still read).

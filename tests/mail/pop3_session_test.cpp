@@ -1115,7 +1115,7 @@ TEST(Pop3Pipelining, CommandsGoOutTogetherAndRepliesAreReadInOrder) {
 // account): the same commands in the same order, the same summaries, the same result; and
 // never more than the window outstanding, over more than two windows of TOP, RETR and DELE.
 TEST(Pop3Pipelining, SameTranscriptWithAndWithoutPipelining) {
-    const int count = 600;
+    const int count = static_cast<int>(2 * Pop3Session::PipelineWindow) + 88;
     struct Row {
         const char* name;
         bool offered;
