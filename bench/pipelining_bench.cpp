@@ -5,7 +5,7 @@
 // text. A first section measures what the sizes in the maildir names save the server.
 //
 //   pipelining_bench [--remote 1000] [--local 10000] [--tls 10000] [--delay-ms 10]
-//                    [--reps 5] [--window 256] [--mode readonly|normal] [--no-copies] [--lf]
+//                    [--reps 5] [--window 0] [--mode readonly|normal] [--no-copies] [--lf]
 //                    [--no-names] [--no-check] [--client NAME-PART]...
 //
 // --client (repeatable) runs only the clients whose names contain the given text, for
@@ -29,12 +29,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_args.h"
 #include "bench/bench_mailbox.h"
 #include "bench/dovecot_mailbox.h"
 #include "bench/latency_proxy.h"
@@ -42,6 +44,7 @@
 #include "bench/program_pass.h"
 #include "bench/silent_server.h"
 #include "bench/stall_meter.h"
+#include "bench/syscall_count.h"
 #include "fixtures/dovecot_server.h"
 #include "fixtures/test_certificates.h"
 #include "mail/pop3_session.h"
@@ -61,9 +64,15 @@ struct PassTarget {
     std::vector<std::size_t> toDelete; // message numbers of the unauthorized, Normal mode
     std::size_t expectedMessages = 0;
     std::size_t unauthorized = 0; // messages no list authorizes
-    std::size_t window = 256;
-    bool copies = true; // the program's pass keeps a copy of each message it deletes
+    std::size_t window = 0;
+    bool copies = true;     // a copy of each message is kept before its DELE
+    std::string copyFolder; // where the floors keep theirs
 };
+
+// Client names given with --client (each a part of a name); none means every client.
+std::vector<std::string> chosenClients;
+// --splits: each pass prints where its time went.
+bool showSplits = false;
 
 // Runs one whole session against the target and says what it saw. A client that cannot
 // tell the header bytes leaves topBytes and digest at 0; they are then not compared.
@@ -81,6 +90,8 @@ FloorRequest RequestFor(const PassTarget& t) {
     r.password = t.password;
     r.toDelete = t.toDelete;
     r.window = t.window;
+    if (t.copies)
+        r.copyFolder = t.copyFolder;
     return r;
 }
 
@@ -108,6 +119,10 @@ SessionFactory ProgramPassSession(const std::string& name, bool pipelining, bool
             made->normal != setup.normal || made->keepDeletedDays != setup.keepDeletedDays)
             *pass = std::make_unique<bench::ProgramPass>(setup);
         const bench::ProgramPassOutcome o = (*pass)->Run();
+        if (showSplits)
+            std::printf("  %s: first header %.3f s, last header %.3f s, worker done %.3f s, "
+                        "result applied %.3f s\n",
+                        name.c_str(), o.firstHeaderS, o.lastHeaderS, o.workerS, o.totalS);
         bench::CheckProgramPass(name, o, setup, t.expectedMessages, t.unauthorized);
         FloorOutcome out;
         out.messages = o.messages;
@@ -126,9 +141,6 @@ void AddProgramPasses(std::vector<Contender>& contenders, bool tls) {
         }
     }
 }
-
-// Client names given with --client (each a part of a name); none means every client.
-std::vector<std::string> chosenClients;
 
 // The floors and the program's passes; with tls, the passes over TLS as well.
 std::vector<Contender> Contenders(bool tls = false) {
@@ -168,6 +180,7 @@ double Median(std::vector<double> v) {
 struct Series {
     std::string name;
     std::vector<double> wall, cpu;
+    std::optional<bench::SyscallCount> syscalls; // of one more round under strace
 };
 
 struct Options {
@@ -176,11 +189,12 @@ struct Options {
     int tls = 10000;
     int delayMs = 10;
     int reps = 5;
-    std::size_t window = 256;
+    std::size_t window = 0; // the pipelined floor's bound; 0: each step in one write
     bool normal = false;
     bool copies = true; // the pass keeps copies of what it deletes, as the program does
     bool names = true;
     bool check = true;
+    bool syscalls = true; // one more round of the pipelined floor and pass under strace
     bench::LineEnds lineEnds = bench::LineEnds::CrLf;
 };
 
@@ -191,22 +205,28 @@ std::vector<Series> Measure(bench::DovecotMailbox& box, std::uint16_t port,
     std::vector<Series> series;
     series.reserve(contenders.size());
     for (const auto& c : contenders)
-        series.push_back({c.name, {}, {}});
+        series.push_back({c.name, {}, {}, {}});
     FloorOutcome reference;
     bool haveReference = false;
+    const FloorCopyFolder floorCopies;
+    const auto target = [&] {
+        PassTarget t;
+        t.port = port;
+        t.tlsPort = box.Server().TlsPort();
+        t.user = box.Server().User();
+        t.password = box.Server().Password();
+        t.expectedMessages = box.Size();
+        t.unauthorized = box.UnauthorizedCount();
+        t.window = opt.window;
+        t.copies = opt.copies;
+        t.copyFolder = floorCopies.Path();
+        if (opt.normal)
+            t.toDelete = box.Unauthorized();
+        return t;
+    };
     for (int r = 0; r < opt.reps; ++r) {
         for (std::size_t i = 0; i < contenders.size(); ++i) {
-            PassTarget t;
-            t.port = port;
-            t.tlsPort = box.Server().TlsPort();
-            t.user = box.Server().User();
-            t.password = box.Server().Password();
-            t.expectedMessages = box.Size();
-            t.unauthorized = box.UnauthorizedCount();
-            t.window = opt.window;
-            t.copies = opt.copies;
-            if (opt.normal)
-                t.toDelete = box.Unauthorized();
+            const PassTarget t = target();
             const double cpu0 = CpuSeconds();
             const auto t0 = Clock::now();
             const FloorOutcome o = contenders[i].run(t);
@@ -218,6 +238,10 @@ std::vector<Series> Measure(bench::DovecotMailbox& box, std::uint16_t port,
                 throw std::runtime_error(who + ": listed " + std::to_string(o.messages) +
                                          " messages, expected " +
                                          std::to_string(t.expectedMessages));
+            if (contenders[i].name.rfind("floor", 0) == 0 && t.copies &&
+                o.copied != t.toDelete.size())
+                throw std::runtime_error(who + ": kept " + std::to_string(o.copied) +
+                                         " copies of " + std::to_string(t.toDelete.size()));
             if (o.deleted != t.toDelete.size() || o.refused != 0)
                 throw std::runtime_error(who + ": deleted " + std::to_string(o.deleted) + " of " +
                                          std::to_string(t.toDelete.size()) + ", refused " +
@@ -240,10 +264,26 @@ std::vector<Series> Measure(bench::DovecotMailbox& box, std::uint16_t port,
                 box.Refill(t.toDelete);
         }
     }
+    if (!opt.syscalls)
+        return series;
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+        if (contenders[i].name != "floor, pipelined" && contenders[i].name != "pass, pipelined")
+            continue;
+        const PassTarget t = target();
+        FloorOutcome o;
+        series[i].syscalls = bench::CountSyscalls([&] { o = contenders[i].run(t); });
+        if (o.messages != t.expectedMessages || o.deleted != t.toDelete.size())
+            throw std::runtime_error(contenders[i].name + " under strace: judged " +
+                                     std::to_string(o.messages) + ", deleted " +
+                                     std::to_string(o.deleted));
+        if (opt.normal)
+            box.Refill(t.toDelete);
+    }
     return series;
 }
 
-void PrintTable(const std::string& scenario, const std::vector<Series>& series, int reps) {
+void PrintTable(const std::string& scenario, const std::vector<Series>& series, int reps,
+                std::size_t messages = 0) {
     auto medianOf = [&](const std::string& name) {
         for (const auto& s : series) {
             if (s.name == name)
@@ -266,6 +306,16 @@ void PrintTable(const std::string& scenario, const std::vector<Series>& series, 
                     *std::min_element(s.wall.begin(), s.wall.end()),
                     *std::max_element(s.wall.begin(), s.wall.end()), Median(s.cpu),
                     ratio(pipelined).c_str(), ratio(sequential).c_str());
+    }
+    for (const auto& s : series) {
+        if (!s.syscalls || messages == 0)
+            continue;
+        std::printf("%s: %.2f system calls a message (%ld in all, one more round under strace;",
+                    s.name.c_str(), static_cast<double>(s.syscalls->total) / messages,
+                    s.syscalls->total);
+        for (const auto& [call, n] : s.syscalls->busiest)
+            std::printf(" %s %ld", call.c_str(), n);
+        std::printf(")\n");
     }
     std::fflush(stdout);
 }
@@ -428,6 +478,7 @@ void MaildirNames(const Options& opt) {
     std::fflush(stdout);
     Options quiet = opt;
     quiet.normal = false;
+    quiet.syscalls = false;
     std::vector<Contender> floors = Contenders();
     std::erase_if(floors, [](const Contender& c) { return c.name.rfind("floor", 0) != 0; });
     for (bool sizes : {true, false}) {
@@ -446,11 +497,10 @@ std::string ModeText(const Options& opt) {
 
 // The floor's window is a choice of the bench; the session's is fixed in the program.
 std::string Windows(const Options& opt) {
-    std::string text = "window: floor " + std::to_string(opt.window) + ", session " +
-                       std::to_string(Pop3Session::PipelineWindow);
-    if (opt.window != Pop3Session::PipelineWindow)
-        text += " (they differ: the comparison is not like for like)";
-    return text;
+    return "pipelined floor: " +
+           (opt.window == 0 ? std::string("each step in one write")
+                            : "windows of " + std::to_string(opt.window)) +
+           "; session window " + std::to_string(Pop3Session::PipelineWindow);
 }
 
 void Remote(const Options& opt) {
@@ -461,7 +511,7 @@ void Remote(const Options& opt) {
                 opt.remote, opt.delayMs, box.MeanHeaderKb(), Windows(opt).c_str(),
                 ModeText(opt).c_str());
     std::fflush(stdout);
-    PrintTable("remote", Measure(box, proxy.Port(), Contenders(), opt), opt.reps);
+    PrintTable("remote", Measure(box, proxy.Port(), Contenders(), opt), opt.reps, box.Size());
 }
 
 void Local(const Options& opt) {
@@ -469,7 +519,8 @@ void Local(const Options& opt) {
     std::printf("\n== %d messages on loopback; headers %.2f KB on average; %s; %s\n", opt.local,
                 box.MeanHeaderKb(), Windows(opt).c_str(), ModeText(opt).c_str());
     std::fflush(stdout);
-    PrintTable("loopback", Measure(box, box.Server().Port(), Contenders(), opt), opt.reps);
+    PrintTable("loopback", Measure(box, box.Server().Port(), Contenders(), opt), opt.reps,
+               box.Size());
 }
 
 // The same passes over TLS (the server's pop3s port, certificate checked against the
@@ -483,7 +534,9 @@ void Tls(const Options& opt, const TestCertificates& certificates) {
                 "%s; %s\n",
                 opt.tls, box.MeanHeaderKb(), Windows(opt).c_str(), ModeText(opt).c_str());
     std::fflush(stdout);
-    const std::vector<Series> series = Measure(box, box.Server().Port(), Contenders(true), opt);
+    Options plain = opt;
+    plain.syscalls = false; // counted in the loopback section
+    const std::vector<Series> series = Measure(box, box.Server().Port(), Contenders(true), plain);
     PrintTable("tls", series, opt.reps);
     auto medianOf = [&](const std::string& name) {
         for (const auto& one : series) {
@@ -508,7 +561,7 @@ int UsageError() {
         "usage: pipelining_bench [--remote N] [--local N] [--tls N] [--delay-ms MS] "
         "[--reps N] "
         "[--window N] [--mode readonly|normal] [--no-copies] [--lf] [--no-names] [--no-check] "
-        "[--client NAME-PART]...\n");
+        "[--client NAME-PART]... [--splits] [--no-strace]\n");
     return 2;
 }
 
@@ -516,48 +569,47 @@ int UsageError() {
 
 int main(int argc, char** argv) {
     Options opt;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto number = [&](int lo, int hi, auto& out) {
-            if (i + 1 >= argc)
-                return false;
-            const int v = std::atoi(argv[++i]);
-            if (v < lo || v > hi)
-                return false;
-            out = static_cast<std::remove_reference_t<decltype(out)>>(v);
-            return true;
-        };
+    bench::Arguments args(argc, argv);
+    while (args.Next()) {
         bool ok = true;
-        if (a == "--remote")
-            ok = number(0, 1000000, opt.remote);
-        else if (a == "--local")
-            ok = number(0, 1000000, opt.local);
-        else if (a == "--tls")
-            ok = number(0, 1000000, opt.tls);
-        else if (a == "--delay-ms")
-            ok = number(0, 1000, opt.delayMs);
-        else if (a == "--reps")
-            ok = number(1, 99, opt.reps);
-        else if (a == "--window")
-            ok = number(1, 100000, opt.window);
-        else if (a == "--mode" && i + 1 < argc) {
-            const std::string m = argv[++i];
-            ok = m == "readonly" || m == "normal";
-            opt.normal = m == "normal";
-        } else if (a == "--lf")
+        std::string word;
+        if (args.Is("--remote"))
+            ok = args.Number(0, 1000000, opt.remote);
+        else if (args.Is("--local"))
+            ok = args.Number(0, 1000000, opt.local);
+        else if (args.Is("--tls"))
+            ok = args.Number(0, 1000000, opt.tls);
+        else if (args.Is("--delay-ms"))
+            ok = args.Number(0, 1000, opt.delayMs);
+        else if (args.Is("--reps"))
+            ok = args.Number(1, 99, opt.reps);
+        else if (args.Is("--window"))
+            ok = args.Number(std::size_t{0}, std::size_t{1000000}, opt.window);
+        else if (args.Is("--mode") && args.Value(word)) {
+            ok = word == "readonly" || word == "normal";
+            opt.normal = word == "normal";
+        } else if (args.Is("--lf"))
             opt.lineEnds = bench::LineEnds::Lf;
-        else if (a == "--no-names")
+        else if (args.Is("--no-names"))
             opt.names = false;
-        else if (a == "--client" && i + 1 < argc)
-            chosenClients.push_back(argv[++i]);
-        else if (a == "--no-check")
+        else if (args.Is("--client") && args.Value(word))
+            chosenClients.push_back(word);
+        else if (args.Is("--no-check"))
             opt.check = false;
-        else if (a == "--no-copies")
+        else if (args.Is("--no-copies"))
             opt.copies = false;
+        else if (args.Is("--splits"))
+            showSplits = true;
+        else if (args.Is("--no-strace"))
+            opt.syscalls = false;
         else
             ok = false;
         if (!ok)
             return UsageError();
+    }
+    if (opt.syscalls && !bench::HaveStrace()) {
+        std::printf("strace not found: system calls are not counted\n");
+        opt.syscalls = false;
     }
     try {
         // The bench's own CA becomes the trust store before the first TLS connection.
