@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_args.h"
 #include "bench/bench_mailbox.h"
 #include "core/filter_rule.h"
 #include "core/trusted_list.h"
@@ -254,14 +255,23 @@ int main(int argc, char** argv) {
     int size = 10000;
     int reps = 5;
     std::vector<std::string> probes;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--probe")
-            probes.push_back(argv[i + 1]);
-        else if (option == "--size")
-            size = std::atoi(argv[i + 1]);
-        else if (option == "--reps")
-            reps = std::atoi(argv[i + 1]);
+    bench::Arguments args(argc, argv);
+    while (args.Next()) {
+        std::string word;
+        bool ok = true;
+        if (args.Is("--probe") && args.Value(word))
+            probes.push_back(word);
+        else if (args.Is("--size"))
+            ok = args.Number(1, 1000000, size);
+        else if (args.Is("--reps"))
+            ok = args.Number(1, 99, reps);
+        else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr,
+                         "usage: imap_pass_bench [--size N] [--reps N] [--probe NAME]...\n");
+            return 2;
+        }
     }
     try {
         DovecotOptions options;

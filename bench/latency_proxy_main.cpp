@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <optional>
 #include <string>
 
+#include "bench/bench_args.h"
 #include "bench/latency_proxy.h"
 
 namespace {
@@ -25,11 +27,10 @@ int UsageError() {
 }
 
 bool ParseNumber(const char* text, long lo, long hi, long& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < lo || v > hi)
+    const std::optional<long> v = bench::ParseNumber<long>(text, lo, hi);
+    if (!v)
         return false;
-    out = v;
+    out = *v;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_args.h"
 #include "core/trusted_list.h"
 
 namespace {
@@ -50,13 +51,12 @@ double LoadMs(const std::string& path) {
 int main(int argc, char** argv) {
     std::vector<double> sizes;
     int reps = 5;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--megabytes" && i + 1 < argc) {
-            sizes.push_back(std::atof(argv[++i]));
-        } else if (arg == "--reps" && i + 1 < argc) {
-            reps = std::max(1, std::atoi(argv[++i]));
-        } else {
+    bench::Arguments args(argc, argv);
+    while (args.Next()) {
+        double megabytes = 0;
+        if (args.Is("--megabytes") && args.Number(0.001, 4096.0, megabytes)) {
+            sizes.push_back(megabytes);
+        } else if (!args.Is("--reps") || !args.Number(1, 99, reps)) {
             std::fprintf(stderr, "usage: %s [--megabytes N ...] [--reps R]\n", argv[0]);
             return 2;
         }

@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_args.h"
 #include "bench/bench_mailbox.h"
 #include "bench/program_pass.h"
 #include "fixtures/dovecot_server.h"
@@ -472,14 +473,16 @@ int main(int argc, char** argv) {
             if (argc < 9)
                 return Usage_();
             const std::string what = argv[2];
-            const auto port = static_cast<std::uint16_t>(std::atoi(argv[3]));
-            const int mode = std::atoi(argv[6]);
-            const bool pipelining = std::atoi(argv[7]) != 0;
-            const auto unauthorized = static_cast<std::size_t>(std::atol(argv[8]));
+            const auto port = bench::ParseNumber<std::uint16_t>(argv[3], 1, 65535);
+            const auto mode = bench::ParseNumber<int>(argv[6], 0, 1);
+            const auto pipelining = bench::ParseNumber<int>(argv[7], 0, 1);
+            const auto unauthorized = bench::ParseNumber<std::size_t>(argv[8], 0, 100000000);
+            if (!port || !mode || !pipelining || !unauthorized)
+                return Usage_();
             if (what == "floor")
-                return FloorWorker(port, argv[4], argv[5]);
+                return FloorWorker(*port, argv[4], argv[5]);
             if (what == "pass")
-                return PassWorker(port, argv[4], argv[5], mode, pipelining, unauthorized);
+                return PassWorker(*port, argv[4], argv[5], *mode, *pipelining != 0, *unauthorized);
             if (what == "idle") {
                 RunTimer t;
                 PrintResult(t.Stop(), {});
@@ -488,27 +491,27 @@ int main(int argc, char** argv) {
             return Usage_();
         }
         Options opt;
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i];
-            if (a == "--sizes" && i + 1 < argc) {
-                opt.sizes.clear();
-                std::istringstream in(argv[++i]);
-                std::string s;
-                while (std::getline(in, s, ','))
-                    opt.sizes.push_back(std::atoi(s.c_str()));
-            } else if (a == "--mode" && i + 1 < argc) {
-                const std::string m = argv[++i];
-                if (m != "readonly" && m != "normal")
+        bench::Arguments args(argc, argv);
+        while (args.Next()) {
+            std::string word;
+            if (args.Is("--sizes") && args.Value(word)) {
+                const auto sizes = bench::ParseNumberList<int>(word, 1, 10000000);
+                if (!sizes)
                     return Usage_();
-                opt.mode = m == "readonly" ? 1 : 0;
-            } else if (a == "--reps" && i + 1 < argc) {
-                opt.reps = std::max(1, std::atoi(argv[++i]));
-            } else if (a == "--no-strace") {
+                opt.sizes = *sizes;
+            } else if (args.Is("--mode") && args.Value(word)) {
+                if (word != "readonly" && word != "normal")
+                    return Usage_();
+                opt.mode = word == "readonly" ? 1 : 0;
+            } else if (args.Is("--reps")) {
+                if (!args.Number(1, 99, opt.reps))
+                    return Usage_();
+            } else if (args.Is("--no-strace")) {
                 opt.strace = false;
-            } else if (a == "--no-pipelining") {
+            } else if (args.Is("--no-pipelining")) {
                 opt.pipelining = false;
-            } else if (a == "--profile" && i + 1 < argc) {
-                opt.profiler = argv[++i];
+            } else if (args.Is("--profile") && args.Value(word)) {
+                opt.profiler = word;
             } else {
                 return Usage_();
             }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/rejected_mail_window.h"
+#include "bench/bench_args.h"
 #include "bench/stall_meter.h"
 #include "core/deleted_mail_store.h"
 
@@ -181,15 +182,13 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--copies" && i + 1 < argc)
-            options.copies = std::atoi(argv[++i]);
-        else if (arg == "--reps" && i + 1 < argc)
-            options.reps = std::atoi(argv[++i]);
-        else if (arg == "--keep" && i + 1 < argc)
-            options.keep = argv[++i];
-        else {
+    bench::Arguments args(argc, argv);
+    while (args.Next()) {
+        if (args.Is("--copies") && args.Number(0, 10000000, options.copies))
+            continue;
+        if (args.Is("--reps") && args.Number(1, 99, options.reps))
+            continue;
+        if (!args.Is("--keep") || !args.Value(options.keep)) {
             std::fprintf(stderr, "usage: %s [--copies N] [--reps N] [--keep DIR]\n", argv[0]);
             return 2;
         }

@@ -53,6 +53,7 @@
 #include "app/main_window.h"
 #include "app/report_view.h"
 #include "app/sealgate_application.h"
+#include "bench/bench_args.h"
 #include "bench/bench_mailbox.h"
 #include "bench/dovecot_mailbox.h"
 #include "bench/listing_silent_peer.h"
@@ -724,12 +725,18 @@ void RunExitSection(const Options& options) {
 }
 
 std::vector<int> ParseList(const std::string& text) {
-    std::vector<int> out;
-    std::stringstream in(text);
-    std::string item;
-    while (std::getline(in, item, ','))
-        out.push_back(std::stoi(item));
-    return out;
+    const auto list = bench::ParseNumberList<int>(text, 1, 10000000);
+    if (!list)
+        throw std::runtime_error("not a list of counts: " + text);
+    return *list;
+}
+
+int ParseCount(const std::string& option, const std::string& text, int lo, int hi) {
+    const auto value = bench::ParseNumber<int>(text, lo, hi);
+    if (!value)
+        throw std::runtime_error(option + " takes a whole number from " + std::to_string(lo) +
+                                 " to " + std::to_string(hi) + ", not \"" + text + "\"");
+    return *value;
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -756,15 +763,15 @@ Options ParseOptions(int argc, char** argv) {
                     throw std::runtime_error("unknown mode " + m);
             }
         } else if (a == "--reps")
-            o.reps = std::stoi(value());
+            o.reps = ParseCount(a, value(), 1, 99);
         else if (a == "--report-ms")
-            o.reportMs = std::stoi(value());
+            o.reportMs = ParseCount(a, value(), 0, 3600000);
         else if (a == "--silent-ms")
-            o.silentMs = std::stoi(value());
+            o.silentMs = ParseCount(a, value(), 0, 3600000);
         else if (a == "--silent-messages")
-            o.silentMessages = std::stoi(value());
+            o.silentMessages = ParseCount(a, value(), 0, 10000000);
         else if (a == "--exit-reps")
-            o.exitReps = std::stoi(value());
+            o.exitReps = ParseCount(a, value(), 0, 99);
         else if (a == "--program")
             o.program = value();
         else if (a == "--no-window")
