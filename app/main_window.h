@@ -61,7 +61,6 @@ struct MainWindowWidgets {
     QPushButton* stopAutoFilterButton = nullptr;  // [StopAutoFilter]
     QPushButton* toolTrayButton = nullptr;        // [tooltraybtn]
     QPushButton* quitButton = nullptr;            // [Quitbtn]
-    QListWidget* pendingSummaries = nullptr;      // [lbx_messages], hidden: the pass's working copy
     ReportView* report = nullptr;                 // [MailHeadersList]
     QListWidget* stampList = nullptr;             // [stampList]
     QListWidget* senderList = nullptr;            // [senderlist]

@@ -212,12 +212,6 @@ void MainWindow::BuildLayout() {
     ui_.quitButton = Button(client, "Quitbtn", tr("Quit"), 624, 105, tr("Terminate this program"));
     ui_.quitButton->setIcon(WalkingPicture());
 
-    ui_.pendingSummaries = new QListWidget(client);
-    ui_.pendingSummaries->setObjectName(QStringLiteral("lbx_messages"));
-    ui_.pendingSummaries->setToolTip(tr("List of headers on your mail server"));
-    Place(ui_.pendingSummaries, 744, 136, 41, 49);
-    ui_.pendingSummaries->hide();
-
     ui_.report = new ReportView(client);
     ui_.report->setObjectName(QStringLiteral("MailHeadersList"));
     Describe(ui_.report, tr("Processed email"), tr("List of messages in the mail server"));

@@ -145,8 +145,6 @@ private slots:
                  autoFilter ? QStringLiteral("Finished Filtering... Waiting...")
                             : QStringLiteral("Disconnected"));
         QCOMPARE(w.Ui().lastFilteredLabel->text(), QStringLiteral("Last Filtered at 09:30:00"));
-        QCOMPARE(w.Ui().pendingSummaries->count(), 0);
-        QVERIFY(!w.Ui().pendingSummaries->isVisible());
         // The pass purged the expired stamp and saved the list.
         QCOMPARE(ListTexts(w.Ui().stampList), QStringList{stamp});
         QCOMPARE(p.Read(QStringLiteral("stamp.lst")), stamp.toUtf8() + "\r\n");

@@ -387,8 +387,6 @@ const std::vector<PlaceRow>& PlaceRows() {
          "Minimize the application to the tooltray"},
         {"Quitbtn", Member(&MainWindowWidgets::quitButton), 624, 152, 105, 25,
          "Terminate this program"},
-        {"lbx_messages", Member(&MainWindowWidgets::pendingSummaries), 744, 136, 41, 49,
-         "List of headers on your mail server"},
         {"Processed Email frame", Frame("Processed Email:"), 8, 192, 777, 169, ""},
         {"MailHeadersList", Member(&MainWindowWidgets::report), 16, 208, 761, 145,
          "List of messages in the mail server"},
@@ -924,7 +922,6 @@ private slots:
         QCOMPARE(w.centralWidget()->font().pixelSize(), Px(14));
         QCOMPARE(w.Ui().report->font().pixelSize(), Px(13));
         QVERIFY(QFontInfo(w.Ui().report->font()).fixedPitch());
-        QVERIFY(!w.Ui().pendingSummaries->isVisible() && w.Ui().pendingSummaries->isHidden());
 
         for (QLineEdit* edit : {w.Ui().userIdField, w.Ui().passwordField, w.Ui().mailServerField,
                                 w.Ui().selectedStampField})
