@@ -1,6 +1,8 @@
 // The whole filter pass over an IMAP folder of a private Dovecot, through the same pass and
-// deletion gate as POP3: which messages are judged from pass to pass, what is moved into
-// Junk, and that the archive already in the folder is never touched.
+// deletion gate as POP3: which messages are judged from pass to pass, what is moved into the
+// folder marked \Junk (by MOVE, or by COPY, STORE and UID EXPUNGE where the server lacks it),
+// and that the archive already in the folder, and what other clients flagged, is never
+// touched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,13 +22,20 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+DovecotOptions ImapOptions(const std::string& junkFolder = "Junk",
+                           const std::string& capability = "") {
+    DovecotOptions options;
+    options.imap = true;
+    options.junkFolder = junkFolder;
+    options.imapCapability = capability;
+    return options;
+}
+
 struct Rig {
-    DovecotServer server{[] {
-        DovecotOptions options;
-        options.imap = true;
-        return options;
-    }()};
+    DovecotServer server;
     TempDir dir;
+
+    explicit Rig(const DovecotOptions& options = ImapOptions()) : server(options) {}
 
     PassInput Input(bool readOnly) const {
         PassInput input;
@@ -46,16 +55,36 @@ struct Rig {
         const auto session = MakeMailboxSession(input);
         return RunFilterPass(input, *session, {});
     }
-    void Deliver(const std::string& from, const std::string& subject) {
-        server.Deliver(DovecotServer::MakeMessage(from, "ann@example.com", subject));
+    void Deliver(const std::string& from, const std::string& subject,
+                 const std::string& folder = "") {
+        server.Deliver(DovecotServer::MakeMessage(from, "ann@example.com", subject), folder);
+    }
+    // A pass on a mailbox made here, whose commands (without their tags) go to commands.
+    PassResult PassTraced(const PassInput& input, Lines& commands) const {
+        ImapMailboxSetup setup;
+        setup.account.server = input.account.server;
+        setup.account.security = Security::None;
+        setup.account.userId = input.account.userId;
+        setup.account.password = input.account.password;
+        setup.settings = input.imap;
+        setup.readOnly = input.readOnly;
+        setup.statePath = dir.File(ImapStateFileName);
+        ImapMailbox mailbox(setup, [&commands](const std::string& text, TraceKind kind) {
+            if (kind == TraceKind::CommandSent) {
+                commands.push_back(text.substr(text.find(' ') + 1));
+            }
+        });
+        return RunFilterPass(input, mailbox, {});
     }
     Lines Subjects(const std::string& folder) const {
         Lines out;
         for (const std::string& text : server.Messages(folder)) {
-            const std::size_t at = text.find("\r\nSubject: ");
-            out.push_back(at == std::string::npos
-                              ? "<none>"
-                              : text.substr(at + 11, text.find('\r', at + 11) - at - 11));
+            // A copy the server wrote itself may end its lines with LF alone.
+            const std::size_t at = text.find("\nSubject: ");
+            out.push_back(
+                at == std::string::npos
+                    ? "<none>"
+                    : text.substr(at + 10, text.find_first_of("\r\n", at + 10) - at - 10));
         }
         std::sort(out.begin(), out.end());
         return out;
@@ -70,8 +99,9 @@ Lines Report(const PassResult& result) {
     return out;
 }
 
-TEST(FilterPassImap, OldMailStaysNewMailIsJudgedAndRejectedMailMovesToJunk) {
-    Rig rig;
+TEST(FilterPassImap, OldMailStaysNewMailIsJudgedAndRejectedMailMovesToTheJunkFolder) {
+    // The folder marked \Junk is found by its mark, whatever its name.
+    Rig rig(ImapOptions("Spam"));
     rig.Deliver("friend@example.com", "old friend");
     rig.Deliver("spam@bulk.example", "old offer");
     const PassResult first = rig.Pass(rig.Input(false));
@@ -88,12 +118,14 @@ TEST(FilterPassImap, OldMailStaysNewMailIsJudgedAndRejectedMailMovesToJunk) {
     EXPECT_EQ(2u, second.messageCount);
     EXPECT_EQ((Lines{"*Moved* [spam@bulk.example] [new offer]"}), Report(second));
     EXPECT_EQ((Lines{"new friend", "old friend", "old offer"}), rig.Subjects(""));
-    EXPECT_EQ((Lines{"new offer"}), rig.Subjects("Junk"));
+    EXPECT_EQ((Lines{"new offer"}), rig.Subjects("Spam"));
+    EXPECT_TRUE(rig.server.Messages("Junk").empty());
+    EXPECT_EQ((Lines{"", "", ""}), rig.server.MessageFlags()) << "nothing marked seen";
 
     EXPECT_EQ(SessionNote{}, second.note) << "an ordinary pass has nothing to say";
     const PassResult third = rig.Pass(rig.Input(false));
     EXPECT_EQ(0u, third.messageCount) << "judged mail is not judged again";
-    EXPECT_EQ((Lines{"new offer"}), rig.Subjects("Junk"));
+    EXPECT_EQ((Lines{"new offer"}), rig.Subjects("Spam"));
 
     const std::string folder = "127.0.0.1:" + std::to_string(rig.server.ImapPort()) + "/INBOX";
     bool named = false;
@@ -178,6 +210,164 @@ TEST(FilterPassImap, OldMailIsJudgedOnlyWhenAskedAndDeleteKeepsACopy) {
     EXPECT_FALSE(result.report[0].copyFile.empty()) << "a deleted message keeps a local copy";
     EXPECT_EQ((Lines{"old friend"}), rig.Subjects(""));
     EXPECT_TRUE(rig.server.Messages("Junk").empty());
+    // The copy is the message as the server held it, line for line (LF ends, as kept).
+    std::string expected =
+        DovecotServer::MakeMessage("spam@bulk.example", "ann@example.com", "old offer");
+    std::erase(expected, '\r');
+    EXPECT_EQ(expected, rig.dir.Read("deleted/new/" + result.report[0].copyFile));
+}
+
+TEST(FilterPassImap, AFolderMadeAnewOnTheServerStartsOverFromItsUidNextAndSaysSo) {
+    Rig rig;
+    PassInput input = rig.Input(false);
+    input.imap.folder = "Work";
+    rig.Deliver("spam@bulk.example", "before the first pass", "Work");
+    rig.Pass(input);
+    rig.Deliver("spam@bulk.example", "judged offer", "Work");
+    EXPECT_EQ((Lines{"*Moved* [spam@bulk.example] [judged offer]"}), Report(rig.Pass(input)));
+
+    // Deleted and made again: its UIDs start over and name other mail, UIDs already judged
+    // among them.
+    rig.server.RemoveFolder("Work");
+    for (const char* subject : {"moved here 1", "moved here 2", "moved here 3"}) {
+        rig.Deliver("spam@bulk.example", subject, "Work");
+    }
+    const PassResult replaced = rig.Pass(input);
+    EXPECT_EQ(PassOutcome::Filtered, replaced.outcome) << replaced.errorText;
+    EXPECT_EQ(0u, replaced.messageCount) << "the mail of the new folder is its archive";
+    EXPECT_NE(std::string::npos, replaced.note.pattern.find("UIDVALIDITY changed"))
+        << replaced.note.pattern;
+    EXPECT_EQ((Lines{"moved here 1", "moved here 2", "moved here 3"}), rig.Subjects("Work"));
+
+    rig.Deliver("spam@bulk.example", "fresh offer", "Work");
+    EXPECT_EQ((Lines{"*Moved* [spam@bulk.example] [fresh offer]"}), Report(rig.Pass(input)));
+    EXPECT_EQ((Lines{"fresh offer", "judged offer"}), rig.Subjects("Junk"));
+}
+
+TEST(FilterPassImap, WithoutMoveOnlyTheJudgedMessageIsCopiedFlaggedAndExpunged) {
+    struct Row {
+        const char* name;
+        std::string capability;
+        Lines actions; // the commands that change the folder
+        Lines inbox;   // subject and maildir flags
+        Lines report;
+    };
+    const Row rows[] = {
+        {"UIDPLUS: expunged by UID",
+         "IMAP4rev1 IDLE UIDPLUS SPECIAL-USE",
+         {"UID COPY 4 \"Junk\"", "UID STORE 4 +FLAGS.SILENT (\\Deleted)", "UID EXPUNGE 4"},
+         {"archived T", "old offer ", "letter T"},
+         {"*Moved* [spam@bulk.example] [new offer]"}},
+        {"no UIDPLUS: copied and flagged, never expunged",
+         "IMAP4rev1 IDLE SPECIAL-USE",
+         {"UID COPY 4 \"Junk\"", "UID STORE 4 +FLAGS.SILENT (\\Deleted)"},
+         {"archived T", "old offer ", "letter T", "new offer T"},
+         {"*Delete unconfirmed* [spam@bulk.example] [new offer] (it was copied into \"Junk\" "
+          "and flagged deleted, but not expunged..."}},
+    };
+    for (const Row& row : rows) {
+        Rig rig(ImapOptions("Junk", row.capability));
+        rig.Deliver("friend@example.com", "archived");
+        rig.Deliver("spam@bulk.example", "old offer");
+        rig.Pass(rig.Input(false));
+        rig.Deliver("friend@example.com", "letter");
+        rig.Deliver("spam@bulk.example", "new offer");
+        // Another client's mail program marked these for deletion and has not expunged yet.
+        rig.server.SetFlags(0, "T");
+        rig.server.SetFlags(2, "T");
+        Lines commands;
+        const PassResult result = rig.PassTraced(rig.Input(false), commands);
+        Lines actions;
+        for (const std::string& c : commands) {
+            for (const char* verb : {"UID COPY", "UID MOVE", "UID STORE", "UID EXPUNGE", "COPY",
+                                     "MOVE", "STORE", "EXPUNGE", "CLOSE", "DELETE"}) {
+                if (c.rfind(verb, 0) == 0) {
+                    actions.push_back(c);
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(row.actions, actions) << row.name;
+        Lines inbox;
+        const std::vector<std::string> flags = rig.server.MessageFlags();
+        const std::vector<std::string> texts = rig.server.Messages();
+        for (std::size_t i = 0; i < texts.size() && i < flags.size(); ++i) {
+            const std::size_t at = texts[i].find("\r\nSubject: ") + 11;
+            inbox.push_back(texts[i].substr(at, texts[i].find('\r', at) - at) + " " + flags[i]);
+        }
+        EXPECT_EQ(row.inbox, inbox) << row.name;
+        EXPECT_EQ((Lines{"new offer"}), rig.Subjects("Junk")) << row.name;
+        ASSERT_EQ(row.report.size(), result.report.size()) << row.name;
+        const std::string line = ReportLine(result.report[0]);
+        EXPECT_EQ(0u, line.rfind(row.report[0].substr(0, row.report[0].find("...")), 0))
+            << row.name << ": " << line;
+        // Done as far as this server allows: the next pass neither judges nor copies it again.
+        EXPECT_EQ(0u, rig.Pass(rig.Input(false)).messageCount) << row.name;
+        EXPECT_EQ((Lines{"new offer"}), rig.Subjects("Junk")) << row.name;
+    }
+}
+
+TEST(FilterPassImap, AMoveTheServerCannotCarryOutIsKeptAndJudgedAgainNextPass) {
+    Rig rig;
+    rig.Pass(rig.Input(false));
+    rig.Deliver("spam@bulk.example", "offer");
+    rig.Deliver("friend@example.com", "letter");
+    rig.server.SetFolderWritable("Junk", false);
+    const PassResult refused = rig.Pass(rig.Input(false));
+    rig.server.SetFolderWritable("Junk", true);
+    EXPECT_EQ(PassOutcome::DeletionsWithheld, refused.outcome) << refused.errorText;
+    ASSERT_EQ(1u, refused.report.size());
+    EXPECT_EQ(Verdict::Kept, refused.report[0].verdict);
+    EXPECT_NE(std::string::npos, refused.report[0].reason.find("refused to move"))
+        << refused.report[0].reason;
+    EXPECT_EQ((Lines{"letter", "offer"}), rig.Subjects(""));
+
+    rig.Deliver("spam@bulk.example", "second offer");
+    const PassResult next = rig.Pass(rig.Input(false));
+    EXPECT_EQ(2u, next.messageCount) << "the kept message and the new one; not the letter";
+    EXPECT_EQ((Lines{"*Moved* [spam@bulk.example] [offer]",
+                     "*Moved* [spam@bulk.example] [second offer]"}),
+              Report(next));
+    EXPECT_EQ((Lines{"letter"}), rig.Subjects(""));
+    EXPECT_EQ((Lines{"offer", "second offer"}), rig.Subjects("Junk"));
+}
+
+TEST(FilterPassImap, SeveralHundredMessagesMoveExactlyTheRejectedOnes) {
+    Rig rig;
+    rig.Pass(rig.Input(false));
+    constexpr int Count = 400;
+    Lines kept;
+    Lines moved;
+    for (int i = 1; i <= Count; ++i) {
+        // Runs of rejected mail of different lengths between authorized messages, so the
+        // move names single UIDs and ranges.
+        const std::string subject = "message " + std::to_string(1000 + i);
+        const bool authorized = i % 7 == 0 || i % 11 == 0;
+        rig.Deliver(authorized ? "friend@example.com" : "spam@bulk.example", subject);
+        (authorized ? kept : moved).push_back(subject);
+    }
+    const PassResult result = rig.Pass(rig.Input(false));
+    ASSERT_EQ(PassOutcome::Filtered, result.outcome) << result.errorText;
+    EXPECT_EQ(static_cast<std::size_t>(Count), result.messageCount);
+    EXPECT_EQ(static_cast<int>(moved.size()), result.deletedCount);
+    EXPECT_EQ(kept, rig.Subjects(""));
+    EXPECT_EQ(moved, rig.Subjects("Junk"));
+}
+
+TEST(FilterPassImap, AFailedLoginChangesNothingAndKeepsWhereFilteringStands) {
+    Rig rig;
+    rig.Pass(rig.Input(false));
+    rig.Deliver("spam@bulk.example", "offer");
+    const std::string before = rig.dir.Read(ImapStateFileName);
+    PassInput wrong = rig.Input(false);
+    wrong.account.password = "not-the-password";
+    const PassResult result = rig.Pass(wrong);
+    EXPECT_EQ(PassOutcome::NotConnected, result.outcome);
+    EXPECT_TRUE(result.report.empty());
+    // The next pass that logs in judges the message that came meanwhile.
+    EXPECT_EQ(before, rig.dir.Read(ImapStateFileName));
+    EXPECT_EQ((Lines{"offer"}), rig.Subjects(""));
+    EXPECT_EQ(std::string::npos, rig.dir.Read("filter.log").find("not-the-password"));
 }
 
 } // namespace
