@@ -53,11 +53,13 @@ MainWindow::MainWindow(std::string dataDir, CredentialStore& store, Clock& clock
     endLoop = [] { QCoreApplication::exit(0); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     makeSession = [this](const PassInput& input) -> std::unique_ptr<MailboxSession> {
-        if (input.protocol == MailProtocol::Imap)
-            return MakeMailboxSession(input);
+        // Both protocols sign in with the one token keeper: a refresh, a revoked sign-in and
+        // "Sign-in needed" hold alike.
         if (input.account.signIn == SignIn::OAuth2)
-            return MakeOAuthPop3Session(input, core_.OAuthSetup(), Keeper());
-        return MakePop3Session(input);
+            return input.protocol == MailProtocol::Imap
+                       ? MakeOAuthImapSession(input, core_.OAuthSetup(), Keeper())
+                       : MakeOAuthPop3Session(input, core_.OAuthSetup(), Keeper());
+        return MakeMailboxSession(input);
     };
     startDemo = [] {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(),

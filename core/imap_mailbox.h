@@ -37,6 +37,10 @@ public:
     // FailureReason) when a step was refused or the reject folder cannot be found or made.
     bool Open() override;
     bool Connected() const override;
+    // The last Open failed because the server refused the sign-in.
+    bool LoginRefused() const { return session_.LoginRefused(); }
+    // The server offered IDLE in the last session.
+    bool OffersIdle() const { return session_.HasCapability("IDLE"); }
     const std::vector<ListingEntry>& Listing() const override { return listing_; }
     bool HasUniqueIds() const override { return true; }
     // The summaries fetched by Open; progress gets (n, n) once.

@@ -5,23 +5,26 @@
 #include "core/oauth.h"
 #include "mail/pop3_session.h"
 
+#include <functional>
+#include <memory>
 #include <mutex>
 
 namespace {
 
-class OAuthPop3Session : public MailboxSession {
+// A session of an OAuth 2.0 account over the protocol's own session (Inner, made by make
+// with an access token): Open asks the keeper for a token and signs in with it; when the
+// server refuses it, one fresh token and one more login, and no more than that.
+template <class Inner> class OAuthSession : public MailboxSession {
 public:
-    OAuthPop3Session(Pop3Account account, OAuthEndpoints endpoints, TokenKeeper& keeper)
-        : account_(std::move(account)), endpoints_(std::move(endpoints)), keeper_(keeper) {
-        account_.signIn = SignIn::OAuth2;
-        account_.allowOAuthBearer = endpoints_.allowOAuthBearer;
-        account_.password.clear();
-    }
+    using Make = std::function<std::unique_ptr<Inner>(const std::string& token)>;
+    OAuthSession(Make make, OAuthEndpoints endpoints, TokenKeeper& keeper)
+        : make_(std::move(make)), endpoints_(std::move(endpoints)), keeper_(keeper),
+          // Not open: it sends nothing and answers as not connected.
+          session_(make_(std::string())) {}
 
     bool Open() override {
         if (!OpenWith(keeper_.AccessToken(endpoints_))) {
-            // An access token can be revoked before it expires: one fresh token, one more
-            // login, and no more than that.
+            // An access token can be revoked before it expires.
             if (!session_->LoginRefused()) {
                 return false;
             }
@@ -31,83 +34,52 @@ public:
         }
         return true;
     }
-    bool Connected() const override { return session_ && session_->Connected(); }
-    const std::vector<ListingEntry>& Listing() const override {
-        return session_ ? session_->Listing() : empty_;
-    }
-    bool HasUniqueIds() const override { return session_ && session_->HasUniqueIds(); }
+    bool Connected() const override { return session_->Connected(); }
+    const std::vector<ListingEntry>& Listing() const override { return session_->Listing(); }
+    bool HasUniqueIds() const override { return session_->HasUniqueIds(); }
     std::vector<HeaderSummary> FetchHeaderSummaries(const ProgressFunction& progress) override {
-        return Inner().FetchHeaderSummaries(progress);
+        return session_->FetchHeaderSummaries(progress);
     }
     void Retrieve(const std::vector<RetrieveRequest>& requests,
                   const std::function<void(RetrievedMessage&&)>& sink) override {
-        Inner().Retrieve(requests, sink);
+        session_->Retrieve(requests, sink);
     }
     std::vector<DeleteReply> Delete(const std::vector<std::int32_t>& numbers) override {
-        return Inner().Delete(numbers);
+        return session_->Delete(numbers);
     }
-    QuitOutcome Quit() override { return session_ ? session_->Quit() : QuitOutcome::NotSent; }
-    void Abandon() override {
-        if (session_) {
-            session_->Abandon();
-        }
-    }
+    QuitOutcome Quit() override { return session_->Quit(); }
+    void Abandon() override { session_->Abandon(); }
     void Cancel() override {
         std::lock_guard<std::mutex> guard(mutex_);
         cancelled_ = true;
-        if (session_) {
-            session_->Cancel();
-        }
+        session_->Cancel();
     }
-    std::string FailureReason() const override {
-        return session_ ? session_->FailureReason() : std::string();
-    }
+    std::string FailureReason() const override { return session_->FailureReason(); }
+    bool ActionMoves() const override { return session_->ActionMoves(); }
+    SessionNote Note() const override { return session_->Note(); }
+    const Inner& Session() const { return *session_; }
 
 private:
-    Pop3Account account_;
+    Make make_;
     OAuthEndpoints endpoints_;
     TokenKeeper& keeper_;
     std::mutex mutex_; // Cancel comes from another thread while Open replaces the session
     bool cancelled_ = false;
-    std::unique_ptr<Pop3Session> session_;
-    std::vector<ListingEntry> empty_;
+    std::unique_ptr<Inner> session_;
 
     bool OpenWith(const std::string& token) {
-        account_.accessToken = token;
         {
             std::lock_guard<std::mutex> guard(mutex_);
-            session_ = std::make_unique<Pop3Session>(account_, nullptr);
+            session_ = make_(token);
             if (cancelled_) {
                 session_->Cancel();
             }
         }
         return session_->Open();
     }
-    Pop3Session& Inner() {
-        if (!session_) {
-            // Not open: the session sends nothing and answers as not connected.
-            session_ = std::make_unique<Pop3Session>(account_, nullptr);
-        }
-        return *session_;
-    }
 };
 
-} // namespace
-
-std::unique_ptr<MailboxSession> MakePop3Session(const PassInput& input) {
-    // No trace: the window's passes trace nothing.
-    return std::make_unique<Pop3Session>(input.account, nullptr);
-}
-
-std::unique_ptr<MailboxSession>
-MakeOAuthPop3Session(const PassInput& input, const OAuthEndpoints& endpoints, TokenKeeper& keeper) {
-    return std::make_unique<OAuthPop3Session>(input.account, endpoints, keeper);
-}
-
-std::unique_ptr<MailboxSession> MakeMailboxSession(const PassInput& input) {
-    if (input.protocol != MailProtocol::Imap) {
-        return MakePop3Session(input);
-    }
+ImapMailboxSetup ImapSetupFor(const PassInput& input) {
     ImapMailboxSetup setup;
     setup.account.server = input.account.server;
     setup.account.security = input.account.security;
@@ -125,5 +97,47 @@ std::unique_ptr<MailboxSession> MakeMailboxSession(const PassInput& input) {
     setup.readOnly = !DeletionGate::ActionsPossible(ActionRulesFor(input));
     setup.statePath = input.dataDir + ImapStateFileName;
     setup.judgeOldMail = input.judgeOldImapMail;
-    return std::make_unique<ImapMailbox>(std::move(setup));
+    return setup;
+}
+
+} // namespace
+
+std::unique_ptr<MailboxSession> MakePop3Session(const PassInput& input) {
+    // No trace: the window's passes trace nothing.
+    return std::make_unique<Pop3Session>(input.account, nullptr);
+}
+
+std::unique_ptr<MailboxSession>
+MakeOAuthPop3Session(const PassInput& input, const OAuthEndpoints& endpoints, TokenKeeper& keeper) {
+    Pop3Account account = input.account;
+    account.signIn = SignIn::OAuth2;
+    account.allowOAuthBearer = endpoints.allowOAuthBearer;
+    account.password.clear();
+    return std::make_unique<OAuthSession<Pop3Session>>(
+        [account](const std::string& token) mutable {
+            account.accessToken = token;
+            return std::make_unique<Pop3Session>(account, nullptr);
+        },
+        endpoints, keeper);
+}
+
+std::unique_ptr<MailboxSession>
+MakeOAuthImapSession(const PassInput& input, const OAuthEndpoints& endpoints, TokenKeeper& keeper) {
+    ImapMailboxSetup setup = ImapSetupFor(input);
+    setup.account.signIn = SignIn::OAuth2;
+    setup.account.allowOAuthBearer = endpoints.allowOAuthBearer;
+    setup.account.password.clear();
+    return std::make_unique<OAuthSession<ImapMailbox>>(
+        [setup](const std::string& token) mutable {
+            setup.account.accessToken = token;
+            return std::make_unique<ImapMailbox>(setup);
+        },
+        endpoints, keeper);
+}
+
+std::unique_ptr<MailboxSession> MakeMailboxSession(const PassInput& input) {
+    if (input.protocol != MailProtocol::Imap) {
+        return MakePop3Session(input);
+    }
+    return std::make_unique<ImapMailbox>(ImapSetupFor(input));
 }

@@ -21,6 +21,11 @@ struct OAuthEndpoints;
 std::unique_ptr<MailboxSession>
 MakeOAuthPop3Session(const PassInput& input, const OAuthEndpoints& endpoints, TokenKeeper& keeper);
 
+// The IMAP mailbox of an OAuth 2.0 account: signs in with keeper's access token as
+// MakeOAuthPop3Session does for POP3, with the same single refresh and the same errors.
+std::unique_ptr<MailboxSession>
+MakeOAuthImapSession(const PassInput& input, const OAuthEndpoints& endpoints, TokenKeeper& keeper);
+
 // The session for input's protocol: POP3, or the IMAP folder of input.imap (its folder state
 // kept in the data directory). Throws nothing.
 std::unique_ptr<MailboxSession> MakeMailboxSession(const PassInput& input);

@@ -392,6 +392,7 @@ bool ImapSession::LogIn() {
         const std::string why = "The server refused the login: " + reply;
         Logout();
         failure_ = why;
+        loginRefused_ = true;
     }
     return false;
 }
@@ -467,6 +468,7 @@ bool ImapSession::Authenticate(SaslMechanism mechanism, bool inlineResponse) {
                 why += reply;
                 Logout();
                 failure_ = why;
+                loginRefused_ = true;
                 return false;
             }
             if (refused) {
@@ -527,6 +529,7 @@ bool ImapSession::Open() {
     folder_ = ImapFolder{};
     folderChanged_ = false;
     newMail_ = false;
+    loginRefused_ = false;
     tagNumber_ = 0;
     tag_.clear();
     failure_.clear();

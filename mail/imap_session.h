@@ -126,6 +126,8 @@ public:
     // SessionCancelled. Every failure closes the socket.
     bool Open();
     bool Connected() const { return connected_; }
+    // The last Open failed because the server refused the sign-in (not the connection).
+    bool LoginRefused() const { return loginRefused_; }
     bool HasCapability(const std::string& name) const; // name in upper case
     const std::set<std::string>& Capabilities() const { return capabilities_; }
 
@@ -211,6 +213,7 @@ private:
     bool selecting_ = false;
     bool loggingOut_ = false;
     bool newMail_ = false;
+    bool loginRefused_ = false;
     unsigned tagNumber_ = 0;
     std::string tag_;
     std::string failure_;

@@ -29,6 +29,7 @@ protected:
     static void SetUpTestSuite() {
         DovecotOptions options;
         options.oauth2Secret = JwtSecret;
+        options.imap = true;
         dovecot_ = std::make_unique<DovecotServer>(options);
     }
     static void TearDownTestSuite() { dovecot_.reset(); }
@@ -153,6 +154,37 @@ TEST_F(OAuthPass, ARevokedGrantDeletesNothingAndAsksForASignIn) {
     // One refused refresh, then no more requests until the user signs in again.
     EXPECT_EQ(2, mock_->Count("refresh"));
     EXPECT_EQ(1, mock_->Count("refused"));
+}
+
+// IMAP signs in with the same keeper and the same rules: a token the server refuses is
+// refreshed once, and a revoked grant connects to nothing and moves nothing.
+TEST_F(OAuthPass, AnImapPassSignsInAsPop3Does) {
+    dovecot_->Deliver(DovecotServer::MakeMessage("stranger@example.com", "ann@example.com", "x"));
+    const auto imapPass = [this](TokenKeeper& keeper, bool readOnly, bool judgeOld) {
+        PassInput input = Input(readOnly);
+        input.protocol = MailProtocol::Imap;
+        input.account.server = "127.0.0.1:" + std::to_string(dovecot_->ImapPort());
+        input.judgeOldImapMail = judgeOld;
+        auto session = MakeOAuthImapSession(input, endpoints_, keeper);
+        return RunFilterPass(input, *session, {});
+    };
+    mock_->SetMode("expired-once");
+    TokenKeeper keeper(client_, store_);
+    PassResult result = imapPass(keeper, true, true);
+    ASSERT_EQ(PassOutcome::Filtered, result.outcome) << result.errorText << result.failureReason;
+    EXPECT_EQ(1u, result.messageCount);
+    EXPECT_EQ("INBOX", result.note.folder);
+    EXPECT_EQ(2, mock_->Count("refresh")) << "the refused token is refreshed once";
+
+    mock_->SetMode("revoke");
+    TokenKeeper restarted(client_, store_);
+    result = imapPass(restarted, false, true); // Normal mode: would move the stranger's mail
+    EXPECT_EQ(PassOutcome::Failed, result.outcome);
+    EXPECT_FALSE(result.sessionOpened);
+    EXPECT_NE(std::string::npos, result.errorText.find("Sign-in needed")) << result.errorText;
+    EXPECT_TRUE(restarted.SignInNeeded());
+    EXPECT_EQ(1u, dovecot_->MessageCount());
+    EXPECT_TRUE(dovecot_->Messages("Junk").empty());
 }
 
 TEST_F(OAuthPass, NoStoredSignInSendsNothing) {
