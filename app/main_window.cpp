@@ -124,6 +124,7 @@ MainWindow::~MainWindow() {
     // A pass still running ends without QUIT; its worker ends once its socket is shut.
     closing_ = true;
     runner_->Cancel();
+    StopPush();
     reporter_.SetWindow(nullptr);
 }
 
@@ -208,6 +209,8 @@ void MainWindow::onStopAutoFilter() {
         return waiting.slot == &MainWindow::onAutoFilterTick;
     });
     autoFilterTimer_->stop();
+    StopPush();
+    core_.SetWaitMode(WaitMode::Interval);
     core_.AutoFilterStopped();
     ShowState();
 }
@@ -283,6 +286,8 @@ bool MainWindow::EditUserInformation(bool welcome) {
     imap.rejectFolder = typed.imapRejectFolder;
     imap.reject = typed.imapReject == "delete" ? ImapRejectAction::Delete : ImapRejectAction::Move;
     core_.SetMailbox(typed.protocol == "imap" ? MailProtocol::Imap : MailProtocol::Pop3, imap);
+    // A wait for new mail holds the old settings' connection.
+    ScopeExit restartPush([this] { RestartPush(); });
     core_.SaveUserSettings(settings);
     core_.SetSecurityByName(typed.security);
     if (typed.tlsFingerprint.empty() && !core_.TrustedFingerprint().empty())

@@ -20,8 +20,8 @@
 #include "core/credential_store.h"
 #include "core/filter_core.h"
 #include "core/oauth.h"
+#include "mail/mailbox_session.h"
 
-class MailboxSession;
 class QAction;
 class QDialog;
 class QFrame;
@@ -155,6 +155,10 @@ public:
 
     // Whether a filter pass runs on the worker thread now.
     bool PassRunning() const { return runner_->Running(); }
+    // Whether the program waits for an IMAP server to announce new mail (IDLE, on a worker
+    // thread of its own); PushWaiting once that wait has begun on the open folder.
+    bool PushRunning() const { return pushRunner_ != nullptr; }
+    bool PushWaiting() const { return pushWaiting_; }
     // Passes that wait for the running pass to end (at most one).
     std::size_t WaitingCommands() const { return waiting_.size(); }
 
@@ -285,6 +289,17 @@ private:
     void RunWaitingCommands();
     // Cancels a running pass and gives its worker a short while to end; true when it did.
     bool CancelPass();
+    // After a pass: the wait for new mail where the IMAP server offers it, else the interval
+    // (main_window_push.cpp). passWentWell: it filtered; pushPoint: what its session said.
+    void FollowPassWithWait(bool passWentWell, MailboxSession::PushPoint pushPoint);
+    // Starts the wait for new mail, unless a pass runs or the auto-filter is off.
+    void StartPush();
+    // Ends the wait for new mail at once (its worker ends by itself); the interval remains.
+    void StopPush();
+    // A confirmed settings change: a running wait starts again with the new settings.
+    void RestartPush();
+    void PushBegan(PassRunner* runner);
+    void PushEnded(PassRunner* runner, const JobOutcome& outcome);
     // The report view, from the core's report.
     void ShowReport();
     // The status panel alone, for progress.
@@ -327,6 +342,9 @@ private:
     bool noTrayNote_ = false;
     std::vector<QDialog*> openDialogs_;
     PassRunner* runner_ = nullptr;
+    PassRunner* pushRunner_ = nullptr;  // the wait for new mail, while there is one
+    bool pushWaiting_ = false;          // it has begun waiting in IDLE
+    std::uint32_t pushSeenUidNext_ = 0; // the folder's UIDNEXT the last pass saw
     // The running pass's session, so a cancel can shut its socket down from this thread.
     std::shared_ptr<MailboxSession> session_;
     // A command waiting for the pass: a slot, or a step with its arguments bound.

@@ -91,6 +91,7 @@ bool MainWindow::ConfirmQuit() {
 }
 
 void MainWindow::onQuit() {
+    StopPush();
     // During a pass Exit goes as the close request does: the pass is cancelled (nothing
     // committed) and changed lists are saved without a question that would hold it.
     if (PassRunning()) {
@@ -120,6 +121,7 @@ void MainWindow::onQuit() {
 void MainWindow::onCloseRequested() {
     // The session is ending: abandon a running pass, keep what the user added, then go at
     // once. A list that cannot be saved must not keep the program from ending.
+    StopPush();
     CancelPass();
     closing_ = true;
     try {

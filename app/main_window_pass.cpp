@@ -33,6 +33,8 @@ struct FinishedPass {
 void MainWindow::onManualFilter() {
     if (WaitForPass(&MainWindow::onManualFilter))
         return;
+    // The pass sees for itself what is new; the wait for new mail starts again after it.
+    StopPush();
     // Nothing to connect to yet: the status says what to do, no name is looked up.
     if (!core_.PassMayStart()) {
         ShowState();
@@ -88,6 +90,8 @@ void MainWindow::onPassProgress(int step, long long done, long long total) {
 }
 
 void MainWindow::onPassFinished(JobOutcome outcome) {
+    const MailboxSession::PushPoint pushPoint =
+        session_ ? session_->Push() : MailboxSession::PushPoint{};
     session_.reset();
     if (closing_)
         return;
@@ -101,6 +105,7 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
     const CertificateChoice certificate{finished->result.untrustedFingerprint,
                                         finished->result.certificateServer,
                                         finished->result.pinnedFingerprint};
+    const bool passWentWell = finished->result.outcome == PassOutcome::Filtered;
     // The purge of expired stamps may fail to save after everything else was applied: the
     // window still shows the pass, and the pass's own error is still reported.
     std::exception_ptr purgeError;
@@ -117,6 +122,7 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
     const bool signInNeeded = keeper_ && keeper_->SignInNeeded();
     if (signInNeeded)
         core_.MarkSignInNeeded();
+    FollowPassWithWait(passWentWell && !signInNeeded, pushPoint);
     ShowState();
     ShowNewCopies();
     if (signInNeeded && TrayAvailable())

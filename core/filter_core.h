@@ -28,6 +28,13 @@
 // The three trusted lists.
 enum class ListName { Stamps, Senders, MailingLists };
 
+// How the auto-filter waits for its next pass.
+enum class WaitMode {
+    Interval,            // at the interval (POP3, or until an IMAP wait for new mail begins)
+    Push,                // in IDLE: the IMAP server announces new mail, a pass follows
+    IntervalWithoutPush, // at the interval, though the mailbox is IMAP: no IDLE, or it failed
+};
+
 // A pass error handed on by RunPass: the text the user is shown.
 class PassError : public std::runtime_error {
 public:
@@ -242,6 +249,14 @@ public:
         autoFilterOn_ = false;
     }
     Status CurrentStatus() const { return status_; }
+    // How the window waits now; intervalMs is the running auto-filter's interval, reason
+    // (IntervalWithoutPush) why push is not in use: empty for a server without IDLE.
+    void SetWaitMode(WaitMode mode, int intervalMs = 0, std::string reason = {}) {
+        waitMode_ = mode;
+        waitIntervalMs_ = intervalMs;
+        pushReason_ = std::move(reason);
+    }
+    WaitMode CurrentWaitMode() const { return waitMode_; }
     WindowTexts Texts() const;
 
 private:
@@ -299,6 +314,9 @@ private:
     std::string statusReason_;    // the failure as the status panel words it
     std::string lastPassSummary_; // for the tray tooltip
     std::string passNote_;        // what the last pass said about the messages it judged
+    WaitMode waitMode_ = WaitMode::Interval;
+    int waitIntervalMs_ = 0;
+    std::string pushReason_;
     bool lastPassFailed_ = false;
     bool autoFilterOn_ = false;
     bool reportCleared_ = false;

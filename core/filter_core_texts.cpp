@@ -43,6 +43,11 @@ WindowTexts FilterCore::Texts() const {
         texts.operationSetting = OperationSettingText(user_.operationMode);
     }
     texts.status = Localized("WindowTexts", StatusText(status_));
+    const bool pushing =
+        autoFilterOn_ && status_ == Status::FinishedWaiting && waitMode_ == WaitMode::Push;
+    if (pushing) {
+        texts.status = Localized("WindowTexts", "Waiting for new mail (push)");
+    }
     const std::vector<std::string> configProblems = ConfigProblems();
     // While a pass runs its step stands in the panel, not the last pass's failure.
     const bool passUnderWay = status_ == Status::Connected || status_ == Status::Filtering;
@@ -100,6 +105,27 @@ WindowTexts FilterCore::Texts() const {
             FormatText(Localized("WindowTexts", "%1 - %2"), {texts.statusBase, texts.statusDetail});
     }
     texts.statusToolTip = Localized("WindowTexts", "Status of the program");
+    // Which wait is in use, where the mailbox could push and does or does not.
+    std::string waitLine;
+    if (pushing) {
+        waitLine = Localized("WindowTexts", "The server announces new mail; a pass follows it");
+    } else if (autoFilterOn_ && waitMode_ == WaitMode::IntervalWithoutPush) {
+        // The count is a plain variable: the extraction tool reads no expression there.
+        const int minutes = waitIntervalMs_ / 60000;
+        waitLine = pushReason_.empty()
+                       ? Localized("WindowTexts",
+                                   "Checking for new mail every %n minute(s): the server "
+                                   "offers no push (IDLE)",
+                                   nullptr, minutes)
+                       : FormatText(Localized("WindowTexts",
+                                              "Checking for new mail every %n minute(s): push "
+                                              "stopped (%1)",
+                                              nullptr, minutes),
+                                    {FirstLine(pushReason_)});
+    }
+    if (!waitLine.empty()) {
+        texts.statusToolTip.append("\n").append(waitLine);
+    }
     if (!failureReason_.empty()) {
         texts.statusToolTip.append("\n").append(failureReason_);
     }
@@ -124,6 +150,12 @@ WindowTexts FilterCore::Texts() const {
     texts.trayToolTip = Localized("WindowTexts", TrayToolTipTitle);
     if (!lastPassSummary_.empty()) {
         texts.trayToolTip.append("\n").append(lastPassSummary_);
+    }
+    if (pushing) {
+        texts.trayToolTip.append("\n").append(
+            Localized("WindowTexts", "Waiting for new mail (push)"));
+    } else if (!waitLine.empty()) {
+        texts.trayToolTip.append("\n").append(waitLine);
     }
     if (!passNote_.empty()) {
         texts.trayToolTip.append("\n").append(passNote_);

@@ -39,8 +39,8 @@ public:
     bool Connected() const override;
     // The last Open failed because the server refused the sign-in.
     bool LoginRefused() const { return session_.LoginRefused(); }
-    // The server offered IDLE in the last session.
-    bool OffersIdle() const { return session_.HasCapability("IDLE"); }
+    // Whether the server offered IDLE in the last session, and the folder's UIDNEXT then.
+    PushPoint Push() const override { return {session_.HasCapability("IDLE"), uidNext_}; }
     const std::vector<ListingEntry>& Listing() const override { return listing_; }
     bool HasUniqueIds() const override { return true; }
     // The summaries fetched by Open; progress gets (n, n) once.

@@ -2,6 +2,7 @@
 #include "core/pop3_session_factory.h"
 
 #include "core/imap_mailbox.h"
+#include "core/imap_push.h"
 #include "core/oauth.h"
 #include "mail/pop3_session.h"
 
@@ -57,7 +58,7 @@ public:
     std::string FailureReason() const override { return session_->FailureReason(); }
     bool ActionMoves() const override { return session_->ActionMoves(); }
     SessionNote Note() const override { return session_->Note(); }
-    const Inner& Session() const { return *session_; }
+    PushPoint Push() const override { return session_->Push(); }
 
 private:
     Make make_;
@@ -140,4 +141,19 @@ std::unique_ptr<MailboxSession> MakeMailboxSession(const PassInput& input) {
         return MakePop3Session(input);
     }
     return std::make_unique<ImapMailbox>(ImapSetupFor(input));
+}
+
+ImapPushSetup ImapPushSetupFor(const PassInput& input, const OAuthEndpoints* endpoints,
+                               TokenKeeper* keeper) {
+    ImapPushSetup setup;
+    setup.account = ImapSetupFor(input).account;
+    setup.folder = input.imap.folder;
+    if (input.account.signIn == SignIn::OAuth2 && endpoints != nullptr && keeper != nullptr) {
+        setup.account.allowOAuthBearer = endpoints->allowOAuthBearer;
+        setup.account.password.clear();
+        setup.accessToken = [endpoints = *endpoints, keeper](bool refresh) {
+            return keeper->AccessToken(endpoints, refresh);
+        };
+    }
+    return setup;
 }

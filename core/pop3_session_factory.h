@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/filter_pass.h"
+#include "core/imap_push.h"
 #include "mail/mailbox_session.h"
 
 // A POP3 session for input's account (server, security, trusted fingerprint, user id,
@@ -25,6 +26,12 @@ MakeOAuthPop3Session(const PassInput& input, const OAuthEndpoints& endpoints, To
 // MakeOAuthPop3Session does for POP3, with the same single refresh and the same errors.
 std::unique_ptr<MailboxSession>
 MakeOAuthImapSession(const PassInput& input, const OAuthEndpoints& endpoints, TokenKeeper& keeper);
+
+// The wait for new mail in input's IMAP folder between passes (the account and folder a
+// pass of input uses). An OAuth account's wait signs in with keeper's tokens (endpoints and
+// keeper must then be given; keeper must outlive the wait).
+ImapPushSetup ImapPushSetupFor(const PassInput& input, const OAuthEndpoints* endpoints = nullptr,
+                               TokenKeeper* keeper = nullptr);
 
 // The session for input's protocol: POP3, or the IMAP folder of input.imap (its folder state
 // kept in the data directory). Throws nothing.

@@ -148,4 +148,13 @@ public:
 
     // The note of the last Open, if it has one.
     virtual SessionNote Note() const { return {}; }
+
+    // Whether the server of the last Open can announce new mail while the program waits
+    // (IMAP IDLE), so the program need not ask at every interval, and the mark past which
+    // mail is new to this pass (IMAP's UIDNEXT when the folder was opened; 0: unknown).
+    struct PushPoint {
+        bool offered = false;
+        std::uint32_t next = 0;
+    };
+    virtual PushPoint Push() const { return {}; }
 };

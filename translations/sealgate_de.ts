@@ -1524,5 +1524,27 @@ Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen übersc
         <source>First pass on %1: the mail already there is left alone; mail that arrives from now on is judged</source>
         <translation>Erster Durchgang in %1: Die vorhandene Mail bleibt unberührt; Mail, die ab jetzt ankommt, wird beurteilt</translation>
     </message>
+    <message>
+        <source>Waiting for new mail (push)</source>
+        <translation>Wartet auf neue Mail (Push)</translation>
+    </message>
+    <message>
+        <source>The server announces new mail; a pass follows it</source>
+        <translation>Der Server meldet neue Mail; ein Durchgang folgt darauf</translation>
+    </message>
+    <message numerus="yes">
+        <source>Checking for new mail every %n minute(s): the server offers no push (IDLE)</source>
+        <translation>
+            <numerusform>Sucht alle %n Minute nach neuer Mail: Der Server bietet kein Push (IDLE)</numerusform>
+            <numerusform>Sucht alle %n Minuten nach neuer Mail: Der Server bietet kein Push (IDLE)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Checking for new mail every %n minute(s): push stopped (%1)</source>
+        <translation>
+            <numerusform>Sucht alle %n Minute nach neuer Mail: Push beendet (%1)</numerusform>
+            <numerusform>Sucht alle %n Minuten nach neuer Mail: Push beendet (%1)</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

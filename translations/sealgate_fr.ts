@@ -1524,5 +1524,27 @@ Deux programmes sur un même dossier de données écraseraient mutuellement leur
         <source>First pass on %1: the mail already there is left alone; mail that arrives from now on is judged</source>
         <translation>Premier passage sur %1 : le courrier déjà présent n&apos;est pas touché ; le courrier qui arrive à partir de maintenant est jugé</translation>
     </message>
+    <message>
+        <source>Waiting for new mail (push)</source>
+        <translation>En attente de nouveau courrier (push)</translation>
+    </message>
+    <message>
+        <source>The server announces new mail; a pass follows it</source>
+        <translation>Le serveur signale le nouveau courrier ; un passage suit</translation>
+    </message>
+    <message numerus="yes">
+        <source>Checking for new mail every %n minute(s): the server offers no push (IDLE)</source>
+        <translation>
+            <numerusform>Recherche de nouveau courrier toutes les %n minute : le serveur n&apos;offre pas de push (IDLE)</numerusform>
+            <numerusform>Recherche de nouveau courrier toutes les %n minutes : le serveur n&apos;offre pas de push (IDLE)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Checking for new mail every %n minute(s): push stopped (%1)</source>
+        <translation>
+            <numerusform>Recherche de nouveau courrier toutes les %n minute : push arrêté (%1)</numerusform>
+            <numerusform>Recherche de nouveau courrier toutes les %n minutes : push arrêté (%1)</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -7,9 +7,13 @@
 #include <QTest>
 #include <memory>
 
+#include "app/pass_runner.h"
+#include "app/tray_icon.h"
 #include "app/user_info_dialog.h"
 #include "app_test_support.h"
+#include "core/credential_store.h"
 #include "fixtures/dovecot_server.h"
+#include "fixtures/imap_script.h"
 
 namespace {
 
@@ -17,6 +21,35 @@ DovecotOptions ImapServer() {
     DovecotOptions options;
     options.imap = true;
     return options;
+}
+
+// Runs the event loop until check holds or timeoutMs have passed.
+template <class Check> bool Eventually(Check check, int timeoutMs = 10000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!check()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A program whose account is the IMAP folder at port of 127.0.0.1, its password in the
+// IMAP account's keyring entry.
+MainWindow& StartImap(Program& p, std::uint16_t port, const std::string& user,
+                      const std::string& password, int mode) {
+    p.Configure(user, password, 3, mode);
+    p.Write(QStringLiteral("sealgate.conf"), "protocol = imap\r\n");
+    p.store.StorePassword(AccountFor("imap", user, "127.0.0.1:" + std::to_string(port)), password);
+    return p.Start(port);
+}
+
+bool ReportHolds(MainWindow& w, const QString& line) {
+    for (const ReportEntry& entry : w.Core().Report())
+        if (QString::fromStdString(ReportLine(entry)) == line)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -97,6 +130,81 @@ private slots:
         // The IMAP choices made while POP3 was chosen are kept for a later return.
         QCOMPARE(p.Read(QStringLiteral("sealgate.conf")),
                  QByteArray("protocol = pop3\r\nimap_reject = delete\r\n"));
+    }
+
+    // Where the server offers IDLE the window waits for it between passes, says so, and a
+    // message delivered meanwhile wakes a pass at once; the wait resumes after it. A manual
+    // pass, a settings change and Stop Auto-Filter each end the wait at once (its worker and
+    // connection go), and the tooltips then say nothing of push.
+    void pushWakesAPassAndCommandsEndTheWait() {
+        Program p;
+        MainWindow& w =
+            StartImap(p, dovecot_->ImapPort(), dovecot_->User(), dovecot_->Password(), 0);
+        QVERIFY(p.WaitForPass());
+        QVERIFY2(Eventually([&w] { return w.PushWaiting(); }),
+                 qPrintable(w.Ui().statusLabel->toolTip()));
+        QVERIFY2(
+            w.Ui().statusLabel->text().startsWith(QStringLiteral("Waiting for new mail (push)")),
+            qPrintable(w.Ui().statusLabel->text()));
+        QVERIFY2(w.Tray().ToolTip().contains(QStringLiteral("Waiting for new mail (push)")),
+                 qPrintable(w.Tray().ToolTip()));
+
+        dovecot_->Deliver(
+            DovecotServer::MakeMessage("spam@bulk.example", "ann@example.com", "pushed offer"));
+        QVERIFY(Eventually([&w] {
+            return ReportHolds(w, QStringLiteral("*Moved* [spam@bulk.example] [pushed offer]"));
+        }));
+        QCOMPARE(dovecot_->Messages("Junk").size(), std::size_t{1});
+        QVERIFY(Eventually([&w] { return w.PushWaiting(); }));
+
+        w.onManualFilter();
+        QVERIFY(!w.PushRunning());
+        QVERIFY(w.PassRunning());
+        QVERIFY(p.WaitForPass());
+        QVERIFY(Eventually([&w] { return w.PushWaiting(); }));
+
+        driver_->Expect<UserInfoDialog>(QStringLiteral("User Information"), [](UserInfoDialog* f) {
+            QTest::mouseClick(f->OkButton(), Qt::LeftButton);
+        });
+        w.onUserInformation();
+        QVERIFY(driver_->AllStepsTaken());
+        QVERIFY(Eventually([&w] { return w.PushWaiting(); }));
+        // The wait of the old settings has ended: one worker for passes, one for the wait.
+        QTRY_COMPARE(w.findChildren<PassRunner*>().size(), qsizetype{2});
+
+        w.onStopAutoFilter();
+        QVERIFY(!w.PushRunning());
+        QCOMPARE(w.Ui().statusLabel->text(), QStringLiteral("Auto-Filter Stopped..."));
+        QVERIFY(!w.Tray().ToolTip().contains(QStringLiteral("push")));
+        QTRY_COMPARE(w.findChildren<PassRunner*>().size(), qsizetype{1});
+    }
+
+    // A server without IDLE: the interval alone, said in the tooltips, and no connection
+    // beyond the pass's own.
+    void aServerWithoutIdleFallsBackToTheInterval() {
+        using namespace imap_script;
+        ScriptPeer peer;
+        Login(peer, "IMAP4rev1 MOVE UIDPLUS");
+        OpenFolder(peer, "a2", 2, 77, 3, true);
+        peer.Client(FetchCommand("a3", 3));
+        // Asked from UID 3 on, the server names its highest, which is not new.
+        FetchResponse(peer, 2, 2, "From: old@example.com\r\nSubject: old\r\n\r\n");
+        peer.Server("a3 OK Fetch completed.");
+        Logout(peer, "a4");
+        peer.Start();
+        Program p;
+        MainWindow& w = StartImap(p, peer.Port(), User, Password, 1);
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(peer.TranscriptText(), peer.ExpectedText());
+        QVERIFY(!w.PushRunning());
+        const QString line = QStringLiteral(
+            "Checking for new mail every 10 minute(s): the server offers no push (IDLE)");
+        QVERIFY2(w.Ui().statusLabel->toolTip().contains(line),
+                 qPrintable(w.Ui().statusLabel->toolTip()));
+        QVERIFY2(w.Tray().ToolTip().contains(line), qPrintable(w.Tray().ToolTip()));
+        QVERIFY(w.Ui().statusLabel->text().startsWith(
+            QStringLiteral("Finished Filtering... Waiting...")));
+        QVERIFY(w.AutoFilterTimer()->isActive());
     }
 };
 

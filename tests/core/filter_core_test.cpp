@@ -317,6 +317,54 @@ TEST(ApplyPassResult, StatusCountsTimeReportAndTooltips) {
     }
 }
 
+// Which wait is in use between passes: push says so in the status and both tooltips; an
+// interval an IMAP mailbox falls back to says why; nothing is said once the auto-filter is
+// off, nor for the interval of an ordinary POP3 account.
+TEST(ApplyPassResult, TheWaitBetweenPassesIsNamed) {
+    struct Row {
+        const char* name;
+        WaitMode mode;
+        std::string reason;
+        bool autoFilterOn;
+        std::string status;
+        std::string waitLine; // in both tooltips; empty: none
+    };
+    const Row rows[] = {
+        {"push", WaitMode::Push, "", true, "Waiting for new mail (push)", ""},
+        {"no IDLE", WaitMode::IntervalWithoutPush, "", true, "Finished Filtering... Waiting...",
+         "Checking for new mail every 10 minute(s): the server offers no push (IDLE)"},
+        {"push failed", WaitMode::IntervalWithoutPush, "connection reset\nmore", true,
+         "Finished Filtering... Waiting...",
+         "Checking for new mail every 10 minute(s): push stopped (connection reset)"},
+        {"the interval of POP3", WaitMode::Interval, "", true, "Finished Filtering... Waiting...",
+         ""},
+        {"auto-filter off", WaitMode::Push, "", false, "Disconnected", ""},
+    };
+    for (const Row& row : rows) {
+        CoreRig rig;
+        rig.core.ApplyPassResult(Filtered(1, 0, 0, {}, false), row.autoFilterOn);
+        rig.core.SetWaitMode(row.mode, 600000, row.reason);
+        const WindowTexts texts = rig.core.Texts();
+        EXPECT_EQ(row.status, texts.status) << row.name;
+        const bool pushing = row.mode == WaitMode::Push && row.autoFilterOn;
+        EXPECT_EQ(pushing,
+                  texts.trayToolTip.find("\nWaiting for new mail (push)") != std::string::npos)
+            << row.name << ": " << texts.trayToolTip;
+        EXPECT_EQ(pushing,
+                  texts.statusToolTip.find("The server announces new mail") != std::string::npos)
+            << row.name << ": " << texts.statusToolTip;
+        if (!row.waitLine.empty()) {
+            EXPECT_NE(std::string::npos, texts.trayToolTip.find(row.waitLine))
+                << row.name << ": " << texts.trayToolTip;
+            EXPECT_NE(std::string::npos, texts.statusToolTip.find(row.waitLine))
+                << row.name << ": " << texts.statusToolTip;
+        } else if (!pushing) {
+            EXPECT_EQ(std::string::npos, texts.trayToolTip.find("new mail")) << row.name;
+            EXPECT_EQ(std::string::npos, texts.statusToolTip.find("new mail")) << row.name;
+        }
+    }
+}
+
 // The tray's notification: what a pass did, a Read-only pass only for mail not told of
 // before, a failure once per reason with what to do; and the icon's look follows.
 TEST(ApplyPassResult, TheTrayNoticeTellsEachThingOnce) {
