@@ -407,6 +407,38 @@ TEST(FilterPassImapHostile, BrokenSessionsAndOtherClientsNeverTurnAnActionOntoAn
          .report = BothKept,
          .reasonHas = "",
          .nextJudged = BothRejected},
+        {.name = "the fetch ends in NO after some messages: nothing is taken as judged",
+         .faults = {Cue("UID FETCH", Kind::Instead,
+                        FetchResponse(4, 4, Mail(Spammer, "offer one")) +
+                            "TAG NO [SERVERBUG] some messages could not be read\r\n")},
+         .changes = {"UID MOVE 4 \"Junk\""},
+         .inbox = {"archived offer", "archived letter", "hello", "again", "offer two"},
+         .junk = {"offer one"},
+         .outcome = PassOutcome::Filtered,
+         .report = {"*Moved* [spam@bulk.example] [offer one]"},
+         .nextJudged = {"hello", "again", "offer two"}},
+        {.name = "a header the server does not give: kept, judged again",
+         .faults = {Cue(
+             "UID FETCH", Kind::Instead,
+             FetchResponse(3, 3, Mail(Friend, "hello")) +
+                 "* 4 FETCH (UID 4 RFC822.SIZE 99 BODY[HEADER] NIL BODY[TEXT]<0> NIL)\r\n" +
+                 FetchResponse(5, 5, Mail(Friend, "again")) +
+                 FetchResponse(6, 6, Mail(Spammer, "offer two")) + "TAG OK done\r\n")},
+         .changes = {"UID MOVE 6 \"Junk\""},
+         .inbox = {"archived offer", "archived letter", "hello", "offer one", "again"},
+         .junk = {"offer two"},
+         .outcome = PassOutcome::Filtered,
+         .report = {"*Kept* [] [", "*Moved* [spam@bulk.example] [offer two]"},
+         .reasonHas = "not read whole",
+         .nextJudged = {"offer one"}},
+        {.name = "SELECT opens the folder read-only after all",
+         .faults = {Cue("SELECT", Kind::Before, "", 1,
+                        [](ImapPeerFolders& f) { f["INBOX"].readOnly = true; })},
+         .inbox = Untouched,
+         .outcome = PassOutcome::DeletionsWithheld,
+         .report = BothKept,
+         .reasonHas = "read-only",
+         .nextJudged = BothRejected},
         {.name = "EXPUNGE and EXISTS in the middle of the FETCH",
          .faults = {Cue("UID FETCH", Kind::During, "* 1 EXPUNGE\n* 6 EXISTS", 1,
                         [expunge](ImapPeerFolders& f) {
