@@ -64,7 +64,8 @@ struct Rig {
     ImapPeer peer;
     PassInput input;
 
-    Rig(ImapPeerFolders folders, std::vector<ImapPeerFault> faults, const std::string& caps)
+    Rig(ImapPeerFolders folders, std::vector<ImapPeerFault> faults, const std::string& caps,
+        std::uint32_t lastJudged = 2, std::vector<std::uint32_t> judgeAgain = {})
         : peer(std::move(folders), std::move(faults), caps) {
         input.account.server = "127.0.0.1:" + std::to_string(peer.Port());
         input.account.security = Security::None;
@@ -76,7 +77,8 @@ struct Rig {
         input.keepDeleted.days = 0;
         input.dataDir = dir.Path();
         // An earlier pass judged up to UID 2: the archive ends there.
-        SaveImapFolderState(dir.File(ImapStateFileName), {Account(), Validity, 3, 2});
+        SaveImapFolderState(dir.File(ImapStateFileName),
+                            {Account(), Validity, 3, lastJudged, std::move(judgeAgain)});
     }
     std::string Account() const {
         return ImapStateAccount(input.account.userId, input.account.server, "INBOX");
@@ -162,10 +164,13 @@ struct Row {
     std::string caps = "IMAP4rev1 MOVE UIDPLUS SPECIAL-USE";
     ImapRejectAction reject = ImapRejectAction::Move;
     bool readOnly = false;
+    // Where the earlier pass left the folder.
+    std::uint32_t lastJudged = 2;
+    std::vector<std::uint32_t> judgeAgain = {};
 };
 
 void Check(const Row& row) {
-    Rig rig(Mailbox(), row.faults, row.caps);
+    Rig rig(Mailbox(), row.faults, row.caps, row.lastJudged, row.judgeAgain);
     rig.input.imap.reject = row.reject;
     rig.input.keepDeleted.days = row.reject == ImapRejectAction::Delete ? 30 : 0;
     rig.input.readOnly = row.readOnly;
@@ -439,6 +444,25 @@ TEST(FilterPassImapHostile, BrokenSessionsAndOtherClientsNeverTurnAnActionOntoAn
          .report = BothKept,
          .reasonHas = "read-only",
          .nextJudged = BothRejected},
+        {.name = "a message judged again, and the server answers with others not asked for",
+         .faults = {Cue("UID FETCH", Kind::Instead,
+                        FetchResponse(1, 1, Mail(Spammer, "archived offer")) +
+                            FetchResponse(3, 3, Mail(Friend, "hello")) + "TAG OK done\r\n")},
+         .changes = {"UID MOVE 6 \"Junk\""},
+         .inbox = {"archived offer", "archived letter", "hello", "offer one", "again"},
+         .junk = {"offer two"},
+         .outcome = PassOutcome::Filtered,
+         .report = {"*Moved* [spam@bulk.example] [offer two]"},
+         .lastJudged = 4,
+         .judgeAgain = {4}},
+        {.name = "a message judged again that is still there is moved",
+         .changes = {MoveBoth},
+         .inbox = Moved,
+         .junk = BothInJunk,
+         .outcome = PassOutcome::Filtered,
+         .report = BothMoved,
+         .lastJudged = 4,
+         .judgeAgain = {4}},
         {.name = "EXPUNGE and EXISTS in the middle of the FETCH",
          .faults = {Cue("UID FETCH", Kind::During, "* 1 EXPUNGE\n* 6 EXISTS", 1,
                         [expunge](ImapPeerFolders& f) {
