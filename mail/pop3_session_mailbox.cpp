@@ -167,12 +167,15 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
                     const BodyEnd end = ReadBody(
                         [&pending, &digest](const std::string& line, bool) {
                             digest.Add(Unstuffed(line));
-                            // The readings have always gone by the line without its CRs.
-                            for (const char c : line) {
-                                if (c != '\r') {
-                                    pending.text += c;
-                                }
+                            // The readings have always gone by the line without its CRs
+                            // (a CR inside a line is rare: copied in runs between them).
+                            std::string_view rest = line;
+                            for (std::size_t cr;
+                                 (cr = rest.find('\r')) != std::string_view::npos;) {
+                                pending.text.append(rest.substr(0, cr));
+                                rest.remove_prefix(cr + 1);
                             }
+                            pending.text.append(rest);
                             pending.lineEnds.push_back(pending.text.size());
                         },
                         MaxTopReply);
