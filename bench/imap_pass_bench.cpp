@@ -168,12 +168,14 @@ double ProbeFetch(const DovecotServer& server, const std::string& items) {
 
 // Returns the number of messages moved.
 std::size_t FloorPass(const DovecotServer& server) {
+    const Clock::time_point t0 = Clock::now();
     FloorImap imap(server.ImapPort());
     imap.Line(); // greeting
     imap.Send("f1 LOGIN " + server.User() + " " + server.Password());
     imap.Until("f1", [](const std::string&, const std::string&) {});
     imap.Send("f2 SELECT INBOX");
     imap.Until("f2", [](const std::string&, const std::string&) {});
+    const double opened = Seconds(t0);
     // IMAP_FLOOR_ITEMS asks the floor for more, to tell the items' cost from the client's.
     const char* items = std::getenv("IMAP_FLOOR_ITEMS");
     imap.Send(std::string("f3 UID FETCH 1:* (") + (items ? items : "UID BODY.PEEK[HEADER]") + ")");
@@ -189,12 +191,17 @@ std::size_t FloorPass(const DovecotServer& server) {
             ++count;
         }
     });
+    const double fetched = Seconds(t0);
     if (count > 0) {
         imap.Send("f4 UID MOVE " + rejected + " Junk");
         imap.Until("f4", [](const std::string&, const std::string&) {});
     }
+    const double movedAt = Seconds(t0);
     imap.Send("f5 LOGOUT");
     imap.Until("f5", [](const std::string&, const std::string&) {});
+    if (std::getenv("IMAP_BENCH_SPLITS"))
+        std::printf("    floor: open %.3f fetch %.3f move %.3f logout %.3f\n", opened,
+                    fetched - opened, movedAt - fetched, Seconds(t0) - movedAt);
     return count;
 }
 
@@ -239,7 +246,7 @@ std::size_t SessionPass(const DovecotServer& server, const Lists& lists) {
     const double movedAt = Seconds(t0);
     session.Logout();
     if (std::getenv("IMAP_BENCH_SPLITS"))
-        std::printf("    open %.3f fetch %.3f judge %.3f move %.3f logout %.3f\n", opened,
+        std::printf("    session: open %.3f fetch %.3f judge %.3f move %.3f logout %.3f\n", opened,
                     fetched - opened, judged - fetched, movedAt - judged, Seconds(t0) - movedAt);
     const std::size_t moved = static_cast<std::size_t>(
         std::count(outcomes.begin(), outcomes.end(), ImapActionOutcome::Moved));

@@ -158,7 +158,8 @@ bool ImapSession::ReadResponse(ImapResponse& response, std::size_t maxOctets) {
                                 "\", more than " + std::to_string(maxOctets / 1024) +
                                 " KiB; the session was closed");
         }
-        response.segments.push_back(line);
+        response.segments.push_back(std::move(line));
+        line.clear();
         std::string literal;
         literal.reserve(*announced);
         if (!connection_.ReadOctets(*announced, literal)) {

@@ -24,6 +24,7 @@ struct FetchedMessage {
     HeaderSummary summary;
     std::array<HeaderReading, 2> literal;
     std::array<bool, 2> stateAfter{};
+    bool oneReading = false; // both starts read alike: literal[0] stands for both
 };
 
 // Feeds onLine the lines TOP n 1 would give: the header, its empty line and the body's
@@ -106,7 +107,7 @@ FetchedMessage Summarise(std::uint32_t uid, std::uint32_t number, std::int64_t s
         }
     }
     if (once) {
-        m.literal[1] = m.literal[0];
+        m.oneReading = true;
         m.stateAfter[1] = m.stateAfter[0];
     }
     return m;
@@ -171,10 +172,10 @@ std::string ImapHeaderDigest(std::string_view octets) {
     unsigned int length = 0;
     EVP_Digest(octets.data(), end, digest, &length, EVP_sha256(), nullptr);
     static const char* const hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
+    std::string out(std::size_t{2} * length, '0');
+    for (std::size_t i = 0; i < length; ++i) {
+        out[2 * i] = hex[digest[i] >> 4];
+        out[2 * i + 1] = hex[digest[i] & 15];
     }
     return out;
 }
@@ -196,6 +197,10 @@ ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& pr
     return Guarded([&] {
         std::vector<FetchedMessage> fetched;
         std::unordered_set<std::uint32_t> seen;
+        // The folder's count is only a hint (more may come), but it spares the rehashing.
+        const std::size_t expected = std::min<std::size_t>(folder_.exists, MaxFetchedMessages);
+        fetched.reserve(expected);
+        seen.reserve(expected);
         bool fetchingAgain = false;
         const UntaggedHandler onFetch = [&](const std::string& word, std::uint32_t number,
                                             ImapTokenReader& reader) {
@@ -276,13 +281,18 @@ ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& pr
                 failure_ = "The server refused to give the headers: " + reply;
             }
         }
-        std::sort(fetched.begin(), fetched.end(),
-                  [](const FetchedMessage& a, const FetchedMessage& b) { return a.uid < b.uid; });
+        const auto byUid = [](const FetchedMessage& a, const FetchedMessage& b) {
+            return a.uid < b.uid;
+        };
+        // Servers answer in UID order; the sort is for those that do not.
+        if (!std::is_sorted(fetched.begin(), fetched.end(), byUid)) {
+            std::sort(fetched.begin(), fetched.end(), byUid);
+        }
         std::vector<ImapMessage> out(fetched.size());
         bool state = false;
         for (std::size_t k = fetched.size(); k-- > 0;) {
             FetchedMessage& m = fetched[k];
-            const int start = state ? 1 : 0;
+            const int start = state && !m.oneReading ? 1 : 0;
             m.summary.literal = std::move(m.literal[start]);
             state = m.stateAfter[start];
             out[k] = ImapMessage{m.uid, std::move(m.summary)};
