@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,8 @@ protected:
     DovecotServer server;
     TempDir dir;
     Lines commands; // as the session traced them
+    // The most commands of each verb that were out at once, unanswered.
+    std::map<std::string, std::size_t> mostOutstanding;
 
     PassInput Input(const std::string& password) const {
         PassInput input;
@@ -94,9 +98,18 @@ protected:
     }
 
     PassResult Run(const PassInput& input) {
-        Pop3Session session(input.account, [this](const std::string& text, TraceKind kind) {
+        // Replies come in the order of the commands: the oldest unanswered one is answered.
+        std::deque<std::string> outstanding;
+        std::map<std::string, std::size_t> now;
+        Pop3Session session(input.account, [&](const std::string& text, TraceKind kind) {
             if (kind == TraceKind::CommandSent) {
                 commands.push_back(text);
+                const std::string verb = text.substr(0, text.find(' '));
+                outstanding.push_back(verb);
+                mostOutstanding[verb] = std::max(mostOutstanding[verb], ++now[verb]);
+            } else if (kind == TraceKind::ReplyReceived && !outstanding.empty()) {
+                --now[outstanding.front()];
+                outstanding.pop_front();
             }
         });
         return RunFilterPass(input, session, {});
@@ -193,6 +206,10 @@ TEST_F(DovecotPass, SeveralHundredMessagesGoInManyWindowsAndEachCopyIsTheMessage
     EXPECT_EQ(Sent("TOP").size(), static_cast<std::size_t>(Count));
     EXPECT_EQ(Sent("RETR").size(), static_cast<std::size_t>(Count * 2 / 3));
     EXPECT_EQ(Sent("DELE").size(), static_cast<std::size_t>(Count * 2 / 3));
+    // Dovecot offers PIPELINING: each of the three went out in windows, not one by one.
+    for (const char* verb : {"TOP", "RETR", "DELE"}) {
+        EXPECT_GT(mostOutstanding[verb], 1u) << verb;
+    }
     Lines expected;
     for (std::size_t i = 0; i < before.size(); ++i) {
         if ((i + 1) % 3 != 0) {
