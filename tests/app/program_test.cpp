@@ -18,6 +18,7 @@
 #include "app_test_support.h"
 #include "fixtures/pop3_script.h"
 #include "fixtures/script_peer.h"
+#include "fixtures/thread_state.h"
 
 #ifndef SEALGATE_EXECUTABLE
 #error "SEALGATE_EXECUTABLE names the built program"
@@ -96,10 +97,11 @@ private slots:
         child.start(program, {});
         QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
 
-        // sealgate.conf is the last file start-up creates before the first pass.
+        // sealgate.conf is the last file start-up creates before the first pass; then the
+        // program settles in its state (the report, User Information or the loop) and waits.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("sealgate.conf"))),
                                  15000);
-        QTest::qWait(500);
+        QVERIFY(WaitUntilProcessIdle(static_cast<pid_t>(child.processId())));
         QCOMPARE(child.state(), QProcess::Running);
         for (const char* name : {"stamp.lst", "sender.lst", "maillist.lst"})
             QVERIFY2(QFile::exists(dir.filePath(QLatin1String(name))), name);

@@ -26,6 +26,7 @@ class TrayDisplayTest : public QObject {
     Q_OBJECT
 
     QString display_;
+    QString icon_; // the docked icon's window id, once WaitForIcon found it
     QProcess xvfb_;
     std::unique_ptr<QProcess> trayer_;
     std::unique_ptr<QProcess> wm_;
@@ -140,24 +141,50 @@ class TrayDisplayTest : public QObject {
         return found.isEmpty() ? QString() : found.first();
     }
 
+    // Waits until the program's only visible window, its docked icon, is there.
+    bool WaitForIcon() {
+        for (int i = 0; i < 150; ++i) {
+            const QStringList windows = ProgramWindows();
+            if (windows.size() == 1) {
+                icon_ = windows.first();
+                return true;
+            }
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
     void ClickIcon(int button) {
-        const QStringList icon =
-            Search({QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
-                    QStringLiteral("sealgate")});
-        QVERIFY(!icon.isEmpty());
-        QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), icon.last(),
+        QVERIFY(!icon_.isEmpty());
+        QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), icon_,
                      QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
                      QString::number(button)}));
+    }
+
+    // Left-clicks the icon until the window shows (at most three clicks): the icon can be
+    // mapped a moment before the tray has given it its place. A click on a shown window
+    // changes nothing, so a repeated one is harmless.
+    bool ShowWindowFromIcon() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ClickIcon(1);
+            for (int i = 0; i < 40; ++i) {
+                if (MainWindowShown())
+                    return true;
+                QTest::qWait(100);
+            }
+        }
+        return false;
     }
 
     // Right-clicks the icon until its menu shows (at most three clicks): on a loaded machine
     // X can deliver the release only after the menu has opened, and the menu then takes it
     // for a click outside it and closes.
     bool OpenTrayMenu() {
+        const qsizetype before = ProgramWindows().size();
         for (int attempt = 0; attempt < 3; ++attempt) {
             ClickIcon(3);
             for (int i = 0; i < 40; ++i) {
-                if (ProgramWindows().size() == 2)
+                if (ProgramWindows().size() == before + 1)
                     return true;
                 QTest::qWait(100);
             }
@@ -234,6 +261,7 @@ private slots:
             program_->waitForFinished(5000);
         }
         program_.reset();
+        icon_.clear();
         StopTrayer();
         if (wm_) {
             wm_->terminate();
@@ -260,20 +288,17 @@ private slots:
     void leftClickShowsTheWindow() {
         StartTrayer();
         StartProgram();
-        QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
-        QTest::qWait(500);
+        QVERIFY(WaitForIcon());
+        // A window shown at start would have been mapped before the icon could dock.
         QVERIFY(!MainWindowShown());
-        const QStringList icon = ProgramWindows();
-        QCOMPARE(icon.size(), 1);
-        QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), icon[0],
-                     QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
-                     QStringLiteral("1")}));
-        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 10000);
-        // Clicking again changes nothing; the program ends on SIGTERM with 0.
-        QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), icon[0],
-                     QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
-                     QStringLiteral("1")}));
-        QTest::qWait(300);
+        QCOMPARE(ProgramWindows().size(), 1);
+        QVERIFY(ShowWindowFromIcon());
+        // Clicking again changes nothing; the program ends on SIGTERM with 0. The program
+        // takes the clicks in order: once the menu of a later right-click shows, the left
+        // click has been handled.
+        ClickIcon(1);
+        QVERIFY(OpenTrayMenu());
+        QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
         QVERIFY(MainWindowShown());
         QCOMPARE(program_->state(), QProcess::Running);
         QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
@@ -287,8 +312,7 @@ private slots:
             QSKIP("openbox is not installed or did not start");
         StartTrayer();
         StartProgram();
-        QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
-        QTest::qWait(500);
+        QVERIFY(WaitForIcon());
         QVERIFY(OpenTrayMenu());
         // Up from the bottom: Exit, then About.
         QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"),
@@ -296,14 +320,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!WindowNamed(QStringLiteral("About Sealgate 1.4")).isEmpty(),
                                  10000);
         QVERIFY(!MainWindowShown());
-        ClickIcon(1);
-        QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 10000);
+        QVERIFY(ShowWindowFromIcon());
         const QString box = WindowNamed(QStringLiteral("About Sealgate 1.4"));
         const QString window = WindowNamed(QLatin1String(MainTitle));
-        QTRY_VERIFY_WITH_TIMEOUT(Stacking().contains(window) && Stacking().contains(box), 10000);
-        QTest::qWait(300);
-        const QStringList order = Stacking();
-        QVERIFY2(order.indexOf(box) > order.indexOf(window), qPrintable(order.join(' ')));
+        // The window comes up on top; the box must end above it.
+        QTRY_VERIFY2_WITH_TIMEOUT(Stacking().contains(window) &&
+                                      Stacking().indexOf(box) > Stacking().indexOf(window),
+                                  qPrintable(Stacking().join(' ')), 10000);
         QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
         QCOMPARE(Ended(10000), 0);
     }
@@ -315,11 +338,9 @@ private slots:
             QSKIP("openbox is not installed or did not start");
         StartTrayer();
         StartProgram();
-        QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
-        QTest::qWait(500);
+        QVERIFY(WaitForIcon());
         for (const char* way : {"click", "Restore"}) {
-            ClickIcon(1);
-            QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 10000);
+            QVERIFY(ShowWindowFromIcon());
             QVERIFY(Xdo({QStringLiteral("windowminimize"), WindowNamed(QLatin1String(MainTitle))}));
             QTRY_VERIFY_WITH_TIMEOUT(!MainWindowShown(), 10000);
             if (QLatin1String(way) == QLatin1String("click")) {
@@ -341,8 +362,7 @@ private slots:
     void secondStartShowsTheFirst() {
         StartTrayer();
         StartProgram();
-        QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
-        QTest::qWait(500);
+        QVERIFY(WaitForIcon());
         QVERIFY(!MainWindowShown());
         QProcess second;
         second.setProcessEnvironment(DisplayEnvironment());
@@ -364,8 +384,7 @@ private slots:
     void trayMenuExitEndsTheProgram() {
         StartTrayer();
         StartProgram();
-        QTRY_VERIFY_WITH_TIMEOUT(!ProgramWindows().isEmpty(), 15000);
-        QTest::qWait(500);
+        QVERIFY(WaitForIcon());
         QCOMPARE(ProgramWindows().size(), 1);
         // The menu opens; the window stays hidden.
         QVERIFY(OpenTrayMenu());

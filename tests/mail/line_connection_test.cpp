@@ -3,6 +3,7 @@
 // the traces.
 #include "fixtures/loopback_ports.h"
 #include "fixtures/script_peer.h"
+#include "fixtures/thread_state.h"
 #include "mail/line_connection.h"
 #include "mail/mail_errors.h"
 
@@ -215,13 +216,13 @@ TEST(LineConnectionDeadlines, SilentAndDripFeedingPeersAndThePassDeadline) {
 
 TEST(LineConnectionCancel, ShutdownFromAnotherThreadEndsABlockedRead) {
     ScriptPeer peer;
-    peer.Pause(3000);
+    peer.Hold();
     peer.Start();
     LineConnection c;
     c.SetReceiveTimeout(60000);
     ConnectTo(c, peer.Port());
-    std::thread canceller([&c] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread canceller([&c, reader = CurrentThreadId()] {
+        EXPECT_TRUE(WaitUntilThreadSleeps(reader));
         c.Shutdown();
     });
     std::string line;

@@ -5,6 +5,7 @@
 #include "fixtures/loopback_ports.h"
 #include "fixtures/pop3_script.h"
 #include "fixtures/script_peer.h"
+#include "fixtures/thread_state.h"
 #include "mail/mail_errors.h"
 #include "mail/pop3_session.h"
 
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -849,15 +851,21 @@ TEST(Pop3Cancel, CancelFromAnotherThreadEndsTheBlockedCallWithoutQuit) {
     ScriptPeer peer;
     Login(peer);
     Listing(peer, {"1 10"});
-    peer.Client("TOP 1 1").Pause(3000);
+    peer.Client("TOP 1 1").Hold();
     peer.Start();
     {
         Pop3Account account = AccountFor(peer.Port());
         account.receiveTimeoutMs = 60000;
         Pop3Session session(account);
         ASSERT_TRUE(session.Open());
-        std::thread canceller([&session] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Once the TOP has reached the peer, the call waits for its reply.
+        std::thread canceller([&session, &peer, reader = CurrentThreadId()] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!peer.Holding() && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_TRUE(peer.Holding());
+            EXPECT_TRUE(WaitUntilThreadSleeps(reader));
             session.Cancel();
         });
         EXPECT_THROW(session.FetchHeaderSummaries({}), SessionCancelled);

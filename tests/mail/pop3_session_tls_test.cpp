@@ -6,6 +6,7 @@
 #include "fixtures/loopback_ports.h"
 #include "fixtures/script_peer.h"
 #include "fixtures/test_certificates.h"
+#include "fixtures/thread_state.h"
 #include "mail/mail_errors.h"
 #include "mail/pop3_session.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -212,45 +214,75 @@ TEST_F(Pop3SessionTls, CertificatesThatAreRefusedAndTheStoredFingerprint) {
 }
 
 // A TLS server that completes the handshake and then says nothing: openssl s_server with its
-// input held open.
+// input held open. Its output tells when it listens and when a handshake is done.
 class SilentTlsServer {
 public:
     explicit SilentTlsServer(const TestCertificates::Pair& pair) {
         port_ = FreeLoopbackPort();
         int input[2];
-        if (::pipe(input) != 0) {
+        int output[2];
+        if (::pipe(input) != 0 || ::pipe(output) != 0) {
             throw std::runtime_error("pipe failed");
         }
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(input[0], 0);
+            ::dup2(output[1], 1);
             ::close(input[1]);
+            ::close(output[0]);
             const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
             ::dup2(null, 2);
             const std::string accept = "127.0.0.1:" + std::to_string(port_);
             ::execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert",
-                     pair.certFile.c_str(), "-key", pair.keyFile.c_str(), "-quiet",
+                     pair.certFile.c_str(), "-key", pair.keyFile.c_str(),
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(input[0]);
+        ::close(output[1]);
         input_ = input[1];
-        for (int i = 0; i < 500 && !PortAnswers("127.0.0.1", port_); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        output_ = output[0];
+        if (!SaidWithin("ACCEPT", std::chrono::seconds(10))) {
+            throw std::runtime_error("openssl s_server did not start: " + said_);
         }
     }
     ~SilentTlsServer() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
         ::close(input_);
+        ::close(output_);
     }
     std::uint16_t Port() const { return port_; }
+
+    // Whether a client's handshake completed (s_server names the cipher then), within limit.
+    bool Handshaken(std::chrono::milliseconds limit) { return SaidWithin("CIPHER is", limit); }
 
 private:
     std::uint16_t port_ = 0;
     pid_t pid_ = -1;
     int input_ = -1;
+    int output_ = -1;
+    std::string said_;
+
+    bool SaidWithin(const std::string& text, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (said_.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  end - std::chrono::steady_clock::now())
+                                  .count();
+            pollfd p{output_, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
+                return false;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(output_, buffer, sizeof buffer);
+            if (n <= 0) {
+                return false;
+            }
+            said_.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
 };
 
 TEST_F(Pop3SessionTls, ASilentServerInsideTlsTimesOutOrIsCancelled) {
@@ -266,8 +298,10 @@ TEST_F(Pop3SessionTls, ASilentServerInsideTlsTimesOutOrIsCancelled) {
         Pop3Session session(account, t.Function());
         std::thread canceller;
         if (cancel) {
-            canceller = std::thread([&session] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // After the handshake, while the session waits for the greeting.
+            canceller = std::thread([&session, &server, reader = CurrentThreadId()] {
+                EXPECT_TRUE(server.Handshaken(std::chrono::seconds(10)));
+                EXPECT_TRUE(WaitUntilThreadSleeps(reader));
                 session.Cancel();
             });
         }
