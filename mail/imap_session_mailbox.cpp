@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -202,6 +203,39 @@ ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& pr
         fetched.reserve(expected);
         seen.reserve(expected);
         bool fetchingAgain = false;
+        // Messages whose items the server spread over several FETCH responses, as it may:
+        // kept as copies until all are there or the command ends.
+        struct Spread {
+            std::uint32_t number = 0;
+            std::optional<std::int64_t> size;
+            bool headerGiven = false;
+            std::optional<std::string> header;
+            bool bodyGiven = false;
+            std::optional<std::string> body;
+        };
+        std::map<std::uint32_t, Spread> spread;
+        std::size_t spreadOctets = 0;
+        const auto add = [&](std::uint32_t uid, std::uint32_t number, std::int64_t size,
+                             const std::optional<std::string_view>& header,
+                             const std::optional<std::string_view>& body) {
+            if (fetched.size() == MaxFetchedMessages) {
+                throw ProtocolError("The server sent more than " +
+                                    std::to_string(MaxFetchedMessages) + " messages");
+            }
+            seen.insert(uid);
+            fetched.push_back(Summarise(uid, number, size, header, body));
+            if (progress) {
+                progress(fetched.size(), std::max<std::size_t>(folder_.exists, fetched.size()));
+            }
+        };
+        const auto addSpread = [&](std::uint32_t uid, const Spread& m) {
+            // Without a header ever given it reads as a header the server refused.
+            const auto view = [](const std::optional<std::string>& text) {
+                return text ? std::optional<std::string_view>(*text) : std::nullopt;
+            };
+            add(uid, m.number, m.size.value_or(0), m.headerGiven ? view(m.header) : std::nullopt,
+                view(m.body));
+        };
         const UntaggedHandler onFetch = [&](const std::string& word, std::uint32_t number,
                                             ImapTokenReader& reader) {
             if (word != "FETCH") {
@@ -210,8 +244,9 @@ ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& pr
             reader.ExpectSpace();
             reader.Expect('(', "\"(\" before the message's data");
             std::optional<std::uint32_t> uid;
-            std::int64_t size = 0;
+            std::optional<std::int64_t> size;
             bool headerGiven = false;
+            bool bodyGiven = false;
             std::optional<std::string_view> header;
             std::optional<std::string_view> body;
             for (bool first = true; !reader.Skip(')'); first = false) {
@@ -228,17 +263,18 @@ ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& pr
                     headerGiven = true;
                     header = reader.NStringView("the message's header");
                 } else if (item.rfind("BODY[TEXT]", 0) == 0) {
+                    bodyGiven = true;
                     body = reader.NStringView("the message's first octets");
                 } else {
                     reader.SkipValue();
                 }
             }
-            if (!headerGiven) {
+            if (!headerGiven && !bodyGiven && !size) {
                 return; // news of flags, say, not an answer to our fetch
             }
             if (!uid || *uid == 0) {
-                throw ProtocolError("The server sent the header of message " +
-                                    std::to_string(number) + " without its UID");
+                throw ProtocolError("The server sent data of message " + std::to_string(number) +
+                                    " without its UID");
             }
             if (fetchingAgain ? askedAgain.count(*uid) == 0 : *uid < firstUid) {
                 return; // "n:*" names the last message even when its UID is below n
@@ -248,17 +284,46 @@ ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& pr
                                     " octets of the body of UID " + std::to_string(*uid) +
                                     " where " + std::to_string(BodyLineOctets) + " were asked for");
             }
-            if (!seen.insert(*uid).second) {
+            const auto twice = [&] {
                 throw ProtocolError("The server sent UID " + std::to_string(*uid) +
                                     " twice in one fetch");
+            };
+            if (seen.count(*uid) != 0) {
+                twice();
             }
-            if (fetched.size() == MaxFetchedMessages) {
-                throw ProtocolError("The server sent more than " +
-                                    std::to_string(MaxFetchedMessages) + " messages");
+            const auto at = spread.find(*uid);
+            if (at == spread.end() && headerGiven && bodyGiven && size) {
+                add(*uid, number, *size, header, body); // all in one response, as is usual
+                return;
             }
-            fetched.push_back(Summarise(*uid, number, size, header, body));
-            if (progress) {
-                progress(fetched.size(), std::max<std::size_t>(folder_.exists, fetched.size()));
+            Spread& m = spread[*uid];
+            m.number = number;
+            if ((size && m.size) || (headerGiven && m.headerGiven) || (bodyGiven && m.bodyGiven)) {
+                twice();
+            }
+            if (size) {
+                m.size = size;
+            }
+            if (headerGiven) {
+                m.headerGiven = true;
+                m.header = header ? std::optional<std::string>(*header) : std::nullopt;
+            }
+            if (bodyGiven) {
+                m.bodyGiven = true;
+                m.body = body ? std::optional<std::string>(*body) : std::nullopt;
+            }
+            spreadOctets += (header ? header->size() : 0) + (body ? body->size() : 0);
+            // Copies held at once stay bounded as the literals are.
+            constexpr std::size_t MaxSpreadOctets = MaxHeaderLiteral * 4;
+            if (spreadOctets > MaxSpreadOctets) {
+                throw ProtocolError("The server spread more than " +
+                                    std::to_string(MaxSpreadOctets / (std::size_t{1024} * 1024)) +
+                                    " MiB of headers over its answers");
+            }
+            if (m.headerGiven && m.bodyGiven && m.size) {
+                addSpread(*uid, m);
+                spreadOctets -= (m.header ? m.header->size() : 0) + (m.body ? m.body->size() : 0);
+                spread.erase(*uid);
             }
         };
         // Messages judged before whose action was not carried out, then the new ones.
@@ -280,6 +345,12 @@ ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& pr
             if (status == Status::No || status == Status::Bad) {
                 failure_ = "The server refused to give the headers: " + reply;
             }
+            // What the command's answer left incomplete is judged as it stands.
+            for (const auto& [uid, m] : spread) {
+                addSpread(uid, m);
+            }
+            spread.clear();
+            spreadOctets = 0;
         }
         const auto byUid = [](const FetchedMessage& a, const FetchedMessage& b) {
             return a.uid < b.uid;

@@ -309,6 +309,29 @@ TEST(ImapSession, FaultsNeverReachAnotherMessage) {
          {},
          "ProtocolError: The server sent UID 1 twice",
          ""},
+        {"a message's items spread over several responses, as servers may",
+         caps,
+         1,
+         [](ScriptPeer& p) {
+             const std::string header =
+                 "From: Carl <carl@example.com>\r\nTo: list@example.com\r\n\r\n";
+             p.Server("* 1 FETCH (UID 1 RFC822.SIZE 70)")
+                 .Server("* 1 FETCH (UID 1 BODY[HEADER] {" + std::to_string(header.size()) + "}")
+                 .Raw(header + ")\r\n")
+                 .Server("* 2 FETCH (UID 2 BODY[HEADER] {" + std::to_string(HeaderTwo.size()) + "}")
+                 .Raw(HeaderTwo + ")\r\n")
+                 .Server("* 1 FETCH (UID 1 BODY[TEXT]<0> {15}")
+                 .Raw("first body line)\r\n")
+                 .Server("a3 OK done");
+             Logout(p, "a4");
+         },
+         {},
+         Action::Move,
+         {"1 #1 whole [Carl <carl@example.com>|list@example.com  first body line|<no subject>]",
+          JudgedTwo},
+         {},
+         "",
+         ""},
         {"a continuation request nobody asked for",
          caps,
          1,
