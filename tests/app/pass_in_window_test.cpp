@@ -70,9 +70,18 @@ class PassInWindowTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ModalDriver> driver_;
+    // For trustThisCertificate, made at its first row.
+    std::unique_ptr<TestCertificates> certificates_;
+    TestCertificates::Pair ownCertificate_;
+    TestCertificates::Pair otherCertificate_;
+    std::unique_ptr<DovecotServer> tlsServer_;
 
 private slots:
     void initTestCase() { driver_ = std::make_unique<ModalDriver>(); }
+    void cleanupTestCase() {
+        tlsServer_.reset();
+        certificates_.reset();
+    }
     void init() { driver_->Reset(); }
     void cleanup() {
         QVERIFY2(driver_->Problems.isEmpty(), qPrintable(driver_->Problems.join(", ")));
@@ -324,21 +333,25 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, storedFor);
         QFETCH(QString, offer);
-        std::unique_ptr<TestCertificates> certificates;
-        std::unique_ptr<DovecotServer> server;
-        TestCertificates::Pair own;
-        TestCertificates::Pair other;
-        try {
-            certificates = std::make_unique<TestCertificates>();
-            own = certificates->SelfSigned();
-            other = certificates->SelfSigned();
-            DovecotOptions options;
-            options.certFile = own.certFile;
-            options.keyFile = own.keyFile;
-            server = std::make_unique<DovecotServer>(options);
-        } catch (const std::exception& error) {
-            QFAIL(error.what());
+        // One server and its certificates for every row: the rows differ only in what the
+        // program has stored, and each row starts with a fresh data directory.
+        if (!tlsServer_) {
+            try {
+                certificates_ = std::make_unique<TestCertificates>();
+                ownCertificate_ = certificates_->SelfSigned();
+                otherCertificate_ = certificates_->SelfSigned();
+                DovecotOptions options;
+                options.certFile = ownCertificate_.certFile;
+                options.keyFile = ownCertificate_.keyFile;
+                tlsServer_ = std::make_unique<DovecotServer>(options);
+            } catch (const std::exception& error) {
+                QFAIL(error.what());
+            }
         }
+        DovecotServer* server = tlsServer_.get();
+        server->ClearMailbox();
+        const TestCertificates::Pair& own = ownCertificate_;
+        const TestCertificates::Pair& other = otherCertificate_;
         const std::string fingerprint = TestCertificates::Fingerprint(own.certFile);
         const std::string thisServer = "127.0.0.1:" + std::to_string(server->TlsPort());
         std::string pin;
