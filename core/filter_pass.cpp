@@ -100,6 +100,12 @@ private:
 
     ReportEntry& EntryOf(const Candidate& c) { return result_.report[c.entry]; }
     bool CopiesOn() const { return input_.keepDeleted.days > 0; }
+    // Why a message stays whose fetch before its deletion failed: without copies that
+    // fetch only checks its header.
+    std::string NotFetched() const {
+        return CopiesOn() ? "the copy could not be made: "
+                          : "its header could not be checked again: ";
+    }
 
     // The key that finds a message's copy again in a later pass: the account and the
     // server's unique id (none without one).
@@ -167,7 +173,7 @@ private:
             if (Progress(window) == before) {
                 // A session that lost every reply of a window would otherwise log in again
                 // for ever.
-                MarkKept(EntryOf(*window.front()), "the copy could not be made: no reply");
+                MarkKept(EntryOf(*window.front()), NotFetched() + "no reply");
                 window.front()->done = true;
             }
             while (first < todo.size() && todo[first]->done) {
@@ -248,7 +254,7 @@ private:
                     return;
                 }
                 if (check == DeletionGate::Fetch::Unusable) {
-                    MarkKept(EntryOf(c), "the copy could not be made: " + why);
+                    MarkKept(EntryOf(c), NotFetched() + why);
                     c.done = true;
                     c.keptForItself = true;
                     return;
@@ -289,7 +295,7 @@ private:
         commitStaged();
         if (next < asked.size() && !failed && session_.Connected() && !gate_.Closed()) {
             // A session that answers fewer messages than asked is not to be trusted with DELE.
-            MarkKept(EntryOf(*asked[next]), "the copy could not be made: no reply");
+            MarkKept(EntryOf(*asked[next]), NotFetched() + "no reply");
             asked[next]->done = true;
         }
     }

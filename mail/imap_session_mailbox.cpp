@@ -607,6 +607,9 @@ void ImapSession::Retrieve(std::uint32_t uidValidity,
         });
     }
     for (ImapRetrievedMessage& r : results) {
+        if (!r.complete && !r.tooLarge && !connected_ && !failure_.empty()) {
+            r.failure = failure_; // what ended the session says more
+        }
         sink(std::move(r));
     }
 }

@@ -325,7 +325,8 @@ TEST(FilterPassImapHostile, BrokenSessionsAndOtherClientsNeverTurnAnActionOntoAn
          .outcome = PassOutcome::Filtered,
          .report = {"*Kept* [spam@bulk.example] [offer one] / ",
                     "*Moved* [spam@bulk.example] [offer two]"},
-         .reasonHas = "not fetched",
+         .reasonHas = "its header could not be checked again: The server ended the session: "
+                      "restarting",
          .nextJudged = {"offer one"}},
         {.name = "BYE to MOVE before it was carried out: unconfirmed",
          .faults = {Cue("UID MOVE", Kind::Bye, "shutting down")},
