@@ -173,9 +173,10 @@ int OpenOwnFolder(const std::string& folder, const char* sub, std::string& linke
     return fd;
 }
 
-// Calls visit(folderFd, name) for each entry of an own folder; false when it is linked.
+// Calls visit(folderFd, name, type) for each entry of an own folder, type as readdir gives it
+// (DT_UNKNOWN where the file system does not say); false when the folder is linked.
 bool ForEachEntry(const std::string& folder, const char* sub, std::string& linked,
-                  const std::function<void(int, const char*)>& visit) {
+                  const std::function<void(int, const char*, unsigned char)>& visit) {
     const int fd = OpenOwnFolder(folder, sub, linked);
     if (fd < 0) {
         return linked.empty();
@@ -187,7 +188,7 @@ bool ForEachEntry(const std::string& folder, const char* sub, std::string& linke
     }
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] != '.') {
-            visit(::dirfd(dir), entry->d_name);
+            visit(::dirfd(dir), entry->d_name, entry->d_type);
         }
     }
     ::closedir(dir);
@@ -208,15 +209,22 @@ std::string DeletedMailStore::FindCopy(std::string_view key) {
         scanned_ = true;
         for (const char* sub : {"new", "cur"}) {
             std::string linked;
-            ForEachEntry(folder_, sub, linked, [&](int dirFd, const char* name) {
-                const std::optional<std::string> found = OwnCopyKey(name);
-                struct stat info {};
-                if (found && !found->empty() &&
-                    ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    S_ISREG(info.st_mode)) {
-                    copiesByKey_.emplace_back(*found, std::string(sub) + "/" + name);
-                }
-            });
+            ForEachEntry(
+                folder_, sub, linked, [&](int dirFd, const char* name, unsigned char type) {
+                    const std::optional<std::string> found = OwnCopyKey(name);
+                    if (!found || found->empty()) {
+                        return;
+                    }
+                    // The entry's own type spares a stat per copy; a link is never taken.
+                    struct stat info {};
+                    const bool regular = type == DT_REG ||
+                                         (type == DT_UNKNOWN &&
+                                          ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                          S_ISREG(info.st_mode));
+                    if (regular) {
+                        copiesByKey_.emplace_back(*found, std::string(sub) + "/" + name);
+                    }
+                });
         }
         std::sort(copiesByKey_.begin(), copiesByKey_.end());
     }
@@ -405,17 +413,19 @@ DeletedMailStore::PurgeOlderThan(int days, std::chrono::system_clock::time_point
     }
     for (const char* sub : {"new", "cur"}) {
         std::string linked;
-        const bool own = ForEachEntry(folder_, sub, linked, [&](int dirFd, const char* name) {
-            struct stat info {};
-            if (!IsOwnCopyName(name) || ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !S_ISREG(info.st_mode)) {
-                return;
-            }
-            const auto fileTime = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
-            if (fileTime < limit && ::unlinkat(dirFd, name, 0) == 0) {
-                ++purged.removed;
-            }
-        });
+        const bool own =
+            ForEachEntry(folder_, sub, linked, [&](int dirFd, const char* name, unsigned char) {
+                struct stat info {};
+                if (!IsOwnCopyName(name) ||
+                    ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    !S_ISREG(info.st_mode)) {
+                    return;
+                }
+                const auto fileTime = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+                if (fileTime < limit && ::unlinkat(dirFd, name, 0) == 0) {
+                    ++purged.removed;
+                }
+            });
         if (!own) {
             purged.warning = "Old copies of deleted mail were not removed: " + linked +
                              "; only a folder of the program's own is purged";

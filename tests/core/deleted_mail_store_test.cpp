@@ -270,4 +270,28 @@ TEST(DeletedMailStore, CopyFoundAgainByItsKeyAndRemovedByName) {
     EXPECT_TRUE(dir.Exists("deleted/new/notes.txt"));
 }
 
+// An entry with a copy's name and key that is not a regular file (a link to a message
+// elsewhere, a folder) is never found as a copy, so nothing acts on it as one.
+TEST(DeletedMailStore, OnlyARegularFileIsFoundAsACopy) {
+    TempDir made;
+    auto nameFor = [&made](const char* uid) {
+        DeletedMailStore store(made.Path() + "deleted/");
+        store.Stage("Subject: a\n\nbody\n", PinnedNow, std::string("pop.example\0ann\0", 16) + uid);
+        return store.Commit().at(0).name;
+    };
+    const std::string linkName = nameFor("uid-1");
+    const std::string folderName = nameFor("uid-2");
+    TempDir dir;
+    dir.Write("elsewhere-mail", "Subject: mine\n\n");
+    ASSERT_EQ(::mkdir((dir.Path() + "deleted").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir.Path() + "deleted/cur").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((dir.Path() + "elsewhere-mail").c_str(),
+                        (dir.Path() + "deleted/cur/" + linkName).c_str()),
+              0);
+    ASSERT_EQ(::mkdir((dir.Path() + "deleted/cur/" + folderName).c_str(), 0700), 0);
+    DeletedMailStore store(dir.Path() + "deleted/");
+    EXPECT_EQ(store.FindCopy(std::string("pop.example\0ann\0uid-1", 21)), "");
+    EXPECT_EQ(store.FindCopy(std::string("pop.example\0ann\0uid-2", 21)), "");
+}
+
 } // namespace
