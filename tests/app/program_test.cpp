@@ -19,10 +19,28 @@
 #include "fixtures/pop3_script.h"
 #include "fixtures/script_peer.h"
 #include "fixtures/thread_state.h"
+#include "real_program.h"
 
 #ifndef SEALGATE_EXECUTABLE
 #error "SEALGATE_EXECUTABLE names the built program"
 #endif
+
+namespace {
+
+// No display, no session bus: the keyring cannot be reached and must not keep the program
+// from starting.
+QProcessEnvironment ChildEnvironment(const QTemporaryDir& dir) {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", "/usr/bin:/bin"));
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
+    return env;
+}
+
+} // namespace
 
 class ProgramTest : public QObject {
     Q_OBJECT
@@ -68,11 +86,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         RefusedPort refused;
-        const QString program = dir.filePath(QStringLiteral("sealgate"));
-        QVERIFY(QFile::copy(QStringLiteral(SEALGATE_EXECUTABLE), program));
-        QVERIFY(
-            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("home")));
+        const QString program = CopyProgramInto(dir.path(), QStringLiteral(SEALGATE_EXECUTABLE));
+        QVERIFY(!program.isEmpty());
         // A portable copy keeps its files beside it, also on a first start.
         QFile portable(dir.filePath(QStringLiteral("portable")));
         QVERIFY(portable.open(QIODevice::WriteOnly));
@@ -83,15 +98,8 @@ private slots:
             file.write(QByteArray(settings).replace('@', QByteArray::number(refused.Port())));
         }
 
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", "/usr/bin:/bin"));
-        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
-        env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
         QProcess child;
-        child.setProcessEnvironment(env);
+        child.setProcessEnvironment(ChildEnvironment(dir));
         child.setWorkingDirectory(dir.filePath(QStringLiteral("home")));
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(program, {});
@@ -145,11 +153,8 @@ private slots:
         peer.Start();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString program = dir.filePath(QStringLiteral("sealgate"));
-        QVERIFY(QFile::copy(QStringLiteral(SEALGATE_EXECUTABLE), program));
-        QVERIFY(
-            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("home")));
+        const QString program = CopyProgramInto(dir.path(), QStringLiteral(SEALGATE_EXECUTABLE));
+        QVERIFY(!program.isEmpty());
         {
             // The password on line 2: the keyring is out of reach here, so it stays there.
             QFile file(dir.filePath(QStringLiteral("userinfo.cfg")));
@@ -157,15 +162,8 @@ private slots:
             file.write("ann\r\npw\r\n127.0.0.1:" + QByteArray::number(peer.Port()) +
                        "\r\n3\r\n0\r\n");
         }
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", "/usr/bin:/bin"));
-        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
-        env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
         QProcess child;
-        child.setProcessEnvironment(env);
+        child.setProcessEnvironment(ChildEnvironment(dir));
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(program, {});
         QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));

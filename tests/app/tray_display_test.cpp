@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app_test_support.h"
+#include "real_program.h"
 
 #ifndef SEALGATE_EXECUTABLE
 #error "SEALGATE_EXECUTABLE names the built program"
@@ -25,9 +26,8 @@ const char* const MainTitle = "Sealgate 1.4 User Authentication System";
 class TrayDisplayTest : public QObject {
     Q_OBJECT
 
-    QString display_;
     QString icon_; // the docked icon's window id, once WaitForIcon found it
-    QProcess xvfb_;
+    PrivateDisplay display_;
     std::unique_ptr<QProcess> trayer_;
     std::unique_ptr<QProcess> wm_;
     QTemporaryDir dir_;
@@ -36,7 +36,7 @@ class TrayDisplayTest : public QObject {
     QProcessEnvironment DisplayEnvironment() const {
         QProcessEnvironment env;
         env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", "/usr/bin:/bin"));
-        env.insert(QStringLiteral("DISPLAY"), display_);
+        env.insert(QStringLiteral("DISPLAY"), display_.Name());
         env.insert(QStringLiteral("HOME"), dir_.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
@@ -204,12 +204,10 @@ class TrayDisplayTest : public QObject {
     // The program from a copy in its own directory, its account on a port that refuses the
     // connection, so no error report comes up.
     void StartProgram() {
-        const QString program = dir_.filePath(QStringLiteral("sealgate"));
+        QString program = dir_.filePath(QStringLiteral("sealgate"));
         if (!QFile::exists(program)) {
-            QVERIFY(QFile::copy(QStringLiteral(SEALGATE_EXECUTABLE), program));
-            QVERIFY(QFile::setPermissions(program,
-                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-            QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("home")));
+            program = CopyProgramInto(dir_.path(), QStringLiteral(SEALGATE_EXECUTABLE));
+            QVERIFY(!program.isEmpty());
             QFile settings(dir_.filePath(QStringLiteral("userinfo.cfg")));
             QVERIFY(settings.open(QIODevice::WriteOnly));
             // An account without a server: no pass runs and nothing is looked up, so no
@@ -224,35 +222,13 @@ class TrayDisplayTest : public QObject {
         QVERIFY(program_->waitForStarted(5000));
     }
 
-    // Waits for the program's own end and gives its exit code (-1: it did not end).
-    int Ended(int ms) {
-        if (!program_->waitForFinished(ms)) {
-            program_->kill();
-            program_->waitForFinished(5000);
-            return -1;
-        }
-        return program_->exitStatus() == QProcess::NormalExit ? program_->exitCode() : -2;
-    }
-
 private slots:
     void initTestCase() {
         for (const char* tool : {"Xvfb", "trayer", "xdotool"})
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
         QVERIFY(dir_.isValid());
-        // Xvfb picks a free display itself and writes its number on standard output, so
-        // two runs at once never share one. Without -noreset it starts over whenever its last
-        // client leaves, and a client that connects meanwhile (trayer, between two cases) is
-        // refused.
-        xvfb_.start(QStringLiteral("Xvfb"),
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                     QStringLiteral("-noreset")});
-        QVERIFY(xvfb_.waitForStarted(5000));
-        QByteArray number;
-        QTRY_VERIFY_WITH_TIMEOUT((number += xvfb_.readAllStandardOutput()).endsWith('\n'), 15000);
-        display_ = QStringLiteral(":%1").arg(QString::fromLatin1(number.trimmed()));
+        QVERIFY2(display_.Start(), qPrintable(display_.Error()));
     }
 
     void cleanup() {
@@ -271,18 +247,12 @@ private slots:
         }
     }
 
-    void cleanupTestCase() {
-        xvfb_.terminate();
-        if (!xvfb_.waitForFinished(5000))
-            xvfb_.kill();
-    }
-
     // Without a notification area the window is shown at start, so the program stays reachable.
     void withoutNotificationArea() {
         StartProgram();
         QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 15000);
         QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
-        QCOMPARE(Ended(10000), 0);
+        QCOMPARE(ExitCodeWithin(*program_, 10000), 0);
     }
 
     void leftClickShowsTheWindow() {
@@ -302,7 +272,7 @@ private slots:
         QVERIFY(MainWindowShown());
         QCOMPARE(program_->state(), QProcess::Running);
         QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
-        QCOMPARE(Ended(10000), 0);
+        QCOMPARE(ExitCodeWithin(*program_, 10000), 0);
     }
 
     // Under a window manager: a box opened from the tray while the window is hidden stays
@@ -328,7 +298,7 @@ private slots:
                                       Stacking().indexOf(box) > Stacking().indexOf(window),
                                   qPrintable(Stacking().join(' ')), 10000);
         QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
-        QCOMPARE(Ended(10000), 0);
+        QCOMPARE(ExitCodeWithin(*program_, 10000), 0);
     }
 
     // Under a window manager the window can be minimized; a tray click and Restore bring it
@@ -354,7 +324,7 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(MainWindowShown(), way, 10000);
         }
         QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
-        QCOMPARE(Ended(10000), 0);
+        QCOMPARE(ExitCodeWithin(*program_, 10000), 0);
     }
 
     // One program per data directory: a second start ends with 0 and the first shows its
@@ -378,7 +348,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 10000);
         QCOMPARE(program_->state(), QProcess::Running);
         QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
-        QCOMPARE(Ended(10000), 0);
+        QCOMPARE(ExitCodeWithin(*program_, 10000), 0);
     }
 
     void trayMenuExitEndsTheProgram() {
@@ -391,7 +361,7 @@ private slots:
         QVERIFY(!MainWindowShown());
         // Its last item is Exit.
         QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")}));
-        QCOMPARE(Ended(10000), 0);
+        QCOMPARE(ExitCodeWithin(*program_, 10000), 0);
     }
 };
 

@@ -17,6 +17,7 @@
 
 #include "app_test_support.h"
 #include "fake_desktop_bus.h"
+#include "real_program.h"
 
 #ifndef SEALGATE_EXECUTABLE
 #error "SEALGATE_EXECUTABLE names the built program"
@@ -31,8 +32,7 @@ const char* const MainTitle = "Sealgate 1.4 User Authentication System";
 class TraySniTest : public QObject {
     Q_OBJECT
 
-    QString display_;
-    QProcess xvfb_;
+    PrivateDisplay display_;
     QTemporaryDir dir_;
     RefusedPort refused_;
     std::unique_ptr<PrivateBus> bus_;
@@ -43,7 +43,7 @@ class TraySniTest : public QObject {
     QProcessEnvironment Environment() const {
         QProcessEnvironment env;
         env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", "/usr/bin:/bin"));
-        env.insert(QStringLiteral("DISPLAY"), display_);
+        env.insert(QStringLiteral("DISPLAY"), display_.Name());
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->Address());
         env.insert(QStringLiteral("HOME"), dir_.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
@@ -67,11 +67,8 @@ class TraySniTest : public QObject {
 
     // The program from a copy in its own directory, its account on a port that refuses.
     void StartProgram() {
-        const QString program = dir_.filePath(QStringLiteral("sealgate"));
-        QVERIFY(QFile::copy(QStringLiteral(SEALGATE_EXECUTABLE), program));
-        QVERIFY(
-            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("home")));
+        const QString program = CopyProgramInto(dir_.path(), QStringLiteral(SEALGATE_EXECUTABLE));
+        QVERIFY(!program.isEmpty());
         QFile settings(dir_.filePath(QStringLiteral("userinfo.cfg")));
         QVERIFY(settings.open(QIODevice::WriteOnly));
         settings.write("ann\r\n\r\n127.0.0.1:" + QByteArray::number(refused_.Port()) +
@@ -83,15 +80,6 @@ class TraySniTest : public QObject {
         program_->setProcessChannelMode(QProcess::MergedChannels);
         program_->start(program, {});
         QVERIFY(program_->waitForStarted(5000));
-    }
-
-    int Ended(int ms) {
-        if (!program_->waitForFinished(ms)) {
-            program_->kill();
-            program_->waitForFinished(5000);
-            return -1;
-        }
-        return program_->exitStatus() == QProcess::NormalExit ? program_->exitCode() : -2;
     }
 
     QDBusConnection TestBus() const { return bus_->Connect(QStringLiteral("test-side")); }
@@ -125,15 +113,7 @@ private slots:
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
         QVERIFY(dir_.isValid());
-        xvfb_.start(QStringLiteral("Xvfb"),
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                     QStringLiteral("-noreset")});
-        QVERIFY(xvfb_.waitForStarted(5000));
-        QByteArray number;
-        QTRY_VERIFY_WITH_TIMEOUT((number += xvfb_.readAllStandardOutput()).endsWith('\n'), 15000);
-        display_ = QStringLiteral(":%1").arg(QString::fromLatin1(number.trimmed()));
+        QVERIFY2(display_.Start(), qPrintable(display_.Error()));
     }
 
     void init() {
@@ -162,12 +142,6 @@ private slots:
         bus_.reset();
     }
 
-    void cleanupTestCase() {
-        xvfb_.terminate();
-        if (!xvfb_.waitForFinished(5000))
-            xvfb_.kill();
-    }
-
     // The item registers and names itself; Activate shows the hidden window.
     void activateShowsTheWindow() {
         StartRegistered();
@@ -180,7 +154,7 @@ private slots:
         QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
         QTRY_VERIFY_WITH_TIMEOUT(MainWindowShown(), 10000);
         QVERIFY(::kill(static_cast<pid_t>(program_->processId()), SIGTERM) == 0);
-        QCOMPARE(Ended(10000), 0);
+        QCOMPARE(ExitCodeWithin(*program_, 10000), 0);
     }
 
     // Every tray action is in the item's menu, so a host that sends nothing but Activate
@@ -208,7 +182,7 @@ private slots:
             Item(), menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
         event << exitId << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
         TestBus().call(event, QDBus::BlockWithGui, 10000);
-        QCOMPARE(Ended(10000), 0);
+        QCOMPARE(ExitCodeWithin(*program_, 10000), 0);
     }
 };
 
