@@ -12,6 +12,7 @@
 
 #include "core/filter_pass.h"
 #include "fixtures/dovecot_server.h"
+#include "fixtures/pass_report.h"
 #include "fixtures/temp_dir.h"
 #include "mail/pop3_account.h"
 #include "mail/pop3_session.h"
@@ -63,16 +64,6 @@ Lines SubjectsInMailbox(const DovecotServer& server) {
         out.push_back(text.substr(at, text.find("\r\n", at) - at));
     }
     return out;
-}
-
-// The report lines without the reasons of kept messages (checked on their own).
-Lines ReportLines(const PassResult& result) {
-    Lines lines;
-    for (ReportEntry entry : result.report) {
-        entry.reason.clear();
-        lines.push_back(ReportLine(entry));
-    }
-    return lines;
 }
 
 class DovecotPass : public ::testing::Test {

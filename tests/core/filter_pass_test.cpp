@@ -16,6 +16,7 @@
 #include "core/filter_pass.h"
 #include "core/text_file.h"
 #include "fixtures/fake_mailbox_session.h"
+#include "fixtures/pass_report.h"
 #include "fixtures/temp_dir.h"
 
 namespace {
@@ -100,16 +101,6 @@ struct PassRig {
         return names;
     }
 };
-
-// The report lines without the reasons of kept messages (checked on their own).
-Lines ReportLines(const PassResult& result) {
-    Lines lines;
-    for (ReportEntry entry : result.report) {
-        entry.reason.clear();
-        lines.push_back(ReportLine(entry));
-    }
-    return lines;
-}
 
 // --- the verdicts and what they send ----------------------------------------------------------
 
