@@ -780,8 +780,11 @@ private slots:
         MainWindow& w = StartConfigured(p);
         p.clock.timeText = "11:12:13 CET";
         QCOMPARE(w.Ui().clockLabel->text(), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(w.Ui().clockLabel->text(),
-                                  QStringLiteral("Current Time is 11:12:13 CET"), 2500);
+        // A tick a second; the test makes them come sooner, the label is what it checks.
+        QVERIFY(w.ClockTimer()->isActive());
+        QCOMPARE(w.ClockTimer()->interval(), 1000);
+        w.ClockTimer()->setInterval(20);
+        QTRY_COMPARE(w.Ui().clockLabel->text(), QStringLiteral("Current Time is 11:12:13 CET"));
     }
 
     // The two settings texts accept typing, but nothing reads it and only a load or save of
@@ -1064,7 +1067,8 @@ private slots:
         MainWindow& w = p.Start();
         QVERIFY(p.WaitForPass());
         QCOMPARE(driver_->Boxes.size(), 1);
-        driver_->BoxHoldMs = 500;
+        // Ten ticks or so while each report is on screen.
+        driver_->BoxHoldMs = 200;
         driver_->MostBoxesAtOnce = 0;
         w.AutoFilterTimer()->start(20);
         QTest::mouseClick(w.Ui().manualFilterButton, Qt::LeftButton);

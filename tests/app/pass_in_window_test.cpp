@@ -110,6 +110,8 @@ private slots:
         QVERIFY(Eventually([&peer] { return peer.Holding(); }));
 
         p.clock.timeText = "10:00:07";
+        // The clock ticks each second; sooner here: what counts is that it ticks mid-pass.
+        w.ClockTimer()->setInterval(20);
         QVERIFY2(Eventually([&w] {
                      return w.Ui().clockLabel->text() == QStringLiteral("Current Time is 10:00:07");
                  }),
