@@ -19,18 +19,10 @@ constexpr std::size_t RetrieveSlack = std::size_t{1024} * 1024;
 constexpr std::size_t DigestLength = 15;
 
 // The fingerprint of a message's header lines (those before its first empty line), fed one
-// received line at a time with dot-stuffing removed.
+// received line at a time with dot-stuffing removed. The lines are gathered and hashed in
+// one call at the end: a call into the library for every line cost more than the hash.
 class HeaderDigest {
 public:
-    HeaderDigest() : context_(EVP_MD_CTX_new()) {
-        if (context_ == nullptr || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
-            throw std::bad_alloc();
-        }
-    }
-    ~HeaderDigest() { EVP_MD_CTX_free(context_); }
-    HeaderDigest(const HeaderDigest&) = delete;
-    HeaderDigest& operator=(const HeaderDigest&) = delete;
-
     void Add(std::string_view unstuffed) {
         if (ended_) {
             return;
@@ -39,19 +31,22 @@ public:
             ended_ = true;
             return;
         }
-        EVP_DigestUpdate(context_, unstuffed.data(), unstuffed.size());
-        EVP_DigestUpdate(context_, "\n", 1);
+        header_.append(unstuffed);
+        header_ += '\n';
     }
-    std::string Finish() {
+    std::string Finish() const {
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
-        EVP_DigestFinal_ex(context_, digest, &length);
+        if (EVP_Digest(header_.data(), header_.size(), digest, &length, EVP_sha256(), nullptr) !=
+            1) {
+            throw std::bad_alloc();
+        }
         return std::string(reinterpret_cast<const char*>(digest),
                            std::min<std::size_t>(length, DigestLength));
     }
 
 private:
-    EVP_MD_CTX* context_;
+    std::string header_;
     bool ended_ = false;
 };
 
