@@ -207,10 +207,13 @@ void ImapMailbox::SaveState() {
         }
         state = StateAfterPass(range_, account_, uidValidity_, uidNext_,
                                fetchComplete_ ? highest : 0, std::move(again));
-    } else if (!stateUsable_ && range_.firstUid != 0) {
+    } else if (!stateUsable_ && uidNext_ != 0) {
         // Read-only judges the same new mail again each pass, as POP3 does; it only records
-        // where the old mail ends, so a later Normal pass never reaches it.
-        state = StateAfterPass(range_, account_, uidValidity_, uidNext_, 0);
+        // where the old mail ends, so a later Normal pass never reaches it. Old mail judged
+        // on request is still old mail: only the confirmed Normal pass may act on it.
+        const ImapJudgedRange firstPass =
+            MessagesToJudge(std::nullopt, setup_.settings.folder, uidValidity_, uidNext_, false);
+        state = StateAfterPass(firstPass, account_, uidValidity_, uidNext_, 0);
     } else {
         return;
     }

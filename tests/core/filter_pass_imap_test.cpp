@@ -370,4 +370,19 @@ TEST(FilterPassImap, AFailedLoginChangesNothingAndKeepsWhereFilteringStands) {
     EXPECT_EQ(std::string::npos, rig.dir.Read("filter.log").find("not-the-password"));
 }
 
+// The look at old mail that comes before acting on it is Read-only, also where no pass has
+// recorded the folder yet: it must not leave the old mail to the next ordinary Normal pass.
+TEST(FilterPassImap, AReadOnlyLookAtOldMailLeavesItOld) {
+    Rig rig;
+    rig.Deliver("spam@bulk.example", "old offer");
+    PassInput look = rig.Input(true);
+    look.judgeOldImapMail = true;
+    const PassResult looked = rig.Pass(look);
+    EXPECT_EQ((Lines{"*Reject* [spam@bulk.example] [old offer]"}), Report(looked));
+    const PassResult normal = rig.Pass(rig.Input(false));
+    EXPECT_EQ(PassOutcome::Filtered, normal.outcome) << normal.errorText << normal.failureReason;
+    EXPECT_EQ(0u, normal.messageCount) << "old mail is acted on only when asked";
+    EXPECT_EQ((Lines{"old offer"}), rig.Subjects(""));
+}
+
 } // namespace
