@@ -212,6 +212,10 @@ public slots:
     void onSaveMailingList();
 
     void onUserInformation();
+    // Filter > Judge Old Mail Once (IMAP): a Read-only pass over every message already in
+    // the folder, then, in Normal mode and once the user has confirmed the count, the pass
+    // that acts on them. Old mail is never acted on without that confirmation.
+    void onJudgeOldMail();
     void onStampConfiguration();
     void onAbout();
     // File > Open Deleted Mail Folder (its Maildir created 0700 when missing; FileError
@@ -289,6 +293,13 @@ private:
     void RunWaitingCommands();
     // Cancels a running pass and gives its worker a short while to end; true when it did.
     bool CancelPass();
+    // What a pass judges: the new mail, or (asked once by the user) the old mail of an IMAP
+    // folder, looked at Read-only first and then acted on.
+    enum class PassKind { Ordinary, OldMailLook, OldMailAct };
+    void StartPass(PassKind kind);
+    // After the look at old mail: says what it found and, in Normal mode, asks before the
+    // pass that acts on it (main_window_old_mail.cpp).
+    void AskToActOnOldMail(int judged, int rejected);
     // After a pass: the wait for new mail where the IMAP server offers it, else the interval
     // (main_window_push.cpp). passWentWell: it filtered; pushPoint: what its session said.
     void FollowPassWithWait(bool passWentWell, MailboxSession::PushPoint pushPoint);
@@ -342,6 +353,8 @@ private:
     bool noTrayNote_ = false;
     std::vector<QDialog*> openDialogs_;
     PassRunner* runner_ = nullptr;
+    PassKind runningKind_ = PassKind::Ordinary;
+    QAction* judgeOldMail_ = nullptr;   // [JudgeOldMail1], for IMAP only
     PassRunner* pushRunner_ = nullptr;  // the wait for new mail, while there is one
     bool pushWaiting_ = false;          // it has begun waiting in IDLE
     std::uint32_t pushSeenUidNext_ = 0; // the folder's UIDNEXT the last pass saw

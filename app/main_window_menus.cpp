@@ -76,6 +76,8 @@ void MainWindow::BuildMenus() {
     AddItem(this, filter, "StopAutoFilter1", tr("Stop Auto-Filter"), &MainWindow::onStopAutoFilter);
     filter->addSeparator();
     AddItem(this, filter, "ManualFilter1", tr("Manual Filter"), &MainWindow::onManualFilter);
+    AddItem(this, filter, "JudgeOldMail1", tr("Judge Old Mail Once..."),
+            &MainWindow::onJudgeOldMail);
 
     // The Stamp menu and the stamp list's pop-up hold the same commands.
     QMenu* stamp = menu("Stamp1", tr("&Stamp"));

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -33,6 +34,10 @@ struct FinishedPass {
 void MainWindow::onManualFilter() {
     if (WaitForPass(&MainWindow::onManualFilter))
         return;
+    StartPass(PassKind::Ordinary);
+}
+
+void MainWindow::StartPass(PassKind kind) {
     // The pass sees for itself what is new; the wait for new mail starts again after it.
     StopPush();
     // Nothing to connect to yet: the status says what to do, no name is looked up.
@@ -49,6 +54,12 @@ void MainWindow::onManualFilter() {
         reporter_.MarkNextAsPassFailure();
         throw;
     }
+    if (kind != PassKind::Ordinary) {
+        input.judgeOldImapMail = true;
+        // The look before acting only looks, whatever the mode.
+        if (kind == PassKind::OldMailLook)
+            input.readOnly = true;
+    }
     try {
         // An OAuth account whose settings cannot make a sign-in stops here, unconnected.
         session_ = makeSession(input);
@@ -58,6 +69,7 @@ void MainWindow::onManualFilter() {
         throw;
     }
     std::shared_ptr<MailboxSession> session = session_;
+    runningKind_ = kind;
     // Whatever the last pass ended with, this one is connecting until it says more.
     core_.ShowPhase(PassPhase::Connecting, 0, 0);
     ShowStatus(core_.Texts());
@@ -93,6 +105,7 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
     const MailboxSession::PushPoint pushPoint =
         session_ ? session_->Push() : MailboxSession::PushPoint{};
     session_.reset();
+    const PassKind kind = std::exchange(runningKind_, PassKind::Ordinary);
     if (closing_)
         return;
     // The waiting commands come after the pass's own report, which may be a modal box.
@@ -106,6 +119,11 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
                                         finished->result.certificateServer,
                                         finished->result.pinnedFingerprint};
     const bool passWentWell = finished->result.outcome == PassOutcome::Filtered;
+    // What the look at old mail found, for the question whether to act on it.
+    const int judged = static_cast<int>(finished->result.messageCount);
+    const int rejected = static_cast<int>(
+        std::count_if(finished->result.report.begin(), finished->result.report.end(),
+                      [](const ReportEntry& entry) { return entry.verdict == Verdict::Reject; }));
     // The purge of expired stamps may fail to save after everything else was applied: the
     // window still shows the pass, and the pass's own error is still reported.
     std::exception_ptr purgeError;
@@ -131,6 +149,10 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
                               "with the browser again."));
     ShowTrayNotice();
     ReportPassError(errorText, certificate);
+    if (kind == PassKind::OldMailLook && passWentWell && errorText.empty())
+        // After the commands that waited for the pass, so the question meets a quiet window.
+        QTimer::singleShot(0, this,
+                           [this, judged, rejected] { AskToActOnOldMail(judged, rejected); });
     if (purgeError)
         std::rethrow_exception(purgeError);
 }

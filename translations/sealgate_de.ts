@@ -411,10 +411,6 @@ Sealgate beenden oder im Hintergrund weiterfiltern?</translation>
         <translation>Dieses Programm beenden</translation>
     </message>
     <message>
-        <source>List of headers on your mail server</source>
-        <translation>Liste der Kopfzeilen auf Ihrem Mailserver</translation>
-    </message>
-    <message>
         <source>Processed email</source>
         <translation>Verarbeitete E-Mails</translation>
     </message>
@@ -625,6 +621,66 @@ Fragen Sie beim Administrator des Servers nach, ob das Zertifikat ersetzt wurde,
     <message>
         <source>Trust the new certificate</source>
         <translation>Dem neuen Zertifikat vertrauen</translation>
+    </message>
+    <message>
+        <source>Judge Old Mail Once...</source>
+        <translation>Alte Mail einmal beurteilen...</translation>
+    </message>
+    <message>
+        <source>Judge Old Mail Once</source>
+        <translation>Alte Mail einmal beurteilen</translation>
+    </message>
+    <message>
+        <source>There is no mail in %1 to judge.</source>
+        <translation>In %1 gibt es keine Mail zu beurteilen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The Read-only pass judged the %n message(s) in %1: every one is authorized, so there is nothing to act on.</source>
+        <translation>
+            <numerusform>Der Durchgang „Nur lesen“ hat die %n Nachricht in %1 beurteilt: Sie ist zugelassen, es gibt nichts zu tun.</numerusform>
+            <numerusform>Der Durchgang „Nur lesen“ hat die %n Nachrichten in %1 beurteilt: Jede ist zugelassen, es gibt nichts zu tun.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The Read-only pass judged the %n message(s) in %1; %2 of them are not authorized (see the report). Nothing is acted on in Read-only mode: choose Normal in User Information, then Judge Old Mail Once again.</source>
+        <translation>
+            <numerusform>Der Durchgang „Nur lesen“ hat die %n Nachricht in %1 beurteilt; %2 davon ist nicht zugelassen (siehe Bericht). Im Modus „Nur lesen“ geschieht nichts: Wählen Sie Normal in den Benutzerdaten und dann erneut „Alte Mail einmal beurteilen“.</numerusform>
+            <numerusform>Der Durchgang „Nur lesen“ hat die %n Nachrichten in %1 beurteilt; %2 davon sind nicht zugelassen (siehe Bericht). Im Modus „Nur lesen“ geschieht nichts: Wählen Sie Normal in den Benutzerdaten und dann erneut „Alte Mail einmal beurteilen“.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The Read-only pass judged the %n message(s) already in %1; %2 of them are not authorized (see the report). Move them to the junk folder now?</source>
+        <translation>
+            <numerusform>Der Durchgang „Nur lesen“ hat die %n Nachricht beurteilt, die schon in %1 liegt; %2 davon ist nicht zugelassen (siehe Bericht). Jetzt in den Junk-Ordner verschieben?</numerusform>
+            <numerusform>Der Durchgang „Nur lesen“ hat die %n Nachrichten beurteilt, die schon in %1 liegen; %2 davon sind nicht zugelassen (siehe Bericht). Jetzt in den Junk-Ordner verschieben?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The Read-only pass judged the %n message(s) already in %1; %2 of them are not authorized (see the report). Delete them from the server now? A copy of each is kept in Deleted Mail.</source>
+        <translation>
+            <numerusform>Der Durchgang „Nur lesen“ hat die %n Nachricht beurteilt, die schon in %1 liegt; %2 davon ist nicht zugelassen (siehe Bericht). Jetzt vom Server löschen? Von jeder bleibt eine Kopie bei den gelöschten Mails.</numerusform>
+            <numerusform>Der Durchgang „Nur lesen“ hat die %n Nachrichten beurteilt, die schon in %1 liegen; %2 davon sind nicht zugelassen (siehe Bericht). Jetzt vom Server löschen? Von jeder bleibt eine Kopie bei den gelöschten Mails.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Move Them</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>Delete Them</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Leave Them</source>
+        <translation>Liegen lassen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Only an IMAP folder keeps old mail apart: a POP3 pass already judges every message waiting on the server.</source>
+        <translation>Nur ein IMAP-Ordner hält alte Mail getrennt: Ein POP3-Durchgang beurteilt schon jede Nachricht, die auf dem Server wartet.</translation>
     </message>
 </context>
 <context>

@@ -411,10 +411,6 @@ Quitter Sealgate, ou continuer à filtrer en arrière-plan ?</translation>
         <translation>Quitter ce programme</translation>
     </message>
     <message>
-        <source>List of headers on your mail server</source>
-        <translation>Liste des en-têtes sur votre serveur de courrier</translation>
-    </message>
-    <message>
         <source>Processed email</source>
         <translation>Messages traités</translation>
     </message>
@@ -625,6 +621,66 @@ Vérifiez auprès de l&apos;administrateur du serveur que le certificat a été 
     <message>
         <source>Trust the new certificate</source>
         <translation>Faire confiance au nouveau certificat</translation>
+    </message>
+    <message>
+        <source>Judge Old Mail Once...</source>
+        <translation>Juger une fois l&apos;ancien courrier...</translation>
+    </message>
+    <message>
+        <source>Judge Old Mail Once</source>
+        <translation>Juger une fois l&apos;ancien courrier</translation>
+    </message>
+    <message>
+        <source>There is no mail in %1 to judge.</source>
+        <translation>Il n&apos;y a aucun courrier à juger dans %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The Read-only pass judged the %n message(s) in %1: every one is authorized, so there is nothing to act on.</source>
+        <translation>
+            <numerusform>Le passage en lecture seule a jugé le %n message de %1 : il est autorisé, il n&apos;y a rien à faire.</numerusform>
+            <numerusform>Le passage en lecture seule a jugé les %n messages de %1 : tous sont autorisés, il n&apos;y a rien à faire.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The Read-only pass judged the %n message(s) in %1; %2 of them are not authorized (see the report). Nothing is acted on in Read-only mode: choose Normal in User Information, then Judge Old Mail Once again.</source>
+        <translation>
+            <numerusform>Le passage en lecture seule a jugé le %n message de %1 ; %2 n&apos;est pas autorisé (voir le rapport). Rien n&apos;est fait en mode lecture seule : choisissez Normal dans les informations utilisateur, puis de nouveau « Juger une fois l&apos;ancien courrier ».</numerusform>
+            <numerusform>Le passage en lecture seule a jugé les %n messages de %1 ; %2 ne sont pas autorisés (voir le rapport). Rien n&apos;est fait en mode lecture seule : choisissez Normal dans les informations utilisateur, puis de nouveau « Juger une fois l&apos;ancien courrier ».</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The Read-only pass judged the %n message(s) already in %1; %2 of them are not authorized (see the report). Move them to the junk folder now?</source>
+        <translation>
+            <numerusform>Le passage en lecture seule a jugé le %n message déjà présent dans %1 ; %2 n&apos;est pas autorisé (voir le rapport). Le déplacer maintenant dans le dossier des indésirables ?</numerusform>
+            <numerusform>Le passage en lecture seule a jugé les %n messages déjà présents dans %1 ; %2 ne sont pas autorisés (voir le rapport). Les déplacer maintenant dans le dossier des indésirables ?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The Read-only pass judged the %n message(s) already in %1; %2 of them are not authorized (see the report). Delete them from the server now? A copy of each is kept in Deleted Mail.</source>
+        <translation>
+            <numerusform>Le passage en lecture seule a jugé le %n message déjà présent dans %1 ; %2 n&apos;est pas autorisé (voir le rapport). Le supprimer maintenant du serveur ? Une copie est gardée dans le courrier supprimé.</numerusform>
+            <numerusform>Le passage en lecture seule a jugé les %n messages déjà présents dans %1 ; %2 ne sont pas autorisés (voir le rapport). Les supprimer maintenant du serveur ? Une copie de chacun est gardée dans le courrier supprimé.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Move Them</source>
+        <translation>Les déplacer</translation>
+    </message>
+    <message>
+        <source>Delete Them</source>
+        <translation>Les supprimer</translation>
+    </message>
+    <message>
+        <source>Leave Them</source>
+        <translation>Les laisser</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Only an IMAP folder keeps old mail apart: a POP3 pass already judges every message waiting on the server.</source>
+        <translation>Seul un dossier IMAP garde l&apos;ancien courrier à part : un passage POP3 juge déjà chaque message en attente sur le serveur.</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -205,6 +206,75 @@ private slots:
         QVERIFY(w.Ui().statusLabel->text().startsWith(
             QStringLiteral("Finished Filtering... Waiting...")));
         QVERIFY(w.AutoFilterTimer()->isActive());
+    }
+
+    // Judge Old Mail Once: a Read-only look at every message already in the folder, then a
+    // question that names what it found; acting is never what Enter chooses, Leave Them
+    // leaves the archive as it was, and only Move Them moves the rejected mail. For a POP3
+    // account the command only says why it has nothing to do.
+    void oldMailIsActedOnOnlyAfterTheLookAndAYes() {
+        dovecot_->Deliver(
+            DovecotServer::MakeMessage("friend@example.com", "ann@example.com", "old note"));
+        dovecot_->Deliver(
+            DovecotServer::MakeMessage("spam@bulk.example", "ann@example.com", "old offer"));
+        Program p;
+        p.Write(QStringLiteral("sender.lst"), "friend@example.com\r\n");
+        MainWindow& w =
+            StartImap(p, dovecot_->ImapPort(), dovecot_->User(), dovecot_->Password(), 0);
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(w.Core().Report().size(), std::size_t{0});
+        const std::size_t junk = dovecot_->Messages("Junk").size(); // earlier tests' moves
+        QAction* command =
+            MenuItem(w, QStringLiteral("Filter"), QStringLiteral("Judge Old Mail Once..."));
+        QVERIFY(command && command->isEnabled());
+
+        const std::vector<std::pair<QString, bool>> answers{{QStringLiteral("Enter"), false},
+                                                            {QStringLiteral("Leave Them"), false},
+                                                            {QStringLiteral("Move Them"), true}};
+        for (const auto& [answer, moved] : answers) {
+            QStringList questions;
+            driver_->OnBox = [&questions, answer = answer](QMessageBox* box) {
+                questions << box->text();
+                if (answer == QStringLiteral("Enter")) {
+                    QTest::keyClick(box, Qt::Key_Return);
+                    return;
+                }
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == answer)
+                        button->click();
+            };
+            command->trigger();
+            QVERIFY(Eventually([&questions] { return !questions.isEmpty(); }));
+            QVERIFY(p.WaitForPass());
+            QVERIFY2(
+                questions[0].contains(QStringLiteral("judged the 2 message(s) already in INBOX; "
+                                                     "1 of them are not authorized")),
+                qPrintable(questions[0]));
+            QVERIFY(questions[0].contains(QStringLiteral("Move them to the junk folder now?")));
+            driver_->OnBox = nullptr;
+            QCOMPARE(dovecot_->Messages("Junk").size(), junk + (moved ? 1u : 0u));
+            QCOMPARE(dovecot_->MessageCount(), std::size_t{moved ? 1u : 2u});
+            QVERIFY2(
+                ReportHolds(w, moved ? QStringLiteral("*Moved* [spam@bulk.example] [old offer]")
+                                     : QStringLiteral("*Reject* [spam@bulk.example] [old offer]")),
+                qPrintable(answer));
+        }
+        // Judged once: an ordinary pass leaves the rest of the archive alone.
+        w.onManualFilter();
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(dovecot_->MessageCount(), std::size_t{1});
+
+        Program pop;
+        pop.Configure("ann", "pw");
+        MainWindow& popWindow = pop.Start();
+        QVERIFY(pop.WaitForPass());
+        driver_->Boxes.clear();
+        MenuItem(popWindow, QStringLiteral("Filter"), QStringLiteral("Judge Old Mail Once..."))
+            ->trigger();
+        QTRY_COMPARE(driver_->Boxes.size(), qsizetype{1});
+        QVERIFY2(driver_->Boxes[0].contains(QStringLiteral("Only an IMAP folder keeps old mail")),
+                 qPrintable(driver_->Boxes[0]));
+        QVERIFY(!popWindow.PassRunning());
     }
 };
 

@@ -825,7 +825,9 @@ private slots:
         const std::vector<std::pair<const char*, QStringList>> menus{
             {"File",
              {"Rejected Mail...", "Open Deleted Mail Folder", "Open Filter Log", "—", "Exit"}},
-            {"Filter", {"Start Auto-Filter", "Stop Auto-Filter", "—", "Manual Filter"}},
+            {"Filter",
+             {"Start Auto-Filter", "Stop Auto-Filter", "—", "Manual Filter",
+              "Judge Old Mail Once..."}},
             {"Stamp",
              {"Generate Stamp", "Create Own Stamp", "—", "Delete Stamp", "—",
               "Print Current Stamp to file", "—", "Save Stamp List"}},
