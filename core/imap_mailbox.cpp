@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/imap_moves.h"
 #include "core/text_file.h"
 #include "mail/mail_errors.h"
 
@@ -174,6 +175,74 @@ void ImapMailbox::NoteRejected(const std::vector<std::int32_t>& numbers) {
     }
 }
 
+std::vector<std::pair<std::uint32_t, std::string>> ImapMailbox::HeadersToRecord() {
+    std::vector<std::pair<std::uint32_t, std::string>> headers;
+    if (setup_.movesPath.empty()) {
+        return headers;
+    }
+    std::vector<ImapRetrieveRequest> asked;
+    for (const std::uint32_t uid : pending_) {
+        asked.push_back({uid, true, std::size_t{256} * 1024});
+    }
+    // Only for the Date and Message-ID of the record: a header that does not come leaves
+    // them empty, and the move goes ahead all the same.
+    session_.Retrieve(uidValidity_, asked, [&headers](ImapRetrievedMessage&& fetched) {
+        if (fetched.complete) {
+            headers.emplace_back(fetched.uid, std::move(fetched.content));
+        }
+    });
+    return headers;
+}
+
+void ImapMailbox::RecordMoves(const std::vector<std::pair<std::uint32_t, std::string>>& headers) {
+    if (setup_.movesPath.empty()) {
+        return;
+    }
+    const std::string now = UtcTimestampNow();
+    std::vector<ImapMove> moves;
+    for (const auto& [uid, outcome] : outcomes_) {
+        // Only a message that left the folder is the reject folder's alone; a copy still
+        // flagged here would come back as a second one.
+        if (outcome != ImapActionOutcome::Moved) {
+            continue;
+        }
+        ImapMove move;
+        move.movedAt = now;
+        move.account = account_;
+        move.folder = session_.Folder().name;
+        move.folderValidity = uidValidity_;
+        move.uid = uid;
+        move.rejectFolder = rejectFolder_;
+        for (const ImapCopiedUid& copied : session_.CopiedUids()) {
+            if (copied.sourceUid == uid) {
+                move.rejectValidity = copied.targetValidity;
+                move.rejectUid = copied.targetUid;
+            }
+        }
+        const auto at = std::find(uids_.begin(), uids_.end(), uid);
+        if (at != uids_.end()) {
+            const HeaderSummary& summary = summaries_[static_cast<std::size_t>(at - uids_.begin())];
+            move.size = summary.size;
+            move.headerDigest = summary.headerDigest;
+            move.from = summary.decoded.fromText;
+            move.subject = summary.decoded.subjectText;
+        }
+        for (const auto& [fetchedUid, header] : headers) {
+            if (fetchedUid == uid) {
+                move.messageId = HeaderFieldValue(header, "Message-ID");
+                move.date = HeaderFieldValue(header, "Date");
+            }
+        }
+        moves.push_back(std::move(move));
+    }
+    try {
+        RecordImapMoves(setup_.movesPath, moves);
+    } catch (const FileError& error) {
+        // The moves stand; only the way back from inside the program is lost.
+        failure_ = std::string("The record of moved mail could not be saved: ") + error.what();
+    }
+}
+
 void ImapMailbox::SaveState() {
     if (!judged_) {
         return;
@@ -237,10 +306,12 @@ QuitOutcome ImapMailbox::Quit() {
         return QuitOutcome::NotSent;
     }
     std::vector<ImapActionOutcome> done;
-    if (!pending_.empty()) {
-        done = setup_.settings.reject == ImapRejectAction::Move
-                   ? session_.Move(uidValidity_, pending_, rejectFolder_)
-                   : session_.Delete(uidValidity_, pending_);
+    std::vector<std::pair<std::uint32_t, std::string>> headers;
+    if (!pending_.empty() && setup_.settings.reject == ImapRejectAction::Move) {
+        headers = HeadersToRecord();
+        done = session_.Move(uidValidity_, pending_, rejectFolder_);
+    } else if (!pending_.empty()) {
+        done = session_.Delete(uidValidity_, pending_);
     }
     std::size_t finished = 0;
     std::size_t kept = 0;
@@ -255,6 +326,7 @@ QuitOutcome ImapMailbox::Quit() {
     pending_.clear();
     const std::string why = session_.FailureReason();
     actionFailure_ = why;
+    RecordMoves(headers);
     // Also when the session ended on the way: what is unconfirmed is judged again, and a
     // message that did move is simply not found then.
     SaveState();

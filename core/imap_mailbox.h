@@ -26,6 +26,7 @@ struct ImapMailboxSetup {
     bool readOnly = true;      // EXAMINE, and nothing carried out
     std::string statePath;     // the folder state file (imapstate.cfg in the data directory)
     bool judgeOldMail = false; // judge every message in the folder, once
+    std::string movesPath;     // the record of moved mail (imapmoves.txt); empty: none
 };
 
 class ImapMailbox : public MailboxSession {
@@ -97,6 +98,10 @@ private:
     std::uint32_t notedValidity_ = 0;
 
     void NoteRejectedUid(std::uint32_t uid);
+    // The header octets of the messages about to be moved, by UID, for the record.
+    std::vector<std::pair<std::uint32_t, std::string>> HeadersToRecord();
+    // Adds the messages the last Quit moved to the record of moved mail.
+    void RecordMoves(const std::vector<std::pair<std::uint32_t, std::string>>& headers);
     // Records where filtering stands: above the last judged UID, and the rejected messages
     // whose action was not carried out. Nothing when the last Open did not judge.
     void SaveState();

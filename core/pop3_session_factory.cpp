@@ -2,6 +2,7 @@
 #include "core/pop3_session_factory.h"
 
 #include "core/imap_mailbox.h"
+#include "core/imap_moves.h"
 #include "core/imap_push.h"
 #include "core/oauth.h"
 #include "mail/pop3_session.h"
@@ -97,6 +98,7 @@ ImapMailboxSetup ImapSetupFor(const PassInput& input) {
     setup.settings = input.imap;
     setup.readOnly = !DeletionGate::ActionsPossible(ActionRulesFor(input));
     setup.statePath = input.dataDir + ImapStateFileName;
+    setup.movesPath = input.dataDir + ImapMovesFileName;
     setup.judgeOldMail = input.judgeOldImapMail;
     return setup;
 }

@@ -74,6 +74,35 @@ bool ParseDecimal(const std::string& text, std::uint32_t& value) {
     return true;
 }
 
+// A uid-set of a COPYUID code ("4,7:9"), each range in ascending order; false for anything
+// else, a UID of 0, or more than limit UIDs in all.
+bool ParseUidSet(const std::string& text, std::vector<std::uint32_t>& uids, std::size_t limit) {
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string piece = text.substr(at, comma - at);
+        const std::size_t colon = piece.find(':');
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        if (!ParseDecimal(piece.substr(0, colon), low) ||
+            !ParseDecimal(colon == std::string::npos ? piece : piece.substr(colon + 1), high) ||
+            low == 0 || high == 0) {
+            return false;
+        }
+        if (high < low) {
+            std::swap(low, high);
+        }
+        if (high - low >= limit - std::min(limit, uids.size())) {
+            return false;
+        }
+        for (std::uint64_t uid = low; uid <= high; ++uid) {
+            uids.push_back(static_cast<std::uint32_t>(uid));
+        }
+        at = comma + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 std::uint16_t ImapDefaultPort(Security security) {
@@ -193,6 +222,10 @@ void ImapSession::ReadCode(const std::string& text) {
         }
         return;
     }
+    if (key == "COPYUID") {
+        ReadCopyUid(argument);
+        return;
+    }
     std::uint32_t value = 0;
     if (key == "UIDVALIDITY" && ParseDecimal(argument, value)) {
         if (selecting_) {
@@ -205,6 +238,26 @@ void ImapSession::ReadCode(const std::string& text) {
         if (selecting_ || value > folder_.uidNext) {
             folder_.uidNext = value;
         }
+    }
+}
+
+void ImapSession::ReadCopyUid(const std::string& argument) {
+    // "validity sources targets": the n-th source UID became the n-th target UID. A code
+    // that does not pair up, or names more UIDs than the action sent, is not believed.
+    const std::size_t first = argument.find(' ');
+    const std::size_t second = first == std::string::npos ? first : argument.find(' ', first + 1);
+    std::uint32_t validity = 0;
+    std::vector<std::uint32_t> sources;
+    std::vector<std::uint32_t> targets;
+    if (second == std::string::npos || !ParseDecimal(argument.substr(0, first), validity) ||
+        validity == 0 ||
+        !ParseUidSet(argument.substr(first + 1, second - first - 1), sources, copyUidsAsked_) ||
+        !ParseUidSet(argument.substr(second + 1), targets, copyUidsAsked_) ||
+        sources.size() != targets.size() || copiedUids_.size() + sources.size() > copyUidsAsked_) {
+        return;
+    }
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        copiedUids_.push_back({sources[i], validity, targets[i]});
     }
 }
 

@@ -71,6 +71,14 @@ enum class ImapActionOutcome {
     Unconfirmed,      // the connection ended before the answer: it may or may not have moved
 };
 
+// What a COPYUID response code (RFC 4315) said a message became in the folder it went to.
+struct ImapCopiedUid {
+    std::uint32_t sourceUid = 0;
+    std::uint32_t targetValidity = 0; // the UIDVALIDITY of the folder it went to
+    std::uint32_t targetUid = 0;
+    bool operator==(const ImapCopiedUid&) const = default;
+};
+
 // (messages so far, messages in all)
 using ImapProgress = std::function<void(std::size_t done, std::size_t total)>;
 
@@ -164,6 +172,9 @@ public:
     std::vector<ImapActionOutcome> Move(std::uint32_t uidValidity,
                                         const std::vector<std::uint32_t>& uids,
                                         const std::string& folder);
+    // The new UIDs the server gave (COPYUID) for the messages of the last Move, in the order
+    // it gave them; empty when it gave none (no UIDPLUS).
+    const std::vector<ImapCopiedUid>& CopiedUids() const { return copiedUids_; }
     // Flags the messages \Deleted and, with UIDPLUS, expunges exactly them. As Move.
     std::vector<ImapActionOutcome> Delete(std::uint32_t uidValidity,
                                           const std::vector<std::uint32_t>& uids);
@@ -217,8 +228,11 @@ private:
     unsigned tagNumber_ = 0;
     std::string tag_;
     std::string failure_;
+    std::vector<ImapCopiedUid> copiedUids_;
+    std::size_t copyUidsAsked_ = 0; // UIDs a COPYUID code may name at most (the Move's own)
 
     void CheckCredentials() const;
+    void ReadCopyUid(const std::string& argument);
     std::string Scrubbed(std::string text) const;
     void Drop();
     std::string NextTag();

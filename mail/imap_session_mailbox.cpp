@@ -396,9 +396,12 @@ std::vector<ImapActionOutcome> ImapSession::Move(std::uint32_t uidValidity,
                                                  const std::string& folder) {
     std::vector<ImapActionOutcome> out(uids.size(), ImapActionOutcome::Kept);
     CheckFolderName(folder);
+    copiedUids_.clear();
+    copyUidsAsked_ = 0;
     if (uids.empty() || !ActionsAllowed(uidValidity)) {
         return out;
     }
+    copyUidsAsked_ = uids.size();
     return Guarded([&] {
         const bool move = HasCapability("MOVE");
         const bool expungeByUid = HasCapability("UIDPLUS");
