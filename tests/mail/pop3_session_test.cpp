@@ -1087,6 +1087,33 @@ TEST(Pop3Retrieve, RetrieveUnstuffsAndKeepsEachLineEndAsSent) {
 
 const std::vector<std::string> Pipelining = {"TOP", "UIDL", "PIPELINING"};
 
+// The peer waits for UIDL before it answers LIST: a pipelining client asks both in one
+// round trip, and still reads the listing and the ids each from its own reply.
+TEST(Pop3Pipelining, ListingAndUniqueIdsInOneRoundTrip) {
+    ScriptPeer peer;
+    Login(peer, "+OK ready", Pipelining);
+    peer.Client("UIDL")
+        .Server("+OK 2 messages")
+        .Server("1 10")
+        .Server("2 20")
+        .Server(".")
+        .Server("+OK")
+        .Server("1 id-one")
+        .Server("2 id-two")
+        .Server(".");
+    peer.Client("QUIT").Server("+OK");
+    peer.Start();
+    {
+        Client c(peer.Port());
+        ASSERT_TRUE(c.session.Open()) << c.session.FailureReason();
+        EXPECT_TRUE(c.session.HasUniqueIds());
+        EXPECT_EQ((std::vector<ListingEntry>{{1, 10, "id-one"}, {2, 20, "id-two"}}),
+                  c.session.Listing());
+        EXPECT_EQ(QuitOutcome::Confirmed, c.session.Quit());
+    }
+    EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
+}
+
 TEST(Pop3Pipelining, CommandsGoOutTogetherAndRepliesAreReadInOrder) {
     // The peer waits for all three TOPs before it answers the first: only a pipelining
     // client gets through.
