@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/descriptor.h"
 #include "core/text_file.h"
 
 namespace {
@@ -66,19 +67,6 @@ std::string HostPart() {
         }
     }
     return out;
-}
-
-void WriteAll(int fd, const std::string& path, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileError(path, Reason(errno));
-        }
-        content.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 // The key's fingerprint as it goes into a file name: 64 bits of FNV-1a, in hex.
@@ -316,12 +304,10 @@ std::size_t DeletedMailStore::Stage(std::string_view content,
     if (fd < 0) {
         throw FileError(tmpPath, Reason(errno));
     }
-    try {
-        WriteAll(fd, tmpPath, content);
-    } catch (...) {
+    if (const int error = WriteAll(fd, content); error != 0) {
         ::close(fd);
         ::unlink(tmpPath.c_str());
-        throw;
+        throw FileError(tmpPath, Reason(error));
     }
 #ifdef SYNC_FILE_RANGE_WRITE
     // The disk starts on this copy now, while the next ones arrive, so Commit's fsync mostly

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/deleted_mail_store.h"
+#include "core/descriptor.h"
 #include "core/text_file.h"
 
 namespace {
@@ -19,22 +20,6 @@ namespace {
 std::string Reason(int error) {
     return std::strerror(error);
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The seconds a Maildir name begins with ("1766700000.M1P2Q3.host,S=9").
 bool LeadingSeconds(const std::string& name, std::int64_t& seconds) {
@@ -226,18 +211,9 @@ std::string WriteMessageFile(const std::string& dir, std::string_view prefix,
             throw FileError(path, Reason(errno));
         }
         const Descriptor owned(fd);
-        std::string_view rest = content;
-        while (!rest.empty()) {
-            const ssize_t written = ::write(fd, rest.data(), rest.size());
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                const int error = errno;
-                ::unlink(path.c_str());
-                throw FileError(path, Reason(error));
-            }
-            rest.remove_prefix(static_cast<std::size_t>(written));
+        if (const int error = WriteAll(fd, content); error != 0) {
+            ::unlink(path.c_str());
+            throw FileError(path, Reason(error));
         }
         if (::fsync(fd) != 0) {
             const int error = errno;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/descriptor.h"
 #include "core/text_file.h"
 
 std::string LocalIsoTime(std::chrono::system_clock::time_point time) {
@@ -94,18 +95,9 @@ void AppendChunk(const std::string& path, const std::string& text) {
                                              : std::strerror(error));
     }
     // One write, so a pass's lines are not interleaved with anything else appended.
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            ::close(fd);
-            throw FileError(path, std::strerror(error));
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int error = WriteAll(fd, text); error != 0) {
+        ::close(fd);
+        throw FileError(path, std::strerror(error));
     }
     if (::close(fd) != 0) {
         throw FileError(path, std::strerror(errno));

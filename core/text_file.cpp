@@ -2,6 +2,8 @@
 // failure carries the system's own reason and every descriptor is closed on the way out.
 #include "core/text_file.h"
 
+#include "core/descriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,29 +23,6 @@ constexpr char CtrlZ = 26;
 std::string Reason(const char* step, int error) {
     return std::string(step) + ": " + std::strerror(error);
 }
-
-// Closes the descriptor when it goes out of scope, unless it was released.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    // Closes now and returns close's result, so that a late write error is not lost.
-    int Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd);
-    }
-
-private:
-    int fd_;
-};
 
 // Removes the temporary file unless the rename took it over.
 class TempFile {
@@ -103,26 +82,12 @@ const char* FileTypeName(mode_t mode) {
     return "not a plain file";
 }
 
-void WriteAll(int fd, const std::string& path, std::string_view content) {
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileError(path, Reason("cannot write", errno));
-        }
-        written += static_cast<std::size_t>(n);
-    }
-}
-
 // For a directory the user may not write into but a file there that they may: the whole new
 // size is reserved first, so a full disk refuses the save before a byte changes; then the
 // file is overwritten where it is, cut to its new length and flushed. Should a write still
 // fail, the file is cut after its last whole line, so no partial entry is left to be read.
 void WriteInPlace(const std::string& path, const std::string& target, std::string_view content) {
-    Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    Descriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
         throw FileError(path, Reason("cannot write", errno));
     }
@@ -134,9 +99,7 @@ void WriteInPlace(const std::string& path, const std::string& target, std::strin
                                       "was left as it was)");
         }
     }
-    try {
-        WriteAll(fd.Get(), path, content);
-    } catch (const FileError&) {
+    if (const int error = WriteAll(fd.Get(), content); error != 0) {
         off_t written = ::lseek(fd.Get(), 0, SEEK_CUR);
         const std::size_t done =
             written > 0 ? std::min(static_cast<std::size_t>(written), content.size()) : 0;
@@ -145,7 +108,7 @@ void WriteInPlace(const std::string& path, const std::string& target, std::strin
         if (::ftruncate(fd.Get(), keep) != 0) {
             // Best effort: the write's own error is the one the user is told.
         }
-        throw;
+        throw FileError(path, Reason("cannot write", error));
     }
     if (::ftruncate(fd.Get(), static_cast<off_t>(content.size())) != 0 || ::fsync(fd.Get()) != 0) {
         throw FileError(path, Reason("cannot write", errno));
@@ -217,7 +180,7 @@ void EnsureFileExists(const std::string& path) {
     // The data directory's files are the user's alone.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        Fd created(fd);
+        Descriptor created(fd);
         if (created.Close() != 0) {
             throw FileError(path, Reason("cannot create", errno));
         }
@@ -231,7 +194,7 @@ void EnsureFileExists(const std::string& path) {
 std::vector<std::string> ReadTextLines(const std::string& path) {
     // Non-blocking, so a FIFO in place of the file cannot hold start-up; the type is
     // checked before a single byte is read.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         throw FileError(path, Reason("cannot open", errno));
     }
@@ -293,14 +256,16 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
         }
         throw FileError(path, Reason("cannot create", error));
     }
-    Fd fd(raw);
+    Descriptor fd(raw);
     TempFile temp(pattern);
 
     const std::optional<mode_t> mode = ModeFor(target);
     if (mode && ::fchmod(fd.Get(), *mode) != 0) {
         throw FileError(path, Reason("cannot create", errno));
     }
-    WriteAll(fd.Get(), path, content);
+    if (const int error = WriteAll(fd.Get(), content); error != 0) {
+        throw FileError(path, Reason("cannot write", error));
+    }
     if (::fsync(fd.Get()) != 0) {
         throw FileError(path, Reason("cannot write", errno));
     }
