@@ -1,6 +1,5 @@
 #include "core/credential_store.h"
 
-#include <cctype>
 
 #include "core/text_file.h"
 
@@ -24,10 +23,7 @@ CredentialAccount AccountFor(const std::string& protocol, const std::string& use
         account.port = field.substr(colon + 1);
     }
     // Host names are not case-sensitive: one mailbox, one entry.
-    for (char& c : host) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    account.server = host;
+    account.server = LowerAZ(host);
     return account;
 }
 

@@ -1,4 +1,5 @@
 #include "core/oauth.h"
+#include "text/ascii_case.h"
 
 #include <utility>
 
@@ -8,16 +9,6 @@ namespace {
 constexpr std::chrono::seconds ExpiryMargin{60};
 // When the endpoint does not say, a token is trusted this long; a refusal refreshes it.
 constexpr std::chrono::seconds AssumedLifetime{3600};
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 // The host of a URL after its "scheme://", without userinfo, port or path.
 std::string HostOf(std::string_view rest) {
@@ -62,7 +53,7 @@ std::string OAuthProviderName(OAuthProvider provider) {
 }
 
 bool IsAllowedOAuthEndpoint(std::string_view url) {
-    const std::string lower = Lower(url);
+    const std::string lower = LowerAZ(url);
     if (lower.find_first_of(std::string(" \t\r\n\0", 5)) != std::string::npos) {
         return false;
     }

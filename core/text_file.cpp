@@ -139,16 +139,6 @@ std::string Trim(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-std::string LowerAZ(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return result;
-}
-
 std::vector<std::string> SplitTextLines(std::string_view text) {
     std::vector<std::string> lines;
     std::string current;

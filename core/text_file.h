@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/ascii_case.h"
+
 // A file step that failed; the text names the path and the system's reason.
 class FileError : public std::runtime_error {
 public:
@@ -22,9 +24,6 @@ private:
 
 // Removes the characters of codes 0 to 32 at both ends.
 std::string Trim(std::string_view text);
-
-// Changes only the letters A to Z into a to z.
-std::string LowerAZ(std::string_view text);
 
 // Splits text held in memory into lines by the reading rules above.
 std::vector<std::string> SplitTextLines(std::string_view text);

@@ -14,11 +14,7 @@ namespace {
 // Case-insensitive order: A to Z fold onto a to z, every other byte compares by its code.
 bool SortsBefore(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto fold = [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
-        };
-        return fold(x) < fold(y);
+        return static_cast<unsigned char>(LowerAZ(x)) < static_cast<unsigned char>(LowerAZ(y));
     });
 }
 

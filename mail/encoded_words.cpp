@@ -1,5 +1,6 @@
 // Encoded words (RFC 2047) decoded to UTF-8 through iconv.
 #include "mail/encoded_words.h"
+#include "text/ascii_case.h"
 
 #include <iconv.h>
 
@@ -11,22 +12,6 @@ namespace {
 
 bool BeginsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-char LowerAZ(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAZ(a[i]) != LowerAZ(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool IsBlank(char c) {
@@ -228,7 +213,7 @@ private:
 
     iconv_t DescriptorFor(const std::string& charset) {
         for (const Entry& entry : entries_) {
-            if (SameNoCase(entry.charset, charset)) {
+            if (SameIgnoringCase(entry.charset, charset)) {
                 return entry.cd;
             }
         }
@@ -352,7 +337,7 @@ std::string DecodeEncodedWords(std::string_view value) {
     const std::string_view tail =
         ForEachWord(value, [&](std::string_view gap, std::string_view raw, EncodedWord& word) {
             const std::size_t at = static_cast<std::size_t>(raw.data() - value.data());
-            if (inRun && OnlyBlanks(gap) && SameNoCase(word.charset, runCharset)) {
+            if (inRun && OnlyBlanks(gap) && SameIgnoringCase(word.charset, runCharset)) {
                 runOctets += *word.octets;
                 runEnd = at + raw.size();
                 return;

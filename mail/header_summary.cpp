@@ -1,4 +1,5 @@
 #include "mail/header_summary.h"
+#include "text/ascii_case.h"
 
 #include <cstring>
 #include <optional>
@@ -26,10 +27,6 @@ std::string_view TrimmedView(std::string_view text) {
 
 std::string Trim(std::string_view text) {
     return std::string(TrimmedView(text));
-}
-
-char LowerAZ(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool BeginsWith(std::string_view text, std::string_view prefix) {

@@ -12,15 +12,6 @@ using namespace imap_parts;
 
 namespace imap_parts {
 
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
 bool Quotable(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -207,7 +198,7 @@ void ImapSession::ReadCode(const std::string& text) {
     const std::string code =
         text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
     const std::size_t blank = code.find(' ');
-    const std::string key = Upper(code.substr(0, blank));
+    const std::string key = UpperAZ(code.substr(0, blank));
     const std::string argument =
         blank == std::string::npos ? std::string() : code.substr(blank + 1);
     if (key == "CAPABILITY") {
@@ -216,7 +207,7 @@ void ImapSession::ReadCode(const std::string& text) {
         while (at < argument.size()) {
             const std::size_t end = std::min(argument.find(' ', at), argument.size());
             if (end > at) {
-                capabilities_.insert(Upper(argument.substr(at, end - at)));
+                capabilities_.insert(UpperAZ(argument.substr(at, end - at)));
             }
             at = end + 1;
         }
@@ -271,7 +262,7 @@ bool ImapSession::HandleUntagged(const ImapResponse& response, const UntaggedHan
         number = reader.Number("a message number");
         reader.ExpectSpace();
     }
-    const std::string word = Upper(reader.Word("a response keyword"));
+    const std::string word = UpperAZ(reader.Word("a response keyword"));
     if (numbered) {
         if (word == "EXISTS") {
             newMail_ = newMail_ || number > folder_.exists;
@@ -353,7 +344,7 @@ ImapSession::Status ImapSession::ReadUntil(bool continuation, std::string& reply
         const std::string rest =
             blank == std::string::npos ? std::string() : first.substr(blank + 1);
         const std::size_t wordEnd = std::min(rest.find(' '), rest.size());
-        const std::string word = Upper(rest.substr(0, wordEnd));
+        const std::string word = UpperAZ(rest.substr(0, wordEnd));
         reply = Scrubbed(wordEnd < rest.size() ? rest.substr(wordEnd + 1) : std::string());
         ended = true;
         if (word == "OK") {
@@ -609,7 +600,7 @@ bool ImapSession::Open() {
             return false;
         }
         const std::string& first = greeting.FirstLine();
-        const std::string word = Upper(first.substr(0, first.find(' ', 2)));
+        const std::string word = UpperAZ(first.substr(0, first.find(' ', 2)));
         if (word != "* OK" && word != "* PREAUTH" && word != "* BYE") {
             Drop();
             throw ProtocolError("The server's greeting \"" + EscapedServerText(first) +
@@ -704,7 +695,7 @@ bool ImapSession::OpenFolder(const std::string& name, bool readOnly) {
                        "\"; nothing was done in it";
             return false;
         }
-        folder_.readOnly = readOnly || Upper(reply).rfind("[READ-ONLY]", 0) == 0;
+        folder_.readOnly = readOnly || UpperAZ(reply).rfind("[READ-ONLY]", 0) == 0;
         folderOpen_ = true;
         return true;
     });
@@ -735,7 +726,7 @@ std::string ImapSession::RejectFolder(const std::string& configured) {
             bool selectable = true;
             bool junk = false;
             for (const std::string& a : attributes) {
-                const std::string attribute = Upper(a);
+                const std::string attribute = UpperAZ(a);
                 selectable =
                     selectable && attribute != "\\NOSELECT" && attribute != "\\NONEXISTENT";
                 junk = junk || attribute == "\\JUNK";

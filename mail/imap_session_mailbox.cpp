@@ -253,7 +253,7 @@ ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& pr
                 if (!first) {
                     reader.ExpectSpace();
                 }
-                const std::string item = Upper(reader.Word("a fetch item"));
+                const std::string item = UpperAZ(reader.Word("a fetch item"));
                 reader.ExpectSpace();
                 if (item == "UID") {
                     uid = reader.Number("a UID");
@@ -549,7 +549,7 @@ void ImapSession::Retrieve(std::uint32_t uidValidity,
                             if (!first) {
                                 reader.ExpectSpace();
                             }
-                            const std::string name = Upper(reader.Word("a fetch item"));
+                            const std::string name = UpperAZ(reader.Word("a fetch item"));
                             reader.ExpectSpace();
                             if (name == "UID") {
                                 uid = reader.Number("a UID");

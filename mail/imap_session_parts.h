@@ -4,10 +4,10 @@
 #include <string>
 
 #include "mail/escaped_text.h"
+#include "text/ascii_case.h"
 
 namespace imap_parts {
 
-std::string Upper(std::string text);
 // Whether text can go as a quoted string (7-bit, no CR, LF or NUL).
 bool Quotable(const std::string& text);
 std::string Quoted(const std::string& text);

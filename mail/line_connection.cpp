@@ -1,6 +1,7 @@
 #include "mail/line_connection.h"
 
 #include "mail/mail_errors.h"
+#include "text/ascii_case.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -27,11 +28,7 @@ bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
         return false;
     }
     for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char c = text[text.size() - suffix.size() + i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != suffix[i]) {
+        if (LowerAZ(text[text.size() - suffix.size() + i]) != suffix[i]) {
             return false;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "mail/mail_errors.h"
 #include "mail/sigpipe_held.h"
+#include "text/ascii_case.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -38,7 +39,8 @@ bool IsIpAddress(const std::string& text) {
            ::inet_pton(AF_INET6, text.c_str(), buffer) == 1;
 }
 
-std::string Upper(std::string text) {
+// A fingerprint as the certificate check writes it: hex digits in upper case.
+std::string UpperHexDigits(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'f') {
             c = static_cast<char>(c - 'a' + 'A');
@@ -47,17 +49,10 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    }
-    return text;
-}
-
 // How a trust names its server: "host:port", an IPv6 address in brackets.
 std::string ServerLabel(const std::string& host, std::uint16_t port) {
     const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    return Lower(shown) + ":" + std::to_string(port);
+    return LowerAZ(shown) + ":" + std::to_string(port);
 }
 
 } // namespace
@@ -129,8 +124,9 @@ bool LineConnection::PendingTls() {
 void LineConnection::StartTls(const std::string& serverName, std::uint16_t port,
                               const std::string& storedFingerprint, const std::string& pinnedFor) {
     const std::string server = ServerLabel(serverName, port);
-    const std::string fingerprint =
-        pinnedFor.empty() || Lower(pinnedFor) == server ? Upper(storedFingerprint) : std::string();
+    const std::string fingerprint = pinnedFor.empty() || LowerAZ(pinnedFor) == server
+                                        ? UpperHexDigits(storedFingerprint)
+                                        : std::string();
     ThrowIfCancelled();
     if (fd_ < 0) {
         throw MailError("TLS cannot start: the connection is closed");

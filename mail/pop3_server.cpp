@@ -1,4 +1,5 @@
 #include "mail/pop3_server.h"
+#include "text/ascii_case.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -18,15 +19,6 @@ namespace {
 // Commands are short (RFC 1939 allows 255 octets in a reply line, less in a command); a
 // longer one is no client of ours.
 constexpr std::size_t MaxCommandLength = 1024;
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
 
 bool AllDigits(std::string_view text) {
     if (text.empty() || text.size() > 9)
@@ -138,7 +130,7 @@ const ServedMessage* Pop3ServerDialogue::Find(std::string_view argument, std::si
 
 std::string Pop3ServerDialogue::Answer(std::string_view line) {
     const std::size_t blank = line.find(' ');
-    const std::string command = Upper(line.substr(0, blank));
+    const std::string command = UpperAZ(line.substr(0, blank));
     const std::string_view argument =
         blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
 

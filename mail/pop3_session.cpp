@@ -5,6 +5,7 @@
 #include "mail/host_address.h"
 #include "mail/listing_line.h"
 #include "mail/mail_errors.h"
+#include "text/ascii_case.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,11 +28,7 @@ bool FirstWordIs(const std::string& line, std::string_view word) {
         return false;
     }
     for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = first[i];
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-        if (c != word[i]) {
+        if (UpperAZ(first[i]) != word[i]) {
             return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "mail/sasl.h"
+#include "text/ascii_case.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -18,16 +19,6 @@ constexpr long MinScramIterations = 4096;
 // Above this one sign-in would keep the machine busy for minutes: a hostile server's way to
 // stall us.
 constexpr long MaxScramIterations = 10000000;
-
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
 
 // A name inside a SCRAM or GS2 attribute: ',' and '=' would end or mislead the attribute.
 std::string SaslName(std::string_view name) {
@@ -372,7 +363,7 @@ std::optional<SaslMechanism> ChooseSaslMechanism(const std::vector<std::string>&
     }
     for (const SaslMechanism mechanism : order) {
         for (const std::string& name : offered) {
-            if (Upper(name) == SaslMechanismName(mechanism)) {
+            if (UpperAZ(name) == SaslMechanismName(mechanism)) {
                 return mechanism;
             }
         }

@@ -1,13 +1,10 @@
 #include "message/html_text.h"
+#include "text/ascii_case.h"
 
 #include <array>
 #include <cstdint>
 
 namespace {
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
@@ -134,8 +131,8 @@ std::size_t ReadReference(std::string_view html, std::size_t i, Writer& out) {
             int digit = -1;
             if (c >= '0' && c <= '9') {
                 digit = c - '0';
-            } else if (hex && Lower(c) >= 'a' && Lower(c) <= 'f') {
-                digit = Lower(c) - 'a' + 10;
+            } else if (hex && LowerAZ(c) >= 'a' && LowerAZ(c) <= 'f') {
+                digit = LowerAZ(c) - 'a' + 10;
             }
             if (digit < 0) {
                 break;
@@ -196,7 +193,7 @@ std::size_t FindClosingTag(std::string_view html, std::size_t from, std::string_
         if (k + 1 < html.size() && html[k + 1] == '/' && k + 2 + name.size() <= html.size()) {
             bool same = true;
             for (std::size_t n = 0; n < name.size() && same; ++n) {
-                same = Lower(html[k + 2 + n]) == name[n];
+                same = LowerAZ(html[k + 2 + n]) == name[n];
             }
             if (same) {
                 return k;
@@ -225,7 +222,7 @@ std::string HtmlToText(std::string_view html) {
             k += closing ? 1 : 0;
             std::string name;
             while (k < html.size() && IsNameChar(html[k]) && name.size() < 16) {
-                name += Lower(html[k++]);
+                name += LowerAZ(html[k++]);
             }
             if (name.empty() && !closing && (k >= html.size() || html[k] != '!')) {
                 out.Text('<'); // a lone '<' in text

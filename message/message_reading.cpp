@@ -3,6 +3,7 @@
 #include <gmime/gmime.h>
 
 #include "message/html_text.h"
+#include "text/ascii_case.h"
 
 #include <algorithm>
 #include <memory>
@@ -66,14 +67,10 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
     return !part.empty() &&
            std::search(text.begin(), text.end(), part.begin(), part.end(),
-                       [](char a, char b) { return LowerAscii(a) == LowerAscii(b); }) != text.end();
+                       [](char a, char b) { return LowerAZ(a) == LowerAZ(b); }) != text.end();
 }
 
 // The address of a mailbox as the message writes it: a domain may stand there in Unicode or
