@@ -46,17 +46,6 @@ bool Judge(const HeaderSummary& summary, const TrustedList& stampList,
            IsAuthorized(summary.decoded, stampList, senderList, mailingList);
 }
 
-std::string DisplayText(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) {
-            c = ' ';
-        }
-    }
-    return shown;
-}
-
 ReportEntry MakeReportEntry(Verdict verdict, const HeaderSummary& summary) {
     ReportEntry entry;
     entry.verdict = verdict;

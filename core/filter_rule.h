@@ -8,6 +8,7 @@
 
 #include "core/trusted_list.h"
 #include "mail/header_summary.h"
+#include "text/one_line.h"
 
 // True at the first entry of the list that occurs in text; false for an empty text or list.
 bool IsStampAuthorized(const TrustedList& stampList, std::string_view subjectText);
@@ -37,10 +38,6 @@ struct ReportEntry {
     std::string copyFile; // the kept copy's file name (in deleted/new), when one was made
     std::string reason;   // why a message was kept that would have been deleted
 };
-
-// text with every control character (codes below 32, and 127) shown as a blank, so it
-// stays on one line of the report or the log.
-std::string DisplayText(std::string_view text);
 
 // The entry for a message: the decoded reading's From and Subject as display texts.
 ReportEntry MakeReportEntry(Verdict verdict, const HeaderSummary& summary);

@@ -4,6 +4,7 @@
 
 #include "message/html_text.h"
 #include "text/ascii_case.h"
+#include "text/one_line.h"
 
 #include <algorithm>
 #include <memory>
@@ -58,13 +59,7 @@ std::string OneLine(std::string text) {
     if (text.size() > MaxFieldOctets) {
         text = std::string(CutAt(text, MaxFieldOctets)) + "\xE2\x80\xA6";
     }
-    for (char& c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) {
-            c = ' ';
-        }
-    }
-    return text;
+    return DisplayText(text);
 }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
