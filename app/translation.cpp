@@ -25,10 +25,13 @@ QString InstallTranslations(const QString& directory) {
     auto* app = QCoreApplication::instance();
     const QString chosen = qEnvironmentVariable("SEALGATE_TRANSLATION");
     auto* own = new QTranslator(app);
-    const bool loaded = chosen.isEmpty()
-                            ? own->load(QLocale::system(), QStringLiteral("sealgate"),
-                                        QStringLiteral("_"), directory)
-                            : own->load(QStringLiteral("sealgate_") + chosen, directory);
+    bool loaded = chosen.isEmpty() ? own->load(QLocale::system(), QStringLiteral("sealgate"),
+                                               QStringLiteral("_"), directory)
+                                   : own->load(QStringLiteral("sealgate_") + chosen, directory);
+    // English is the source, but "%n minute(s)" needs its English forms too: a desktop in a
+    // language we have no file for (or the C locale) gets those.
+    if (!loaded)
+        loaded = own->load(QStringLiteral("sealgate_en"), directory);
     if (!loaded) {
         delete own;
         return {};

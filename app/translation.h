@@ -10,6 +10,8 @@ QString TranslationsDirectory();
 
 // Loads the translation for the system locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) from
 // directory, or the one SEALGATE_TRANSLATION names ("de", "fr", "pseudo" for the padded
-// layout check); English needs none. Installs the core's translator either way. Returns
-// the name of the loaded translation, empty for English. Needs the application object.
+// layout check); where none fits, the English file, which holds only the plural forms of
+// the "%n" texts. Installs the core's translator either way. Returns the name of the loaded
+// translation ("en" for English), empty when not even English could be loaded. Needs the
+// application object.
 QString InstallTranslations(const QString& directory);

@@ -1,6 +1,7 @@
 // The translations: extraction from the sources finds no text without a German and a French
-// translation, the translations keep the placeholders and mnemonics of their source, and
-// the program, started in a language, speaks it.
+// translation, nor a "%n" text without its English forms; the translations keep the
+// placeholders and mnemonics of their source, and the program, started in a language,
+// speaks it.
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -11,7 +12,9 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include "app/translation.h"
 #include "app_test_support.h"
+#include "core/settings.h"
 
 namespace {
 
@@ -90,6 +93,9 @@ QList<Message> ExtractInto(const QString& language, const QTemporaryDir& dir, QS
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     QStringList arguments =
         QString::fromUtf8(SEALGATE_LUPDATE_OPTIONS).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    // English is the source: its file holds only the plural forms.
+    if (language == QStringLiteral("en"))
+        arguments << QStringLiteral("-pluralonly");
     arguments << QStringLiteral("-silent") << QStringLiteral("@" SEALGATE_LUPDATE_LIST)
               << QStringLiteral("-ts") << copy;
     QProcess lupdate;
@@ -126,6 +132,7 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::newRow("German") << QStringLiteral("de");
         QTest::newRow("French") << QStringLiteral("fr");
+        QTest::newRow("English plurals") << QStringLiteral("en");
     }
 
     // lupdate over the sources adds every new text as unfinished: none may be left, and a
@@ -176,6 +183,39 @@ private slots:
         QVERIFY(has("WindowTexts", "Not Connected", false)); // a table of the core
         QVERIFY(has("WindowTexts", "%n email(s)", true));    // a plural in the core
         QVERIFY(has("CommandLine", "The option --data-dir needs a directory name.", false));
+    }
+
+    // A desktop in English, the C locale or a language we have no file for still reads
+    // "1 minute" and "2 minutes", never "minute(s)"; a language of ours keeps its own forms.
+    void pluralsReadAsEnglishWhereNoLanguageFits_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("two");
+        QTest::newRow("no file for it")
+            << QStringLiteral("ja") << QStringLiteral("1 minute") << QStringLiteral("2 minutes");
+        QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("1 minute")
+                                 << QStringLiteral("2 minutes");
+        QTest::newRow("German") << QStringLiteral("de") << QStringLiteral("1 Minute")
+                                << QStringLiteral("2 Minuten");
+    }
+
+    void pluralsReadAsEnglishWhereNoLanguageFits() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, one);
+        QFETCH(QString, two);
+        auto* app = QCoreApplication::instance();
+        for (QTranslator* old : app->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(old);
+            delete old;
+        }
+        qputenv("SEALGATE_TRANSLATION", chosen.toUtf8());
+        const QString loaded = InstallTranslations(QStringLiteral(SEALGATE_QM_DIR));
+        qunsetenv("SEALGATE_TRANSLATION");
+        const QString expected = chosen == QStringLiteral("ja") ? QStringLiteral("en") : chosen;
+        QVERIFY2(loaded.startsWith(expected), qPrintable(loaded));
+        // The core's plural goes the same route as the window's.
+        QCOMPARE(QString::fromStdString(TimerSettingText(0)), one);
+        QCOMPARE(QString::fromStdString(TimerSettingText(1)), two);
     }
 
     void programSpeaksTheDesktopsLanguage_data() {
