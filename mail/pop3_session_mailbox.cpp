@@ -21,8 +21,11 @@ constexpr std::size_t DigestLength = 15;
 // The fingerprint of a message's header lines (those before its first empty line), fed one
 // received line at a time with dot-stuffing removed. The lines are gathered and hashed in
 // one call at the end: a call into the library for every line cost more than the hash.
+// The buffer is the caller's, so one serves every message of a command sequence.
 class HeaderDigest {
 public:
+    explicit HeaderDigest(std::string& buffer) : header_(buffer) { header_.clear(); }
+
     void Add(std::string_view unstuffed) {
         if (ended_) {
             return;
@@ -46,7 +49,7 @@ public:
     }
 
 private:
-    std::string header_;
+    std::string& header_;
     bool ended_ = false;
 };
 
@@ -120,6 +123,7 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
     }
     // The literal rules carry their address state from one message to the next.
     bool inAddressHeader = false;
+    std::string digestBuffer;
     // The last header read, summarised once the next TOP is out (or before the next reply is
     // read): one command at a time, the server then works on the next message meanwhile.
     // Summaries are still made one after another in the order the replies came.
@@ -158,7 +162,7 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
                 if (status == Status::Ok) {
                     pending.text.clear();
                     pending.lineEnds.clear();
-                    HeaderDigest digest;
+                    HeaderDigest digest(digestBuffer);
                     const BodyEnd end = ReadBody(
                         [&pending, &digest](const std::string& line, bool) {
                             digest.Add(Unstuffed(line));
@@ -220,6 +224,7 @@ void Pop3Session::Retrieve(const std::vector<RetrieveRequest>& requests,
         }
         return;
     }
+    std::string digestBuffer;
     try {
         RunCommands(
             requests.size(),
@@ -239,7 +244,7 @@ void Pop3Session::Retrieve(const std::vector<RetrieveRequest>& requests,
                                                       0, sizeOf(request.number))) *
                                                           2 +
                                                       RetrieveSlack;
-                    HeaderDigest digest;
+                    HeaderDigest digest(digestBuffer);
                     const BodyEnd end = ReadBody(
                         [&message, &digest](const std::string& line, bool endedByCrLf) {
                             // Dot-stuffing: a line that begins with "." was sent with a
