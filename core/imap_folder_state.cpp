@@ -78,6 +78,11 @@ std::string UidListText(const std::vector<std::uint32_t>& uids) {
 
 } // namespace
 
+std::mutex& ImapFolderStateLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 std::string ImapStateAccount(const std::string& userId, const std::string& server,
                              const std::string& folder) {
     return userId + "@" + server + "/" + folder;
@@ -94,11 +99,14 @@ std::optional<ImapFolderState> LoadImapFolderState(const std::string& path,
     const auto next = Number(file, "uidnext");
     const auto judged = Number(file, "last_judged_uid");
     const auto again = UidList(file.Value("judge_again").value_or(""));
+    const auto restored = UidList(file.Value("restored").value_or(""));
     if (file.Value("account") != account || !validity || *validity == 0 || !next || !judged ||
         !again) {
         return std::nullopt;
     }
-    return ImapFolderState{account, *validity, *next, *judged, *again};
+    // A damaged list of restored messages only loses their protection, not the state.
+    return ImapFolderState{account, *validity, *next,
+                           *judged, *again,    restored.value_or(std::vector<std::uint32_t>{})};
 }
 
 void SaveImapFolderState(const std::string& path, const ImapFolderState& state) {
@@ -115,6 +123,7 @@ void SaveImapFolderState(const std::string& path, const ImapFolderState& state) 
                                   "uidnext = " + std::to_string(state.uidNext),
                                   "last_judged_uid = " + std::to_string(state.lastJudgedUid),
                                   "judge_again = " + UidListText(state.judgeAgain),
+                                  "restored = " + UidListText(state.restored),
                               }));
 }
 

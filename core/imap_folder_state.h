@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct ImapFolderState {
     // Messages at or below lastJudgedUid that are judged again: rejected, and their action
     // was not carried out (refused, or the session ended). In UID order.
     std::vector<std::uint32_t> judgeAgain = {};
+    // Messages the user brought back from the reject folder: never judged again. Only those
+    // above lastJudgedUid are kept, as the others are not judged anyway.
+    std::vector<std::uint32_t> restored = {};
     bool operator==(const ImapFolderState&) const = default;
 };
 
@@ -32,6 +36,10 @@ std::string ImapStateAccount(const std::string& userId, const std::string& serve
 // there but cannot be read.
 std::optional<ImapFolderState> LoadImapFolderState(const std::string& path,
                                                    const std::string& account);
+
+// Held by whoever reads the state file in order to write it back changed, so that a pass
+// and a restore on other threads do not undo each other's change.
+std::mutex& ImapFolderStateLock();
 
 // Writes the state atomically, readable by the user alone (0600). Throws FileError; the old
 // file stays whole.

@@ -70,6 +70,11 @@ bool ImapMailbox::Open() {
     uidNext_ = session_.Folder().uidNext;
     const std::optional<ImapFolderState> saved = LoadImapFolderState(setup_.statePath, account_);
     stateUsable_ = saved && saved->uidValidity == uidValidity_;
+    restored_.clear();
+    highestRestored_ = 0;
+    if (stateUsable_) {
+        restored_.insert(saved->restored.begin(), saved->restored.end());
+    }
     range_ =
         MessagesToJudge(saved, setup_.settings.folder, uidValidity_, uidNext_, setup_.judgeOldMail);
     if (notedValidity_ != uidValidity_) {
@@ -87,6 +92,11 @@ bool ImapMailbox::Open() {
     fetchComplete_ = session_.FailureReason().empty();
     judged_ = true;
     for (ImapMessage& m : messages) {
+        if (restored_.count(m.uid) != 0) {
+            // The user took it back out of the reject folder: that verdict stands.
+            highestRestored_ = std::max(highestRestored_, m.uid);
+            continue;
+        }
         const auto number = static_cast<std::int32_t>(listing_.size() + 1);
         HeaderSummary summary = std::move(m.summary);
         summary.number = number;
@@ -274,6 +284,7 @@ void ImapMailbox::SaveState() {
                 }
             }
         }
+        highest = std::max(highest, highestRestored_);
         state = StateAfterPass(range_, account_, uidValidity_, uidNext_,
                                fetchComplete_ ? highest : 0, std::move(again));
     } else if (!stateUsable_ && uidNext_ != 0) {
@@ -287,6 +298,18 @@ void ImapMailbox::SaveState() {
         return;
     }
     try {
+        const std::lock_guard<std::mutex> hold(ImapFolderStateLock());
+        // A restore may have added to the file since Open read it.
+        std::set<std::uint32_t> restored = restored_;
+        if (const auto now = LoadImapFolderState(setup_.statePath, account_);
+            now && now->uidValidity == state.uidValidity) {
+            restored.insert(now->restored.begin(), now->restored.end());
+        }
+        for (const std::uint32_t uid : restored) {
+            if (uid > state.lastJudgedUid && state.uidValidity == uidValidity_) {
+                state.restored.push_back(uid);
+            }
+        }
         SaveImapFolderState(setup_.statePath, state);
     } catch (const FileError& error) {
         // The actions stand; the next pass judges the same messages again, and finds the

@@ -91,9 +91,11 @@ private:
     std::vector<std::uint32_t> pending_;
     std::vector<std::pair<std::uint32_t, ImapActionOutcome>> outcomes_;
     std::string failure_;
-    std::string actionFailure_;  // why the last Quit's actions were not all carried out
-    bool judged_ = false;        // the last Open opened the folder and fetched its headers
-    bool fetchComplete_ = false; // and the server gave every header it was asked for
+    std::string actionFailure_;         // why the last Quit's actions were not all carried out
+    bool judged_ = false;               // the last Open opened the folder and fetched its headers
+    bool fetchComplete_ = false;        // and the server gave every header it was asked for
+    std::set<std::uint32_t> restored_;  // brought back by the user: not judged
+    std::uint32_t highestRestored_ = 0; // of those the last fetch left out
     std::set<std::uint32_t> rejectedUids_; // under notedValidity_
     std::uint32_t notedValidity_ = 0;
 

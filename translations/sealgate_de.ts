@@ -1602,5 +1602,57 @@ Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen übersc
             <numerusform>Sucht alle %n Minuten nach neuer Mail: Push beendet (%1)</numerusform>
         </translation>
     </message>
+    <message>
+        <source>the server gave no reason</source>
+        <translation>der Server nannte keinen Grund</translation>
+    </message>
+    <message>
+        <source>This message cannot be brought back from here: the server did not say where in %1 it put it. Look for it there with your mail program.</source>
+        <translation>Diese Nachricht lässt sich von hier aus nicht zurückholen: Der Server hat nicht gesagt, wo in %1 er sie abgelegt hat. Suchen Sie sie dort mit Ihrem E-Mail-Programm.</translation>
+    </message>
+    <message>
+        <source>Could not sign in to the server to restore the message: %1. Check the account in User Information and try again.</source>
+        <translation>Anmeldung am Server zum Wiederherstellen der Nachricht fehlgeschlagen: %1. Prüfen Sie das Konto unter Benutzerdaten und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be opened: %2. Nothing was changed.</source>
+        <translation>Der Ordner %1 ließ sich nicht öffnen: %2. Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>The folder %1 was replaced on the server since the message was moved (its UIDVALIDITY changed), so the message cannot be found by its number. Nothing was changed; look for it there with your mail program.</source>
+        <translation>Der Ordner %1 wurde auf dem Server ersetzt, seit die Nachricht verschoben wurde (seine UIDVALIDITY hat sich geändert), daher ist die Nachricht unter ihrer Nummer nicht zu finden. Es wurde nichts geändert; suchen Sie sie dort mit Ihrem E-Mail-Programm.</translation>
+    </message>
+    <message>
+        <source>Another message than the one moved is in %1 under its number. Nothing was changed.</source>
+        <translation>Unter ihrer Nummer liegt in %1 eine andere Nachricht als die verschobene. Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>The message is no longer in %1: another mail program moved or deleted it. Nothing was changed.</source>
+        <translation>Die Nachricht ist nicht mehr in %1: Ein anderes E-Mail-Programm hat sie verschoben oder gelöscht. Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>The message was copied back into %1, but the server did not remove it from %2: %3. Delete it there with your mail program.</source>
+        <translation>Die Nachricht wurde nach %1 zurückkopiert, aber der Server hat sie nicht aus %2 entfernt: %3. Löschen Sie sie dort mit Ihrem E-Mail-Programm.</translation>
+    </message>
+    <message>
+        <source>The connection ended before the server confirmed the move: %1. Look in %2 and %3 with your mail program.</source>
+        <translation>Die Verbindung endete, bevor der Server das Verschieben bestätigte: %1. Sehen Sie mit Ihrem E-Mail-Programm in %2 und %3 nach.</translation>
+    </message>
+    <message>
+        <source>The server refused to move the message back to %1: %2. Nothing was changed.</source>
+        <translation>Der Server hat das Zurückverschieben der Nachricht nach %1 abgelehnt: %2. Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>The server did not say which number the message got in %1, so the next pass may judge it again; use Trust Sender to keep mail from this sender.</source>
+        <translation>Der Server hat nicht gesagt, welche Nummer die Nachricht in %1 erhielt, daher kann der nächste Durchgang sie erneut beurteilen; wählen Sie „Absender vertrauen“, um Post dieses Absenders zu behalten.</translation>
+    </message>
+    <message>
+        <source>Where filtering stands could not be saved (%1), so the next pass may judge the message again; use Trust Sender to keep mail from this sender.</source>
+        <translation>Der Stand der Filterung ließ sich nicht speichern (%1), daher kann der nächste Durchgang die Nachricht erneut beurteilen; wählen Sie „Absender vertrauen“, um Post dieses Absenders zu behalten.</translation>
+    </message>
+    <message>
+        <source>The message could not be restored: %1. Check in %2 with your mail program whether it moved.</source>
+        <translation>Die Nachricht ließ sich nicht wiederherstellen: %1. Prüfen Sie mit Ihrem E-Mail-Programm in %2, ob sie verschoben wurde.</translation>
+    </message>
 </context>
 </TS>

@@ -1602,5 +1602,57 @@ Deux programmes sur un même dossier de données écraseraient mutuellement leur
             <numerusform>Recherche de nouveau courrier toutes les %n minutes : push arrêté (%1)</numerusform>
         </translation>
     </message>
+    <message>
+        <source>the server gave no reason</source>
+        <translation>le serveur n’a donné aucune raison</translation>
+    </message>
+    <message>
+        <source>This message cannot be brought back from here: the server did not say where in %1 it put it. Look for it there with your mail program.</source>
+        <translation>Ce message ne peut pas être récupéré d’ici : le serveur n’a pas indiqué où il l’a placé dans %1. Cherchez-le là avec votre logiciel de messagerie.</translation>
+    </message>
+    <message>
+        <source>Could not sign in to the server to restore the message: %1. Check the account in User Information and try again.</source>
+        <translation>Connexion au serveur impossible pour restaurer le message : %1. Vérifiez le compte dans Informations utilisateur et réessayez.</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be opened: %2. Nothing was changed.</source>
+        <translation>Le dossier %1 n’a pas pu être ouvert : %2. Rien n’a été modifié.</translation>
+    </message>
+    <message>
+        <source>The folder %1 was replaced on the server since the message was moved (its UIDVALIDITY changed), so the message cannot be found by its number. Nothing was changed; look for it there with your mail program.</source>
+        <translation>Le dossier %1 a été remplacé sur le serveur depuis le déplacement du message (son UIDVALIDITY a changé) : le message est introuvable par son numéro. Rien n’a été modifié ; cherchez-le là avec votre logiciel de messagerie.</translation>
+    </message>
+    <message>
+        <source>Another message than the one moved is in %1 under its number. Nothing was changed.</source>
+        <translation>Sous son numéro, %1 contient un autre message que celui qui a été déplacé. Rien n’a été modifié.</translation>
+    </message>
+    <message>
+        <source>The message is no longer in %1: another mail program moved or deleted it. Nothing was changed.</source>
+        <translation>Le message n’est plus dans %1 : un autre logiciel de messagerie l’a déplacé ou supprimé. Rien n’a été modifié.</translation>
+    </message>
+    <message>
+        <source>The message was copied back into %1, but the server did not remove it from %2: %3. Delete it there with your mail program.</source>
+        <translation>Le message a été recopié dans %1, mais le serveur ne l’a pas retiré de %2 : %3. Supprimez-le là avec votre logiciel de messagerie.</translation>
+    </message>
+    <message>
+        <source>The connection ended before the server confirmed the move: %1. Look in %2 and %3 with your mail program.</source>
+        <translation>La connexion s’est terminée avant que le serveur ne confirme le déplacement : %1. Regardez dans %2 et %3 avec votre logiciel de messagerie.</translation>
+    </message>
+    <message>
+        <source>The server refused to move the message back to %1: %2. Nothing was changed.</source>
+        <translation>Le serveur a refusé de remettre le message dans %1 : %2. Rien n’a été modifié.</translation>
+    </message>
+    <message>
+        <source>The server did not say which number the message got in %1, so the next pass may judge it again; use Trust Sender to keep mail from this sender.</source>
+        <translation>Le serveur n’a pas indiqué le numéro reçu par le message dans %1 : le prochain passage pourrait le juger de nouveau ; choisissez « Faire confiance à l’expéditeur » pour garder le courrier de cet expéditeur.</translation>
+    </message>
+    <message>
+        <source>Where filtering stands could not be saved (%1), so the next pass may judge the message again; use Trust Sender to keep mail from this sender.</source>
+        <translation>L’état du filtrage n’a pas pu être enregistré (%1) : le prochain passage pourrait juger le message de nouveau ; choisissez « Faire confiance à l’expéditeur » pour garder le courrier de cet expéditeur.</translation>
+    </message>
+    <message>
+        <source>The message could not be restored: %1. Check in %2 with your mail program whether it moved.</source>
+        <translation>Le message n’a pas pu être restauré : %1. Vérifiez dans %2 avec votre logiciel de messagerie s’il a été déplacé.</translation>
+    </message>
 </context>
 </TS>
