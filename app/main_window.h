@@ -150,8 +150,6 @@ public:
 
     // Trusted lists changed since they were loaded or saved (the core keeps track).
     bool HasUnsavedLists() const { return core_.HasUnsavedChanges(); }
-    // Saves each changed list atomically; raises the first save error after trying all.
-    void SaveChangedLists() { core_.SaveChangedLists(); }
 
     // Whether a filter pass runs on the worker thread now.
     bool PassRunning() const { return runner_->Running(); }
@@ -284,6 +282,12 @@ private:
     std::optional<std::string> AskText(TextEntryDialog* dialog);
     // Asks about unsaved lists before Quit; false: the user cancelled.
     bool ConfirmQuit();
+    // Saves the changed lists on the way out. A list that fails is logged (filter.log and
+    // standard error) and shown with its reason: Retry, Quit Anyway or, where mayCancel,
+    // Cancel. True: the program may end.
+    bool SaveListsBeforeExit(bool mayCancel);
+    // The close request's save: logged, never asked, since the session is ending.
+    void SaveListsAtSessionEnd();
     // The close box without a notification area: quit, or hide the window and say how it
     // comes back. True: the program goes on (hidden, or the user cancelled).
     bool KeepFilteringInBackground();

@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/tray_icon.h"
@@ -83,11 +86,48 @@ bool MainWindow::ConfirmQuit() {
     box.setDefaultButton(QMessageBox::Save);
     box.setWindowModality(Qt::WindowModal);
     const int answer = box.exec();
-    if (answer == QMessageBox::Save) {
-        SaveChangedLists();
-        return true;
-    }
+    if (answer == QMessageBox::Save)
+        return SaveListsBeforeExit(true);
     return answer == QMessageBox::Discard;
+}
+
+namespace {
+
+// Standard error reaches the session's log even where filter.log cannot be written.
+void LogNotSaved(const std::vector<std::string>& failures) {
+    for (const std::string& failure : failures)
+        std::fprintf(stderr, "sealgate: list not saved at exit: %s\n", failure.c_str());
+}
+
+} // namespace
+
+bool MainWindow::SaveListsBeforeExit(bool mayCancel) {
+    for (;;) {
+        const std::vector<std::string> failures = core_.SaveChangedListsAtExit();
+        if (failures.empty())
+            return true;
+        LogNotSaved(failures);
+        QMessageBox box(QMessageBox::Warning, tr("Sealgate"),
+                        BytesAsText(FilterCore::ListsNotSavedText(failures)), QMessageBox::Retry,
+                        this);
+        box.setObjectName(QStringLiteral("listsNotSavedBox"));
+        box.setInformativeText(tr("Make room or fix the files' rights, then try again."));
+        QPushButton* quit = box.addButton(tr("&Quit Anyway"), QMessageBox::DestructiveRole);
+        quit->setObjectName(QStringLiteral("quitAnywayButton"));
+        if (mayCancel)
+            box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Retry);
+        box.setWindowModality(Qt::WindowModal);
+        box.exec();
+        if (box.clickedButton() == quit)
+            return true;
+        if (box.clickedButton() != box.button(QMessageBox::Retry))
+            return !mayCancel;
+    }
+}
+
+void MainWindow::SaveListsAtSessionEnd() {
+    LogNotSaved(core_.SaveChangedListsAtExit());
 }
 
 void MainWindow::onQuit() {
@@ -97,10 +137,9 @@ void MainWindow::onQuit() {
     if (PassRunning()) {
         const bool workerEnded = CancelPass();
         closing_ = true;
-        try {
-            SaveChangedLists();
-        } catch (const std::exception&) {
-        }
+        // The pass is gone, so the question holds nothing up; Cancel would leave a window
+        // that has already begun to close.
+        SaveListsBeforeExit(false);
         if (!workerEnded) {
             tray_->Hide();
             endProcess(0);
@@ -120,14 +159,12 @@ void MainWindow::onQuit() {
 
 void MainWindow::onCloseRequested() {
     // The session is ending: abandon a running pass, keep what the user added, then go at
-    // once. A list that cannot be saved must not keep the program from ending.
+    // once. A list that cannot be saved must not keep the program from ending: it is
+    // logged.
     StopPush();
     CancelPass();
     closing_ = true;
-    try {
-        SaveChangedLists();
-    } catch (const std::exception&) {
-    }
+    SaveListsAtSessionEnd();
     tray_->Hide();
     endProcess(0);
 }

@@ -103,6 +103,12 @@ public:
     // Saves every changed list. Tries each one; throws the first FileError afterwards, and
     // a list that failed stays marked as changed.
     void SaveChangedLists();
+    // The same on the way out of the program: raises nothing, logs each list that failed in
+    // filter.log (where it can be written) and returns one "<path>: <reason>" each, so the
+    // user can be told which changes would be lost. Empty: all saved.
+    std::vector<std::string> SaveChangedListsAtExit();
+    // What the user is told of those failures: each file and why it was not saved.
+    static std::string ListsNotSavedText(const std::vector<std::string>& failures);
 
     // --- stamps -------------------------------------------------------------------------
     // Each ends by selecting the last entry and showing it in the Selected Stamp box.

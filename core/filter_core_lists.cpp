@@ -1,10 +1,14 @@
 // The list commands: load at start-up, save, add typed text, delete the selected entry, and
 // what changed since the last load or save.
+#include <chrono>
 #include <cstddef>
 #include <exception>
 
 #include "core/filter_core.h"
+#include "core/localized_text.h"
+#include "core/pass_log.h"
 #include "core/text_file.h"
+#include "text/one_line.h"
 
 namespace {
 
@@ -157,6 +161,44 @@ std::vector<std::string> FilterCore::UnsavedListFiles() const {
         }
     }
     return names;
+}
+
+std::vector<std::string> FilterCore::SaveChangedListsAtExit() {
+    std::vector<std::string> failures;
+    for (ListName list : AllLists) {
+        if (!HasUnsavedChanges(list)) {
+            continue;
+        }
+        try {
+            SaveList(list);
+        } catch (const std::exception& error) {
+            failures.emplace_back(error.what());
+        }
+    }
+    if (failures.empty()) {
+        return failures;
+    }
+    std::vector<std::string> lines;
+    lines.reserve(failures.size());
+    const std::string time = LocalIsoTime(std::chrono::system_clock::now());
+    for (const std::string& failure : failures) {
+        lines.push_back(time + " lists: not saved: " + DisplayText(failure));
+    }
+    try {
+        AppendPassLog(paths_.filterLog, lines);
+    } catch (const FileError&) {
+        // The log lies beside the lists and often fails with them; the caller reports them.
+    }
+    return failures;
+}
+
+std::string FilterCore::ListsNotSavedText(const std::vector<std::string>& failures) {
+    std::string text = Localized("WindowTexts", "These lists could not be saved, so their "
+                                                "changes would be lost:");
+    for (const std::string& failure : failures) {
+        text.append("\n").append(failure);
+    }
+    return text;
 }
 
 void FilterCore::SaveChangedLists() {

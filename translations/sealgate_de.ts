@@ -682,6 +682,14 @@ Fragen Sie beim Administrator des Servers nach, ob das Zertifikat ersetzt wurde,
         <source>Only an IMAP folder keeps old mail apart: a POP3 pass already judges every message waiting on the server.</source>
         <translation>Nur ein IMAP-Ordner hält alte Mail getrennt: Ein POP3-Durchgang beurteilt schon jede Nachricht, die auf dem Server wartet.</translation>
     </message>
+    <message>
+        <source>Make room or fix the files&apos; rights, then try again.</source>
+        <translation>Schaffen Sie Platz oder korrigieren Sie die Zugriffsrechte der Dateien und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>&amp;Quit Anyway</source>
+        <translation>&amp;Trotzdem beenden</translation>
+    </message>
 </context>
 <context>
     <name>RejectedMailModel</name>
@@ -1653,6 +1661,10 @@ Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen übersc
     <message>
         <source>The message could not be restored: %1. Check in %2 with your mail program whether it moved.</source>
         <translation>Die Nachricht ließ sich nicht wiederherstellen: %1. Prüfen Sie mit Ihrem E-Mail-Programm in %2, ob sie verschoben wurde.</translation>
+    </message>
+    <message>
+        <source>These lists could not be saved, so their changes would be lost:</source>
+        <translation>Diese Listen konnten nicht gespeichert werden, ihre Änderungen gingen verloren:</translation>
     </message>
 </context>
 </TS>

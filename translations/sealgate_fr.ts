@@ -682,6 +682,14 @@ Vérifiez auprès de l&apos;administrateur du serveur que le certificat a été 
         <source>Only an IMAP folder keeps old mail apart: a POP3 pass already judges every message waiting on the server.</source>
         <translation>Seul un dossier IMAP garde l&apos;ancien courrier à part : un passage POP3 juge déjà chaque message en attente sur le serveur.</translation>
     </message>
+    <message>
+        <source>Make room or fix the files&apos; rights, then try again.</source>
+        <translation>Libérez de la place ou corrigez les droits des fichiers, puis réessayez.</translation>
+    </message>
+    <message>
+        <source>&amp;Quit Anyway</source>
+        <translation>&amp;Quitter quand même</translation>
+    </message>
 </context>
 <context>
     <name>RejectedMailModel</name>
@@ -1653,6 +1661,10 @@ Deux programmes sur un même dossier de données écraseraient mutuellement leur
     <message>
         <source>The message could not be restored: %1. Check in %2 with your mail program whether it moved.</source>
         <translation>Le message n’a pas pu être restauré : %1. Vérifiez dans %2 avec votre logiciel de messagerie s’il a été déplacé.</translation>
+    </message>
+    <message>
+        <source>These lists could not be saved, so their changes would be lost:</source>
+        <translation>Ces listes n&apos;ont pas pu être enregistrées, leurs modifications seraient perdues :</translation>
     </message>
 </context>
 </TS>
