@@ -6,7 +6,8 @@
 //
 //   pipelining_bench [--remote 1000] [--local 10000] [--tls 10000] [--delay-ms 10]
 //                    [--reps 5] [--window 0] [--mode readonly|normal] [--no-copies] [--lf]
-//                    [--no-names] [--no-check] [--client NAME-PART]...
+//                    [--no-names] [--no-check] [--client NAME-PART]... [--splits]
+//                    [--no-strace]
 //
 // --client (repeatable) runs only the clients whose names contain the given text, for
 // example --client pipelined.
