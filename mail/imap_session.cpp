@@ -5,8 +5,10 @@
 #include "mail/host_address.h"
 #include "mail/imap_session_parts.h"
 #include "mail/mail_errors.h"
+#include "mail/sign_in_secrets.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace imap_parts;
 
@@ -47,10 +49,6 @@ void CheckFolderName(const std::string& name) {
 namespace {
 
 const char* const LostText = "The server closed the connection";
-
-bool HoldsLineBreakOrNul(const std::string& text) {
-    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
-}
 
 bool ParseDecimal(const std::string& text, std::uint32_t& value) {
     if (text.empty() || text.size() > 10 ||
@@ -109,28 +107,11 @@ ImapSession::~ImapSession() {
 }
 
 void ImapSession::CheckCredentials() const {
-    // A line break would end the command early and let the rest reach the server as
-    // commands of its own.
-    if (HoldsLineBreakOrNul(account_.userId)) {
-        throw MailError("The user id contains a line break or NUL character; nothing was sent "
-                        "to the server");
-    }
-    if (HoldsLineBreakOrNul(account_.password) || HoldsLineBreakOrNul(account_.accessToken)) {
-        throw MailError("The password contains a line break or NUL character; nothing was sent "
-                        "to the server");
-    }
+    CheckSignInSendable(account_);
 }
 
 std::string ImapSession::Scrubbed(std::string text) const {
-    for (const std::string* secret : {&account_.password, &account_.accessToken}) {
-        if (secret->empty()) {
-            continue;
-        }
-        for (std::size_t at; (at = text.find(*secret)) != std::string::npos;) {
-            text.replace(at, secret->size(), "*****");
-        }
-    }
-    return text;
+    return MaskedSecrets(std::move(text), account_);
 }
 
 void ImapSession::Drop() {

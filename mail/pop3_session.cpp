@@ -5,10 +5,12 @@
 #include "mail/host_address.h"
 #include "mail/listing_line.h"
 #include "mail/mail_errors.h"
+#include "mail/sign_in_secrets.h"
 #include "text/ascii_case.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -16,10 +18,6 @@ namespace {
 
 bool BeginsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
-}
-
-bool HoldsLineBreakOrNul(const std::string& text) {
-    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
 bool FirstWordIs(const std::string& line, std::string_view word) {
@@ -53,32 +51,11 @@ Pop3Session::~Pop3Session() {
 }
 
 void Pop3Session::CheckCredentials() const {
-    // A line break would end the command early and let the rest reach the server as
-    // commands of its own.
-    if (HoldsLineBreakOrNul(account_.userId)) {
-        throw MailError("The user id contains a line break or NUL character; nothing was sent "
-                        "to the server");
-    }
-    if (HoldsLineBreakOrNul(account_.password)) {
-        throw MailError("The password contains a line break or NUL character; nothing was sent "
-                        "to the server");
-    }
-    if (HoldsLineBreakOrNul(account_.accessToken)) {
-        throw MailError("The access token contains a line break or NUL character; nothing was "
-                        "sent to the server");
-    }
+    CheckSignInSendable(account_);
 }
 
 std::string Pop3Session::Scrubbed(std::string text) const {
-    for (const std::string* secret : {&account_.password, &account_.accessToken}) {
-        if (secret->empty()) {
-            continue;
-        }
-        for (std::size_t at; (at = text.find(*secret)) != std::string::npos;) {
-            text.replace(at, secret->size(), "*****");
-        }
-    }
-    return text;
+    return MaskedSecrets(std::move(text), account_);
 }
 
 void Pop3Session::Drop() {
