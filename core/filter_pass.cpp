@@ -56,6 +56,16 @@ void MarkKept(ReportEntry& entry, const std::string& reason) {
     }
 }
 
+// A header kept without its body says so in a first line, which ends as the server's own
+// lines do, so the copy keeps one style.
+std::string WithBodyNote(std::string header, std::int64_t size) {
+    const std::size_t lf = header.find('\n');
+    const bool crLf = lf == std::string::npos || (lf > 0 && header[lf - 1] == '\r');
+    header.insert(0, "X-Sealgate-Note: body not kept (" + std::to_string(size) + " octets)" +
+                         (crLf ? "\r\n" : "\n"));
+    return header;
+}
+
 class ActPhase {
 public:
     ActPhase(const PassInput& input, MailboxSession& session, DeletionGate& gate,
@@ -182,15 +192,19 @@ private:
         }
     }
 
-    // Fetches what the window's messages need: the whole message for a copy (its header
-    // alone when too large to keep, or when a copy from an earlier pass is found), or the
-    // header alone to confirm it when copies are off. The gate checks each against its
-    // judged header; copies are staged as their replies come and put on disk together
-    // after the window, each before any DELE of the window can go out.
-    void FetchWindow(const std::vector<Candidate*>& window) {
+    // What one window asks the server for: a request for each message whose header is not
+    // confirmed or whose copy is not kept yet, and the copy an earlier pass left for it.
+    struct FetchPlan {
         std::vector<RetrieveRequest> requests;
         std::vector<Candidate*> asked;
-        std::vector<std::string> found; // a copy an earlier pass left, for each asked
+        std::vector<std::string> found; // empty where no earlier copy was found
+    };
+
+    // The whole message for a copy, or its header alone where that suffices: to confirm it
+    // when copies are off, when a copy from an earlier pass is found, or when it is too
+    // large to keep.
+    FetchPlan PlanFetches(const std::vector<Candidate*>& window) {
+        FetchPlan plan;
         for (Candidate* c : window) {
             if (!NeedsFetch(*c)) {
                 continue;
@@ -199,31 +213,14 @@ private:
             const bool headerOnly =
                 !CopiesOn() || !earlier.empty() ||
                 c->size > static_cast<std::int64_t>(input_.keepDeleted.maxKb) * 1024;
-            requests.push_back({c->number, headerOnly});
-            asked.push_back(c);
-            found.push_back(std::move(earlier));
+            plan.requests.push_back({c->number, headerOnly});
+            plan.asked.push_back(c);
+            plan.found.push_back(std::move(earlier));
         }
-        if (requests.empty()) {
-            return;
-        }
-        std::size_t next = 0;
-        bool failed = false;
-        std::vector<Candidate*> staged;
-        const auto commitStaged = [&] {
-            const std::vector<DeletedMailStore::Committed> done = store_.Commit();
-            for (std::size_t i = 0; i < done.size() && i < staged.size(); ++i) {
-                if (done[i].error) {
-                    MarkKept(EntryOf(*staged[i]),
-                             std::string("the copy could not be made: ") + done[i].error->what());
-                    staged[i]->done = true;
-                    staged[i]->keptForItself = true;
-                } else {
-                    EntryOf(*staged[i]).copyFile = done[i].name;
-                    gate_.CopyKept(staged[i]->message);
-                }
-            }
-            staged.clear();
-        };
+        return plan;
+    }
+
+    void ShowFetchStep() {
         if (CopiesOn()) {
             step_(PassPhase::KeepingCopies, std::min(copiesMade_, candidates_.size()),
                   candidates_.size());
@@ -232,71 +229,99 @@ private:
             step_(session_.ActionMoves() ? PassPhase::Moving : PassPhase::Deleting,
                   std::min(deletesSent_, candidates_.size()), candidates_.size());
         }
+    }
+
+    // Puts the staged copies on disk together; a message whose copy fails is kept.
+    void CommitStaged(std::vector<Candidate*>& staged) {
+        const std::vector<DeletedMailStore::Committed> done = store_.Commit();
+        for (std::size_t i = 0; i < done.size() && i < staged.size(); ++i) {
+            if (done[i].error) {
+                KeepForItself(*staged[i],
+                              std::string("the copy could not be made: ") + done[i].error->what());
+            } else {
+                EntryOf(*staged[i]).copyFile = done[i].name;
+                gate_.CopyKept(staged[i]->message);
+            }
+        }
+        staged.clear();
+    }
+
+    void KeepForItself(Candidate& c, const std::string& reason) {
+        MarkKept(EntryOf(c), reason);
+        c.done = true;
+        c.keptForItself = true;
+    }
+
+    // One message as it arrived: the gate checks it against its judged header; with copies
+    // on, it then has the copy an earlier pass left, or its own is staged.
+    void TakeFetched(Candidate& c, const RetrieveRequest& request, const std::string& earlier,
+                     RetrievedMessage& message, std::vector<Candidate*>& staged) {
+        std::string why;
+        const DeletionGate::Fetch check = gate_.Fetched(c.message, request, message, why);
+        if (check == DeletionGate::Fetch::OutOfStep) {
+            MarkKept(EntryOf(c), why);
+            c.done = true;
+            return;
+        }
+        if (check == DeletionGate::Fetch::Unusable) {
+            KeepForItself(c, NotFetched() + why);
+            return;
+        }
+        if (!CopiesOn()) {
+            return;
+        }
+        step_(PassPhase::KeepingCopies, std::min(++copiesMade_, candidates_.size()),
+              candidates_.size());
+        if (!earlier.empty()) {
+            EntryOf(c).copyFile = earlier;
+            gate_.CopyKept(c.message);
+            return;
+        }
+        const std::string content = request.headerOnly
+                                        ? WithBodyNote(std::move(message.content), c.size)
+                                        : std::move(message.content);
         try {
-            session_.Retrieve(requests, [&](RetrievedMessage&& message) {
-                if (next >= asked.size() || gate_.Closed()) {
+            store_.Stage(content, now_, CopyKey(c));
+            staged.push_back(&c);
+        } catch (const std::exception& error) {
+            KeepForItself(c, std::string("the copy could not be made: ") + error.what());
+        }
+    }
+
+    // Fetches what the window's messages need (PlanFetches). Copies are staged as their
+    // replies come and put on disk together after the window, each before any DELE of the
+    // window can go out.
+    void FetchWindow(const std::vector<Candidate*>& window) {
+        FetchPlan plan = PlanFetches(window);
+        if (plan.requests.empty()) {
+            return;
+        }
+        std::size_t next = 0;
+        bool failed = false;
+        std::vector<Candidate*> staged;
+        ShowFetchStep();
+        try {
+            session_.Retrieve(plan.requests, [&](RetrievedMessage&& message) {
+                if (next >= plan.asked.size() || gate_.Closed()) {
                     ++next;
                     return;
                 }
-                Candidate& c = *asked[next];
-                const RetrieveRequest request = requests[next];
-                const std::string earlier = found[next];
-                ++next;
+                const std::size_t at = next++;
                 if (failed && !session_.Connected()) {
                     return; // tried again after the next login
                 }
                 failed = failed || !message.complete;
-                std::string why;
-                const DeletionGate::Fetch check = gate_.Fetched(c.message, request, message, why);
-                if (check == DeletionGate::Fetch::OutOfStep) {
-                    MarkKept(EntryOf(c), why);
-                    c.done = true;
-                    return;
-                }
-                if (check == DeletionGate::Fetch::Unusable) {
-                    MarkKept(EntryOf(c), NotFetched() + why);
-                    c.done = true;
-                    c.keptForItself = true;
-                    return;
-                }
-                if (!CopiesOn()) {
-                    return;
-                }
-                step_(PassPhase::KeepingCopies, std::min(++copiesMade_, candidates_.size()),
-                      candidates_.size());
-                if (!earlier.empty()) {
-                    EntryOf(c).copyFile = earlier;
-                    gate_.CopyKept(c.message);
-                    return;
-                }
-                std::string content = std::move(message.content);
-                if (request.headerOnly) {
-                    // The note ends as the server's own lines do, so the copy keeps one style.
-                    const std::size_t lf = content.find('\n');
-                    const bool crLf =
-                        lf == std::string::npos || (lf > 0 && content[lf - 1] == '\r');
-                    content.insert(0, "X-Sealgate-Note: body not kept (" + std::to_string(c.size) +
-                                          " octets)" + (crLf ? "\r\n" : "\n"));
-                }
-                try {
-                    store_.Stage(content, now_, CopyKey(c));
-                    staged.push_back(&c);
-                } catch (const std::exception& error) {
-                    MarkKept(EntryOf(c),
-                             std::string("the copy could not be made: ") + error.what());
-                    c.done = true;
-                    c.keptForItself = true;
-                }
+                TakeFetched(*plan.asked[at], plan.requests[at], plan.found[at], message, staged);
             });
         } catch (...) {
-            commitStaged(); // what arrived whole is kept all the same, until Settle decides
+            CommitStaged(staged); // what arrived whole is kept all the same, until Settle decides
             throw;
         }
-        commitStaged();
-        if (next < asked.size() && !failed && session_.Connected() && !gate_.Closed()) {
+        CommitStaged(staged);
+        if (next < plan.asked.size() && !failed && session_.Connected() && !gate_.Closed()) {
             // A session that answers fewer messages than asked is not to be trusted with DELE.
-            MarkKept(EntryOf(*asked[next]), NotFetched() + "no reply");
-            asked[next]->done = true;
+            MarkKept(EntryOf(*plan.asked[next]), NotFetched() + "no reply");
+            plan.asked[next]->done = true;
         }
     }
 
