@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/loopback_peer.h"
+#include "text/ascii_case.h"
 
 class ListingSilentPeer : public bench::LoopbackPeer {
 public:
@@ -58,7 +59,7 @@ private:
             std::string line = p.pending.substr(0, lf);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            const std::string verb = Upper(line.substr(0, line.find(' ')));
+            const std::string verb = UpperAZ(line.substr(0, line.find(' ')));
             if (verb == "TOP") {
                 p.silent = true;
                 std::lock_guard lock(mutex_);
@@ -103,12 +104,6 @@ private:
         if (verb == "QUIT")
             return "+OK bye\r\n";
         return "-ERR not here\r\n";
-    }
-
-    static std::string Upper(std::string s) {
-        for (char& c : s)
-            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        return s;
     }
 
     static constexpr std::size_t HeardCap = 65536;
