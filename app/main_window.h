@@ -19,6 +19,7 @@
 #include "core/clock.h"
 #include "core/credential_store.h"
 #include "core/filter_core.h"
+#include "core/imap_restore.h"
 #include "core/oauth.h"
 #include "mail/mailbox_session.h"
 
@@ -160,6 +161,9 @@ public:
     // Passes that wait for the running pass to end (at most one).
     std::size_t WaitingCommands() const { return waiting_.size(); }
 
+    // The step that moves a message a pass moved on the server back to its folder, for the
+    // Rejected Mail window's worker. Raises why it cannot start now.
+    std::function<ImapRestoreResult()> MovedMailRestore(const ImapMove& move);
     // Trust Sender and Trust Mailing List from the Rejected Mail window and the report:
     // adds the addresses not yet in the list and saves it as Save does. Returns how many
     // were new; nullopt while a pass runs (they are added when it has ended). Raises what

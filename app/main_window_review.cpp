@@ -1,11 +1,13 @@
 // The main window's part in review and recovery: the Rejected Mail window, and trusting an
 // address from it or from a report line.
 #include <QMenu>
+#include <stdexcept>
 
 #include "app/main_window.h"
 #include "app/rejected_mail_window.h"
 #include "app/report_view.h"
 #include "app/ui_common.h"
+#include "core/imap_folder_state.h"
 #include "message/message_reading.h"
 
 void MainWindow::onRejectedMail() {
@@ -25,12 +27,44 @@ void MainWindow::onRejectedMail() {
             return BytesAsText(user.userId +
                                (user.mailServer.empty() ? "" : "@" + user.mailServer));
         };
+        hooks.restoreMoved = [this](const ImapMove& move) { return MovedMailRestore(move); };
         rejectedMail_ = new RejectedMailWindow(core_.DataDir(), std::move(hooks), this);
     }
     rejectedMail_->show();
     rejectedMail_->raise();
     rejectedMail_->activateWindow();
     rejectedMail_->Reload();
+}
+
+std::function<ImapRestoreResult()> MainWindow::MovedMailRestore(const ImapMove& move) {
+    const auto refuse = [](const QString& why) { throw std::runtime_error(why.toStdString()); };
+    // A pass saves where filtering stands when it ends; the restore adds to that record.
+    if (PassRunning())
+        refuse(tr("A pass is running; restore the message when it has ended."));
+    if (!core_.PassMayStart())
+        refuse(tr("The account is not set up; complete User Information first."));
+    const PassInput input = core_.PreparePass();
+    if (input.protocol != MailProtocol::Imap ||
+        ImapStateAccount(input.account.userId, input.account.server, move.folder) != move.account)
+        refuse(tr("This message was moved on another account than the one set up now; move it "
+                  "back with your mail program."));
+    if (input.account.signIn == SignIn::OAuth2)
+        refuse(tr("Restoring from here needs a password sign-in; move the message back from "
+                  "the folder %1 with your mail program.")
+                   .arg(BytesAsText(move.rejectFolder)));
+    ImapAccount account;
+    account.server = input.account.server;
+    account.security = input.account.security;
+    account.tlsFingerprint = input.account.tlsFingerprint;
+    account.tlsFingerprintServer = input.account.tlsFingerprintServer;
+    account.userId = input.account.userId;
+    account.password = input.account.password;
+    account.connectTimeoutMs = input.account.connectTimeoutMs;
+    account.receiveTimeoutMs = input.account.receiveTimeoutMs;
+    account.passTimeoutMs = input.account.passTimeoutMs;
+    const ImapRestorePaths paths{input.dataDir + ImapStateFileName,
+                                 input.dataDir + ImapMovesFileName};
+    return [account, move, paths] { return RestoreImapMove(account, move, paths); };
 }
 
 void MainWindow::ShowNewCopies() {

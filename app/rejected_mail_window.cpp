@@ -68,6 +68,29 @@ std::string WholeCopy(const KeptCopy& copy) {
     return content;
 }
 
+std::int64_t MovedAtSeconds(const std::string& utc) {
+    const QDateTime when = QDateTime::fromString(Utf8(utc), Qt::ISODate);
+    return when.isValid() ? when.toSecsSinceEpoch() : 0;
+}
+
+RejectedMailModel::Row MovedRow(const ImapMove& move) {
+    RejectedMailModel::Row row;
+    row.copy.id = "imap:" + move.Id();
+    row.copy.keptAt = MovedAtSeconds(move.movedAt);
+    row.copy.size = move.size;
+    row.from = Utf8(move.from);
+    row.subject = Utf8(move.subject);
+    for (const MailAddress& mailbox : ParseAddresses(move.from)) {
+        if (IsPlainAddress(mailbox.address)) {
+            row.fromAddress = mailbox.address;
+            break;
+        }
+    }
+    row.headlineRead = true;
+    row.moved = move;
+    return row;
+}
+
 } // namespace
 
 // --- the rows -------------------------------------------------------------------------------
@@ -357,12 +380,22 @@ void RejectedMailWindow::Reload() {
     ShowStatus();
     const std::shared_ptr<std::atomic<unsigned>> current = generation_;
     const std::string folder = Folder();
-    workers_.start([this, generation, current, folder] {
+    const std::string movesPath = dataDir_ + ImapMovesFileName;
+    workers_.start([this, generation, current, folder, movesPath] {
         const std::vector<KeptCopy> copies = ListKeptCopies(folder);
         auto rows = std::make_shared<std::vector<RejectedMailModel::Row>>();
         rows->reserve(copies.size());
         for (const KeptCopy& copy : copies)
             rows->push_back({copy, {}, {}, {}, {}, false, false});
+        // After the copies, so the header batches below keep their row numbers.
+        std::vector<ImapMove> moves;
+        try {
+            moves = LoadImapMoves(movesPath);
+        } catch (const FileError&) {
+            // Unreadable: only the way back from here is missing; the copies are listed.
+        }
+        for (auto move = moves.rbegin(); move != moves.rend(); ++move)
+            rows->push_back(MovedRow(*move));
         QMetaObject::invokeMethod(
             this,
             [this, generation, rows] {
@@ -429,7 +462,8 @@ std::vector<int> RejectedMailWindow::SelectedRows() const {
 std::vector<KeptCopy> RejectedMailWindow::SelectedCopies() const {
     std::vector<KeptCopy> copies;
     for (int row : SelectedRows())
-        copies.push_back(model_->RowAt(row).copy);
+        if (!model_->RowAt(row).moved)
+            copies.push_back(model_->RowAt(row).copy);
     return copies;
 }
 
@@ -457,10 +491,11 @@ void RejectedMailWindow::UpdateActions() {
     const std::vector<int> rows = SelectedRows();
     const bool any = !rows.empty();
     trustSenderButton_->setEnabled(any);
-    trustListButton_->setEnabled(any);
+    const std::size_t copies = SelectedCopies().size();
+    trustListButton_->setEnabled(copies > 0);
     restoreButton_->setEnabled(any);
-    saveAsButton_->setEnabled(rows.size() == 1);
-    deleteButton_->setEnabled(any);
+    saveAsButton_->setEnabled(rows.size() == 1 && copies == 1);
+    deleteButton_->setEnabled(copies > 0);
 }
 
 void RejectedMailWindow::ShowSelected() {
@@ -479,6 +514,10 @@ void RejectedMailWindow::ShowSelected() {
     if (seen_.Mark(copy.id)) {
         seenChanged_ = true;
         seenSave_.start();
+    }
+    if (const std::optional<ImapMove>& moved = model_->RowAt(rows.front()).moved) {
+        ShowMoved(*moved);
+        return;
     }
     preview_->setPlainText(tr("Reading..."));
     const unsigned request = previewRequest_;
@@ -532,6 +571,65 @@ void RejectedMailWindow::ShowSelected() {
                 }
                 previewedId_ = copy.id;
                 emit PreviewShown();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RejectedMailWindow::ShowMoved(const ImapMove& move) {
+    QString text;
+    const std::pair<QString, const std::string*> fields[] = {{tr("From:"), &move.from},
+                                                             {tr("Date:"), &move.date},
+                                                             {tr("Subject:"), &move.subject},
+                                                             {tr("Message-ID:"), &move.messageId}};
+    for (const auto& [caption, value] : fields)
+        if (!value->empty())
+            text += caption + QLatin1Char(' ') + Utf8(*value) + QLatin1Char('\n');
+    text += QLatin1Char('\n');
+    text += tr("A pass moved this message from the folder %1 into the folder %2 on the server; "
+               "no copy of it is kept here. Restore moves it back to %1.")
+                .arg(Utf8(move.folder), Utf8(move.rejectFolder));
+    if (!move.Restorable())
+        text += QLatin1Char(' ') +
+                tr("The server did not say where in %1 it put the message, so it cannot be "
+                   "restored from here; look for it there with your mail program.")
+                    .arg(Utf8(move.rejectFolder));
+    preview_->setPlainText(text);
+    previewedId_ = "imap:" + move.Id();
+    emit PreviewShown();
+}
+
+void RejectedMailWindow::RestoreMoved(const ImapMove& move) {
+    if (!hooks_.restoreMoved)
+        throw std::runtime_error(tr("This message is in the folder %1 on the server; move it "
+                                    "back with your mail program.")
+                                     .arg(Utf8(move.rejectFolder))
+                                     .toStdString());
+    std::function<ImapRestoreResult()> step = hooks_.restoreMoved(move);
+    if (!step)
+        return;
+    actionText_ = tr("Moving the message back to %1 on the server...").arg(Utf8(move.folder));
+    ShowStatus();
+    const std::string id = "imap:" + move.Id();
+    workers_.start([this, step = std::move(step), id, folder = move.folder] {
+        auto result = std::make_shared<ImapRestoreResult>(step());
+        QMetaObject::invokeMethod(
+            this,
+            [this, result, id, folder] {
+                if (result->restored) {
+                    model_->RemoveRowsOf({id});
+                    ShowSelected();
+                }
+                QString text =
+                    result->restored
+                        ? tr("The message is back in %1 on the server.").arg(Utf8(folder))
+                        : QString();
+                if (!result->message.empty())
+                    text +=
+                        (text.isEmpty() ? QString() : QStringLiteral(" ")) + Utf8(result->message);
+                actionText_ = text;
+                ShowStatus();
+                emit MovedRestoreFinished();
             },
             Qt::QueuedConnection);
     });
@@ -616,6 +714,9 @@ void RejectedMailWindow::onTrustMailingList() {
 }
 
 void RejectedMailWindow::onRestore() {
+    for (int row : SelectedRows())
+        if (const std::optional<ImapMove>& moved = model_->RowAt(row).moved)
+            RestoreMoved(*moved);
     std::size_t done = 0;
     for (const KeptCopy& copy : SelectedCopies()) {
         hooks_.restore(copy);

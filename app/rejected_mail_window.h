@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "core/imap_moves.h"
+#include "core/imap_restore.h"
 #include "core/kept_copies.h"
 
 class QLabel;
@@ -40,6 +42,8 @@ public:
         QString readError; // why the header could not be read
         bool headlineRead = false;
         bool seen = false;
+        // A message a pass moved into the reject folder on the server (copy.path empty).
+        std::optional<ImapMove> moved = std::nullopt;
     };
 
     explicit RejectedMailModel(QObject* parent = nullptr);
@@ -93,6 +97,12 @@ public:
         // an .eml file and opens that with xdg-open. An account whose mail stays on the
         // server (IMAP) gives its own step that moves the message back to its folder.
         std::function<void(const KeptCopy&)> restore;
+        // For a message moved on the server: called on the window's thread, gives the step
+        // that moves it back, which the window runs on its worker. Raises what to show when
+        // it cannot start now (a pass running, the account not set up). Unset: such
+        // messages are listed, but not restored from here.
+        using RestoreMoved = std::function<std::function<ImapRestoreResult()>(const ImapMove&)>;
+        RestoreMoved restoreMoved;
         // Starts a program without waiting for it (default QProcess::startDetached).
         std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
         // Asks a yes/no question (default: a message box).
@@ -131,6 +141,8 @@ public:
 signals:
     void LoadFinished();
     void PreviewShown();
+    // A restore of a message on the server has ended (its outcome is in the status line).
+    void MovedRestoreFinished();
 
 public slots:
     void onTrustSender();
@@ -149,7 +161,10 @@ private:
     void ShowSelected();
     void SaveSeenRecord();
     void RestoreAsFile(const KeptCopy& copy);
+    // The selected kept copies; messages on the server are left out.
     std::vector<KeptCopy> SelectedCopies() const;
+    void ShowMoved(const ImapMove& move);
+    void RestoreMoved(const ImapMove& move);
     std::string Folder() const { return dataDir_ + "deleted/"; }
 
     std::string dataDir_;

@@ -690,6 +690,22 @@ Fragen Sie beim Administrator des Servers nach, ob das Zertifikat ersetzt wurde,
         <source>&amp;Quit Anyway</source>
         <translation>&amp;Trotzdem beenden</translation>
     </message>
+    <message>
+        <source>A pass is running; restore the message when it has ended.</source>
+        <translation>Ein Durchgang läuft; stellen Sie die Nachricht wieder her, wenn er beendet ist.</translation>
+    </message>
+    <message>
+        <source>The account is not set up; complete User Information first.</source>
+        <translation>Das Konto ist nicht eingerichtet; füllen Sie zuerst die Benutzerdaten aus.</translation>
+    </message>
+    <message>
+        <source>This message was moved on another account than the one set up now; move it back with your mail program.</source>
+        <translation>Diese Nachricht wurde in einem anderen Konto als dem jetzt eingerichteten verschoben; verschieben Sie sie mit Ihrem E-Mail-Programm zurück.</translation>
+    </message>
+    <message>
+        <source>Restoring from here needs a password sign-in; move the message back from the folder %1 with your mail program.</source>
+        <translation>Das Wiederherstellen von hier aus braucht eine Anmeldung mit Passwort; verschieben Sie die Nachricht mit Ihrem E-Mail-Programm aus dem Ordner %1 zurück.</translation>
+    </message>
 </context>
 <context>
     <name>RejectedMailModel</name>
@@ -931,6 +947,30 @@ Fragen Sie beim Administrator des Servers nach, ob das Zertifikat ersetzt wurde,
     <message>
         <source>Selected message</source>
         <translation>Ausgewählte Nachricht</translation>
+    </message>
+    <message>
+        <source>Message-ID:</source>
+        <translation>Message-ID:</translation>
+    </message>
+    <message>
+        <source>A pass moved this message from the folder %1 into the folder %2 on the server; no copy of it is kept here. Restore moves it back to %1.</source>
+        <translation>Ein Durchgang hat diese Nachricht auf dem Server aus dem Ordner %1 in den Ordner %2 verschoben; hier wird keine Kopie aufbewahrt. „Wiederherstellen“ verschiebt sie zurück nach %1.</translation>
+    </message>
+    <message>
+        <source>The server did not say where in %1 it put the message, so it cannot be restored from here; look for it there with your mail program.</source>
+        <translation>Der Server hat nicht gesagt, wo in %1 er die Nachricht abgelegt hat, daher lässt sie sich von hier aus nicht wiederherstellen; suchen Sie sie dort mit Ihrem E-Mail-Programm.</translation>
+    </message>
+    <message>
+        <source>This message is in the folder %1 on the server; move it back with your mail program.</source>
+        <translation>Diese Nachricht liegt auf dem Server im Ordner %1; verschieben Sie sie mit Ihrem E-Mail-Programm zurück.</translation>
+    </message>
+    <message>
+        <source>Moving the message back to %1 on the server...</source>
+        <translation>Die Nachricht wird auf dem Server zurück nach %1 verschoben …</translation>
+    </message>
+    <message>
+        <source>The message is back in %1 on the server.</source>
+        <translation>Die Nachricht ist auf dem Server wieder in %1.</translation>
     </message>
 </context>
 <context>

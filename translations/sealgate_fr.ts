@@ -690,6 +690,22 @@ Vérifiez auprès de l&apos;administrateur du serveur que le certificat a été 
         <source>&amp;Quit Anyway</source>
         <translation>&amp;Quitter quand même</translation>
     </message>
+    <message>
+        <source>A pass is running; restore the message when it has ended.</source>
+        <translation>Un passage est en cours ; restaurez le message quand il sera terminé.</translation>
+    </message>
+    <message>
+        <source>The account is not set up; complete User Information first.</source>
+        <translation>Le compte n’est pas configuré ; complétez d’abord les Informations utilisateur.</translation>
+    </message>
+    <message>
+        <source>This message was moved on another account than the one set up now; move it back with your mail program.</source>
+        <translation>Ce message a été déplacé sur un autre compte que celui configuré maintenant ; remettez-le en place avec votre logiciel de messagerie.</translation>
+    </message>
+    <message>
+        <source>Restoring from here needs a password sign-in; move the message back from the folder %1 with your mail program.</source>
+        <translation>La restauration d’ici demande une connexion par mot de passe ; remettez le message en place depuis le dossier %1 avec votre logiciel de messagerie.</translation>
+    </message>
 </context>
 <context>
     <name>RejectedMailModel</name>
@@ -931,6 +947,30 @@ Vérifiez auprès de l&apos;administrateur du serveur que le certificat a été 
     <message>
         <source>Selected message</source>
         <translation>Message sélectionné</translation>
+    </message>
+    <message>
+        <source>Message-ID:</source>
+        <translation>Message-ID :</translation>
+    </message>
+    <message>
+        <source>A pass moved this message from the folder %1 into the folder %2 on the server; no copy of it is kept here. Restore moves it back to %1.</source>
+        <translation>Un passage a déplacé ce message du dossier %1 vers le dossier %2 sur le serveur ; aucune copie n’en est gardée ici. « Restaurer » le remet dans %1.</translation>
+    </message>
+    <message>
+        <source>The server did not say where in %1 it put the message, so it cannot be restored from here; look for it there with your mail program.</source>
+        <translation>Le serveur n’a pas indiqué où il a placé le message dans %1 : il ne peut pas être restauré d’ici ; cherchez-le là avec votre logiciel de messagerie.</translation>
+    </message>
+    <message>
+        <source>This message is in the folder %1 on the server; move it back with your mail program.</source>
+        <translation>Ce message se trouve dans le dossier %1 sur le serveur ; remettez-le en place avec votre logiciel de messagerie.</translation>
+    </message>
+    <message>
+        <source>Moving the message back to %1 on the server...</source>
+        <translation>Remise du message dans %1 sur le serveur…</translation>
+    </message>
+    <message>
+        <source>The message is back in %1 on the server.</source>
+        <translation>Le message est de nouveau dans %1 sur le serveur.</translation>
     </message>
 </context>
 <context>

@@ -22,6 +22,7 @@
 
 #include "app/rejected_mail_window.h"
 #include "app_test_support.h"
+#include "core/imap_moves.h"
 #include "core/kept_copies.h"
 #include "fixtures/fake_mailbox_session.h"
 
@@ -179,6 +180,71 @@ private slots:
 
     // Restore writes the copy byte for byte under a name of the program's own and hands it
     // to xdg-open: here a script first in PATH that records what it was given.
+    void movedMailIsListedAndRestoreCallsTheServerStep() {
+        QTemporaryDir data;
+        const QString dataDir = data.path() + QLatin1Char('/');
+        Folder folder(dataDir);
+        folder.Add(1797900000, PlainCopy);
+        ImapMove moved;
+        moved.movedAt = "2026-12-26T04:30:00Z";
+        moved.account = "ann@imap.example.org/INBOX";
+        moved.folder = "INBOX";
+        moved.folderValidity = 5;
+        moved.uid = 40;
+        moved.rejectFolder = "Junk";
+        moved.rejectValidity = 9;
+        moved.rejectUid = 3;
+        moved.size = 1234;
+        moved.from = "Offers <spam@bulk.example>";
+        moved.subject = "Cheap watches";
+        ImapMove lost = moved;
+        lost.rejectValidity = lost.rejectUid = 0;
+        lost.uid = 41;
+        lost.subject = "No COPYUID";
+        RecordImapMoves((dataDir + QStringLiteral("imapmoves.txt")).toStdString(), {lost, moved});
+
+        std::vector<ImapMove> asked;
+        RejectedMailWindow::Hooks hooks;
+        hooks.restoreMoved = [&asked](const ImapMove& move) -> std::function<ImapRestoreResult()> {
+            asked.push_back(move);
+            return [] { return ImapRestoreResult{true, {}}; };
+        };
+        RejectedMailWindow window(dataDir.toStdString(), hooks);
+        window.show();
+        QVERIFY(Loaded(window));
+        QCOMPARE(window.Filter()->rowCount(), 3);
+        int row = -1;
+        for (int i = 0; i < 3; ++i)
+            if (Cell(window, i, RejectedMailModel::SubjectColumn) ==
+                QStringLiteral("Cheap watches"))
+                row = i;
+        QVERIFY(row >= 0);
+        QCOMPARE(Cell(window, row, RejectedMailModel::FromColumn),
+                 QStringLiteral("Offers <spam@bulk.example>"));
+
+        QSignalSpy shown(&window, &RejectedMailWindow::PreviewShown);
+        Select(window, {row});
+        QVERIFY(shown.count() > 0 || shown.wait(10000));
+        QVERIFY2(window.Preview()->toPlainText().contains(QStringLiteral("Junk")),
+                 qPrintable(window.Preview()->toPlainText()));
+        const auto button = [&window](const char* name) {
+            return window.findChild<QPushButton*>(QLatin1String(name));
+        };
+        QVERIFY(button("restoreCopy")->isEnabled());
+        QVERIFY(!button("saveCopyAs")->isEnabled()); // nothing is kept here to save or delete
+        QVERIFY(!button("deleteCopy")->isEnabled());
+
+        QSignalSpy restored(&window, &RejectedMailWindow::MovedRestoreFinished);
+        button("restoreCopy")->click();
+        QVERIFY(restored.wait(10000));
+        QCOMPARE(asked.size(), std::size_t(1));
+        QCOMPARE(asked[0], moved);
+        QCOMPARE(window.Filter()->rowCount(), 2); // the restored row is gone
+        QVERIFY2(window.StatusLine()->text().contains(QStringLiteral("back in INBOX")),
+                 qPrintable(window.StatusLine()->text()));
+        QCOMPARE(ListKeptCopies(folder.dir.toStdString()).size(), std::size_t(1));
+    }
+
     void restoreWritesTheCopyAndOpensIt() {
         QTemporaryDir data;
         const QString dataDir = data.path() + QLatin1Char('/');
