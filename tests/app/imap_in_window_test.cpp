@@ -5,10 +5,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
 #include "app/pass_runner.h"
+#include "app/rejected_mail_window.h"
 #include "app/tray_icon.h"
 #include "app/user_info_dialog.h"
 #include "app_test_support.h"
@@ -206,6 +209,44 @@ private slots:
         QVERIFY(w.Ui().statusLabel->text().startsWith(
             QStringLiteral("Finished Filtering... Waiting...")));
         QVERIFY(w.AutoFilterTimer()->isActive());
+    }
+
+    // What a Normal pass moved into the junk folder is listed in Rejected Mail, where no
+    // copy is kept for it; Restore moves it back over IMAP, and the next pass leaves it.
+    void movedMailIsRestoredFromTheRejectedMailWindow() {
+        Program p;
+        MainWindow& w =
+            StartImap(p, dovecot_->ImapPort(), dovecot_->User(), dovecot_->Password(), 0);
+        QVERIFY(p.WaitForPass());
+        const std::size_t junk = dovecot_->Messages("Junk").size(); // earlier tests' moves
+        dovecot_->Deliver(
+            DovecotServer::MakeMessage("spam@bulk.example", "ann@example.com", "window offer"));
+        w.onManualFilter();
+        QVERIFY(p.WaitForPass());
+        QVERIFY(ReportHolds(w, QStringLiteral("*Moved* [spam@bulk.example] [window offer]")));
+        QCOMPARE(dovecot_->Messages("Junk").size(), junk + 1);
+
+        w.onRejectedMail();
+        RejectedMailWindow* review = w.RejectedMail();
+        QVERIFY(review != nullptr);
+        QVERIFY(Eventually([review] { return !review->Loading(); }));
+        QCOMPARE(review->Filter()->rowCount(), 1);
+        QCOMPARE(review->Filter()->index(0, RejectedMailModel::SubjectColumn).data().toString(),
+                 QStringLiteral("window offer"));
+        review->Table()->selectRow(0);
+        QSignalSpy restored(review, &RejectedMailWindow::MovedRestoreFinished);
+        review->findChild<QPushButton*>(QStringLiteral("restoreCopy"))->click();
+        QVERIFY(restored.wait(20000));
+        QVERIFY2(review->StatusLine()->text().contains(QStringLiteral("back in INBOX")),
+                 qPrintable(review->StatusLine()->text()));
+        QCOMPARE(dovecot_->Messages("Junk").size(), junk);
+        QCOMPARE(dovecot_->MessageCount(), std::size_t{1});
+
+        w.onManualFilter();
+        QVERIFY(p.WaitForPass());
+        QCOMPARE(dovecot_->MessageCount(), std::size_t{1});
+        QCOMPARE(dovecot_->Messages("Junk").size(), junk);
+        review->close();
     }
 
     // Judge Old Mail Once: a Read-only look at every message already in the folder, then a
