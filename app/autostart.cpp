@@ -1,6 +1,7 @@
 #include "app/autostart.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +110,10 @@ void EnableAutostart(const std::string& program, const std::string& dataDir) {
                              "Terminal=false\n";
     const QString name = QFile::decodeName(path.c_str());
     if (!QDir().mkpath(QFileInfo(name).absolutePath()))
-        throw std::runtime_error(path + ": cannot create its folder");
+        throw std::runtime_error(
+            QCoreApplication::translate("Autostart", "%1: cannot create its folder")
+                .arg(QFile::decodeName(path.c_str()))
+                .toStdString());
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), static_cast<qint64>(text.size())) !=

@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "app/ui_common.h"
+
 namespace {
 
 // A request line and headers beyond this are not a browser's redirect.
@@ -197,8 +199,8 @@ BrowserSignInResult BrowserSignIn::Run(const OAuthEndpoints& endpoints, const st
     try {
         keeper.Keep(reply);
     } catch (const CredentialStoreError& error) {
-        result.message = tr("The sign-in could not be kept in the keyring: %1")
-                             .arg(QString::fromStdString(error.what()));
+        result.message =
+            tr("The sign-in could not be kept in the keyring: %1").arg(ErrorMessage(error));
         return result;
     }
     result.signedIn = true;

@@ -105,7 +105,7 @@ MainWindow::MainWindow(std::string dataDir, CredentialStore& store, Clock& clock
         RunStartUp();
     } catch (const std::exception& error) {
         ShowState(true);
-        reporter_.Report(QString::fromUtf8(error.what()));
+        reporter_.Report(ErrorMessage(error));
     }
 
     // The program lives in the tray; without a notification area it must stay reachable.
@@ -188,7 +188,7 @@ void MainWindow::RunWaitingCommands() {
             else
                 command.step();
         } catch (const std::exception& error) {
-            reporter_.Report(QString::fromUtf8(error.what()));
+            reporter_.Report(ErrorMessage(error));
         }
     }
 }

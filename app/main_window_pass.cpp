@@ -114,7 +114,7 @@ void MainWindow::onPassFinished(JobOutcome outcome) {
         std::rethrow_exception(outcome.error);
     const auto finished = std::any_cast<std::shared_ptr<FinishedPass>>(outcome.value);
     // What the error box needs, taken before the result moves into the core.
-    const std::string errorText = finished->result.errorText;
+    const std::string errorText = ShownErrorText(finished->result);
     const CertificateChoice certificate{finished->result.untrustedFingerprint,
                                         finished->result.certificateServer,
                                         finished->result.pinnedFingerprint};

@@ -3,6 +3,7 @@
 #include "app/browser_sign_in.h"
 #include "app/main_window.h"
 #include "app/sign_in_dialog.h"
+#include "app/ui_common.h"
 #include "platform/http_token_client.h"
 #include "platform/secret_credential_store.h"
 
@@ -39,7 +40,7 @@ QString MainWindow::SignInWithBrowser(SignIn signIn, const OAuthSettings& oauth)
         core_.SetSignIn(signIn, oauth);
         endpoints = core_.OAuthSetup();
     } catch (const std::exception& error) {
-        return QString::fromStdString(error.what());
+        return ErrorMessage(error);
     }
     TokenKeeper& keeper = Keeper();
     BrowserSignIn flow;

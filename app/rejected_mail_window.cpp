@@ -64,7 +64,7 @@ std::string WholeCopy(const KeptCopy& copy) {
     bool cut = false;
     std::string content = ReadCopy(copy.path, MaxCopyOctets, &cut);
     if (cut)
-        throw FileError(copy.path, "the copy is too large to be written out");
+        throw FileError(copy.path, UserText("Files", "the copy is too large to be written out"));
     return content;
 }
 
@@ -356,7 +356,7 @@ RejectedMailWindow::RejectedMailWindow(std::string dataDir, Hooks hooks, QWidget
         seen_.Load();
     } catch (const FileError& error) {
         seenError_ =
-            tr("The record of seen messages could not be read: %1").arg(Utf8(error.what()));
+            tr("The record of seen messages could not be read: %1").arg(ErrorMessage(error));
     }
     resize(Px(900), Px(640));
     UpdateActions();
@@ -422,7 +422,7 @@ void RejectedMailWindow::Reload() {
                     row.subject = Utf8(headline.subject);
                     row.fromAddress = headline.fromAddress;
                 } catch (const FileError& error) {
-                    row.readError = Utf8(error.what());
+                    row.readError = ErrorMessage(error);
                 }
                 batch->push_back(std::move(row));
             }
@@ -529,7 +529,7 @@ void RejectedMailWindow::ShowSelected() {
         try {
             *view = ReadMessage(ReadCopy(copy.path, MaxPreviewOctets, &cut));
         } catch (const FileError& e) {
-            error = Utf8(e.what());
+            error = ErrorMessage(e);
         }
         QMetaObject::invokeMethod(
             this,
@@ -648,7 +648,7 @@ void RejectedMailWindow::SaveSeenRecord() {
         seenError_.clear();
     } catch (const FileError& error) {
         seenError_ =
-            tr("The record of seen messages could not be saved: %1").arg(Utf8(error.what()));
+            tr("The record of seen messages could not be saved: %1").arg(ErrorMessage(error));
     }
     ShowStatus();
 }

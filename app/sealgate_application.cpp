@@ -3,6 +3,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/ui_common.h"
+
 SealgateApplication::SealgateApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QLatin1String(Name));
     setApplicationVersion(QLatin1String(Version));
@@ -16,7 +18,7 @@ bool SealgateApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        reporter_.Report(QString::fromUtf8(error.what()));
+        reporter_.Report(ErrorMessage(error));
     }
     return false;
 }

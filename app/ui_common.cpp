@@ -14,6 +14,8 @@
 #include <cmath>
 #include <functional>
 
+#include "mail/user_text.h"
+
 namespace {
 
 double ScaleFactor() {
@@ -223,4 +225,8 @@ QIcon ProgramIcon() {
 
 void MaskAsPassword(QLineEdit* edit) {
     edit->setEchoMode(QLineEdit::Password);
+}
+
+QString ErrorMessage(const std::exception& error) {
+    return BytesAsText(TextOf(error).Shown());
 }

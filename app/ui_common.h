@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -44,6 +45,9 @@ QIcon CheckMarkPicture(); // green check mark: the confirming buttons
 QIcon CrossPicture();     // red cross: the Cancel buttons
 QIcon WalkingPicture();   // a walking figure: Quit
 QIcon ProgramIcon();      // a sealed envelope: window, tray and About box
+
+// What the user reads of an error, in the user's language; what() stays English for logs.
+QString ErrorMessage(const std::exception& error);
 
 // Runs a step when the scope ends, also when a handler's operation raised: the window
 // must show the core's state even after a failure, and the failure goes on.

@@ -54,10 +54,13 @@ std::optional<std::pair<std::string, std::string>> KeyValue(std::string_view lin
 }
 
 [[noreturn]] void Refuse(const std::string& path, std::size_t line, std::string_view key,
-                         std::string_view value, std::string_view expected) {
-    throw ConfigError(path + ", line " + std::to_string(line) + ": " + std::string(key) + " = '" +
-                      std::string(value) + "' cannot be read (expected " + std::string(expected) +
-                      ")");
+                         std::string_view value, const UserText& expected) {
+    throw ConfigError(UserText("CoreErrors", "%1, line %2: %3 = '%4' cannot be read (expected %5)")
+                          .Arg(path)
+                          .Arg(std::to_string(line))
+                          .Arg(std::string(key))
+                          .Arg(std::string(value))
+                          .Arg(expected));
 }
 
 int WholeNumber(const ConfigFile& file, const std::string& path, std::string_view key, int fallback,
@@ -72,7 +75,7 @@ int WholeNumber(const ConfigFile& file, const std::string& path, std::string_vie
     if (value->empty() || (*value)[0] == '-' || error != std::errc() || stop != end ||
         number > maxValue) {
         Refuse(path, file.LineOf(key), key, *value,
-               "a whole number from 0 to " + std::to_string(maxValue));
+               UserText("CoreErrors", "a whole number from 0 to %1").Arg(std::to_string(maxValue)));
     }
     return number;
 }
@@ -90,8 +93,8 @@ std::string FolderName(const ConfigFile& file, const std::string& path, std::str
     });
     if (!printable) {
         Refuse(path, file.LineOf(key), key, *value,
-               emptyAllowed ? "a folder name in printable ASCII, or nothing"
-                            : "a folder name in printable ASCII");
+               emptyAllowed ? UserText("CoreErrors", "a folder name in printable ASCII, or nothing")
+                            : UserText("CoreErrors", "a folder name in printable ASCII"));
     }
     return *value;
 }
@@ -201,24 +204,29 @@ bool IsFingerprint(std::string_view text) {
 ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path) {
     const auto unreadable = file.UnreadableLines();
     if (!unreadable.empty()) {
-        throw ConfigError(path + ", line " + std::to_string(unreadable.front().first) + ": '" +
-                          unreadable.front().second +
-                          "' cannot be read (expected key = value or a # comment)");
+        throw ConfigError(UserText("CoreErrors", "%1, line %2: '%3' cannot be read (expected key "
+                                                 "= value or a # comment)")
+                              .Arg(path)
+                              .Arg(std::to_string(unreadable.front().first))
+                              .Arg(unreadable.front().second));
     }
     ProgramConfig config;
     for (const auto& [line, key] : file.Keys()) {
         if (std::find(std::begin(KnownKeys), std::end(KnownKeys), key) == std::end(KnownKeys)) {
-            std::string note = path;
-            note.append(", line ").append(std::to_string(line)).append(": '").append(key);
-            note.append("' is not a setting this version knows; it is ignored");
-            config.unknownKeys.push_back(std::move(note));
+            config.unknownKeys.push_back(
+                UserText("CoreErrors",
+                         "%1, line %2: '%3' is not a setting this version knows; it is ignored")
+                    .Arg(path)
+                    .Arg(std::to_string(line))
+                    .Arg(std::string(key)));
         }
     }
     if (const std::optional<std::string> security = file.Value("security")) {
         config.securityGiven = true;
         const std::optional<Security> parsed = ParseSecurityName(*security);
         if (!parsed) {
-            Refuse(path, file.LineOf("security"), "security", *security, "none, starttls or tls");
+            Refuse(path, file.LineOf("security"), "security", *security,
+                   UserText("CoreErrors", "none, starttls or tls"));
         }
         config.security = *parsed;
     }
@@ -234,7 +242,7 @@ ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path)
              (config.tlsFingerprintServer.find_first_of(" \t") != std::string::npos ||
               config.tlsFingerprintServer.find(':') == std::string::npos))) {
             Refuse(path, file.LineOf("tls_fingerprint"), "tls_fingerprint", *value,
-                   "a SHA-256 fingerprint such as AB:CD:..., or nothing");
+                   UserText("CoreErrors", "a SHA-256 fingerprint such as AB:CD:..., or nothing"));
         }
         for (char c : fingerprint) {
             config.tlsFingerprint += (c >= 'a' && c <= 'f') ? static_cast<char>(c - 32) : c;
@@ -246,7 +254,8 @@ ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path)
         } else if (*protocol == "imap") {
             config.protocol = MailProtocol::Imap;
         } else {
-            Refuse(path, file.LineOf("protocol"), "protocol", *protocol, "pop3 or imap");
+            Refuse(path, file.LineOf("protocol"), "protocol", *protocol,
+                   UserText("CoreErrors", "pop3 or imap"));
         }
     }
     config.imap.folder = FolderName(file, path, "imap_folder", config.imap.folder, false);
@@ -258,7 +267,8 @@ ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path)
         } else if (*reject == "delete") {
             config.imap.reject = ImapRejectAction::Delete;
         } else {
-            Refuse(path, file.LineOf("imap_reject"), "imap_reject", *reject, "move or delete");
+            Refuse(path, file.LineOf("imap_reject"), "imap_reject", *reject,
+                   UserText("CoreErrors", "move or delete"));
         }
     }
     if (const std::optional<std::string> auth = file.Value("auth")) {
@@ -267,14 +277,15 @@ ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path)
         } else if (*auth == "oauth2") {
             config.signIn = SignIn::OAuth2;
         } else {
-            Refuse(path, file.LineOf("auth"), "auth", *auth, "password or oauth2");
+            Refuse(path, file.LineOf("auth"), "auth", *auth,
+                   UserText("CoreErrors", "password or oauth2"));
         }
     }
     if (const std::optional<std::string> provider = file.Value("oauth_provider")) {
         const std::optional<OAuthProvider> known = OAuthProviderFromName(*provider);
         if (!known) {
             Refuse(path, file.LineOf("oauth_provider"), "oauth_provider", *provider,
-                   "google, microsoft or custom");
+                   UserText("CoreErrors", "google, microsoft or custom"));
         }
         config.oauth.provider = *known;
     }
@@ -283,7 +294,8 @@ ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path)
         if (const std::optional<std::string> url = file.Value(key)) {
             if (!url->empty() && !IsAllowedOAuthEndpoint(*url)) {
                 Refuse(path, file.LineOf(key), key, *url,
-                       "an https address (plain http only on 127.0.0.1 or localhost)");
+                       UserText("CoreErrors",
+                                "an https address (plain http only on 127.0.0.1 or localhost)"));
             }
             *field = *url;
         }

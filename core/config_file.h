@@ -14,12 +14,13 @@
 #include "core/mail_protocol.h"
 #include "core/oauth.h"
 #include "mail/pop3_account.h"
+#include "mail/user_text.h"
 
 // A value in sealgate.conf that cannot be read; the text names the file, the line and the
 // value. Nothing falls back to a default for such a value.
-class ConfigError : public std::runtime_error {
+class ConfigError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 class ConfigFile {
@@ -66,7 +67,7 @@ struct ProgramConfig {
     SignIn signIn = SignIn::Password; // auth = password | oauth2
     OAuthSettings oauth;              // oauth_provider, oauth_client_id, ...
     // One sentence per line whose key this version does not read (file, line, key).
-    std::vector<std::string> unknownKeys;
+    std::vector<UserText> unknownKeys;
 };
 
 // "none", "starttls", "tls".

@@ -6,10 +6,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "mail/user_text.h"
+
 // The store could not be reached or refused the request; what() carries its own message.
-class CredentialStoreError : public std::runtime_error {
+class CredentialStoreError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 // The account a secret belongs to. The store finds an entry by all four fields, so two data

@@ -75,7 +75,8 @@ void EnsureDataDirectory(const std::string& dir) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode)) {
-            throw FileError(dir, "cannot create the data directory: not a directory");
+            throw FileError(dir,
+                            UserText("Files", "cannot create the data directory: not a directory"));
         }
         return;
     }
@@ -84,14 +85,17 @@ void EnsureDataDirectory(const std::string& dir) {
     if (!parent.empty()) {
         fs::create_directories(parent, ec);
         if (ec) {
-            throw FileError(parent.string(), "cannot create: " + ec.message());
+            throw FileError(parent.string(),
+                            UserText("Files", "cannot create: %1").Arg(ec.message()));
         }
     }
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw FileError(dir, std::string("cannot create: ") + std::strerror(errno));
+        throw FileError(
+            dir, UserText("Files", "cannot create: %1").Arg(std::string(std::strerror(errno))));
     }
     // The mask may have taken bits the directory needs; set the mode exactly.
     if (::chmod(path.c_str(), 0700) != 0) {
-        throw FileError(dir, std::string("cannot create: ") + std::strerror(errno));
+        throw FileError(
+            dir, UserText("Files", "cannot create: %1").Arg(std::string(std::strerror(errno))));
     }
 }

@@ -24,6 +24,7 @@
 #include "core/trusted_list.h"
 #include "core/window_texts.h"
 #include "mail/mailbox_session.h"
+#include "mail/user_text.h"
 
 // The three trusted lists.
 enum class ListName { Stamps, Senders, MailingLists };
@@ -36,9 +37,9 @@ enum class WaitMode {
 };
 
 // A pass error handed on by RunPass: the text the user is shown.
-class PassError : public std::runtime_error {
+class PassError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 class FilterCore {
@@ -70,6 +71,7 @@ public:
     // Whether the list is not loaded, and why (empty when it is).
     bool LoadFailed(ListName list) const;
     const std::string& LoadFailure(ListName list) const;
+    UserText LoadFailureText(ListName list) const; // the same, for the window
 
     // Each writes its list to its file atomically. Throws FileError: for a list that was not
     // loaded (the file is left untouched), or when the file cannot be written (the old file
@@ -165,6 +167,8 @@ public:
     // What the last load found wrong in sealgate.conf, one sentence each: unknown keys, or
     // the error that stops passes. Also written to filter.log when they are new.
     std::vector<std::string> ConfigProblems() const;
+    // The same problems as the window shows them, in the user's language.
+    std::vector<UserText> ConfigProblemTexts() const;
     Security SecurityMode() const { return config_.security; }
     const std::string& TrustedFingerprint() const { return config_.tlsFingerprint; }
     // Each writes sealgate.conf at once, keeping its other lines. Throws FileError; the
@@ -267,8 +271,9 @@ public:
 
 private:
     struct ListState {
-        bool loaded = false;     // the last load succeeded
-        std::string loadFailure; // why it did not: the load's error, or that none was made
+        bool loaded = false;      // the last load succeeded
+        std::string loadFailure;  // why it did not: the load's error, or that none was made
+        UserText loadFailureText; // the same for the window
         bool changed = false;
     };
     TrustedList& ListFor(ListName list);
@@ -284,6 +289,7 @@ private:
     void NoteFinishedPass(const PassResult& result);
     // Which lists did not load, for a Normal pass; empty when all did.
     std::string IncompleteListsReason() const;
+    UserText IncompleteListsText() const; // the same, to be shown in the user's language
 
     std::string dataDir_;
     CredentialStore& store_;
@@ -307,6 +313,7 @@ private:
     ConfigFile configFile_;
     ProgramConfig config_;
     std::string configError_; // the last load's error; empty when it succeeded
+    UserText configErrorText_;
     bool configLoaded_ = false;
 
     std::vector<ReportEntry> report_;

@@ -51,10 +51,12 @@ void FilterCore::LoadList(ListName list) {
     } catch (const std::exception& e) {
         state.loaded = false;
         state.loadFailure = e.what();
+        state.loadFailureText = TextOf(e);
         throw;
     }
     state.loaded = true;
     state.loadFailure.clear();
+    state.loadFailureText = {};
     state.changed = false;
 }
 
@@ -63,8 +65,10 @@ void FilterCore::SaveList(ListName list) {
     // Saving a list that never loaded would replace the user's entries by the few added
     // since; the file stays as it is until a load succeeds.
     if (!state.loaded) {
-        throw FileError(PathFor(list), "not saved: the file was not loaded (" + LoadFailure(list) +
-                                           "), so it is left untouched");
+        throw FileError(PathFor(list),
+                        UserText("Files", "not saved: the file was not loaded (%1), so it is left "
+                                          "untouched")
+                            .Arg(LoadFailureText(list)));
     }
     ListFor(list).Save(PathFor(list));
     state.changed = false;
@@ -85,6 +89,14 @@ void FilterCore::LoadMailingList() {
 
 bool FilterCore::LoadFailed(ListName list) const {
     return !listStates_[Slot(list)].loaded;
+}
+
+UserText FilterCore::LoadFailureText(ListName list) const {
+    const ListState& state = listStates_[Slot(list)];
+    if (!state.loaded && state.loadFailure.empty()) {
+        return UserText("CoreErrors", "no load was made");
+    }
+    return state.loadFailureText.Empty() ? UserText(LoadFailure(list)) : state.loadFailureText;
 }
 
 const std::string& FilterCore::LoadFailure(ListName list) const {

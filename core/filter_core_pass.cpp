@@ -12,24 +12,36 @@
 
 namespace {
 
-// What the status tooltip shows for a pass: the server's reply or the system's reason, else
-// the error; empty after a pass that went well.
+// What the status tooltip shows for a pass, in the user's language: the server's reply or the
+// system's reason, else the error; empty after a pass that went well.
 std::string FailureOf(const PassResult& result) {
-    return !result.failureReason.empty() ? result.failureReason : result.errorText;
+    return !result.failureReason.empty() ? ShownFailureReason(result) : ShownErrorText(result);
 }
 
 } // namespace
 
 std::string FilterCore::IncompleteListsReason() const {
-    std::string reason;
+    return IncompleteListsText().English();
+}
+
+UserText FilterCore::IncompleteListsText() const {
+    std::vector<UserText> lists;
     for (ListName list : {ListName::Stamps, ListName::Senders, ListName::MailingLists}) {
         if (LoadFailed(list)) {
             const std::string& path = PathFor(list);
-            reason += (reason.empty() ? "" : "; ") + path.substr(path.rfind('/') + 1) +
-                      " was not loaded (" + LoadFailure(list) + ")";
+            lists.push_back(UserText("CoreErrors", "%1 was not loaded (%2)")
+                                .Arg(path.substr(path.rfind('/') + 1))
+                                .Arg(LoadFailureText(list)));
         }
     }
-    return reason.empty() ? reason : reason + ": nothing is deleted until every list has loaded";
+    if (lists.empty()) {
+        return {};
+    }
+    UserText joined = lists.front();
+    for (std::size_t i = 1; i < lists.size(); ++i) {
+        joined = UserText("CoreErrors", "%1; %2").Arg(joined).Arg(lists[i]);
+    }
+    return UserText("CoreErrors", "%1: nothing is deleted until every list has loaded").Arg(joined);
 }
 
 PassInput FilterCore::PreparePass() {
@@ -41,7 +53,7 @@ PassInput FilterCore::PreparePass() {
         } catch (const ConfigError&) {
             throw;
         } catch (const std::exception& e) {
-            throw ConfigError(e.what());
+            throw ConfigError(TextOf(e));
         }
     }
     PassInput input;
@@ -59,7 +71,8 @@ PassInput FilterCore::PreparePass() {
     // shows every mode but 0 as "Read-only".
     input.readOnly = user_.operationMode == OperationMode::ReadOnly;
     if (!input.readOnly) {
-        input.incompleteListsReason = IncompleteListsReason();
+        input.incompleteListsText = IncompleteListsText();
+        input.incompleteListsReason = input.incompleteListsText.English();
     }
     // Unique ids are only needed where the gate may let a deletion go out.
     input.account.askUniqueIds = DeletionGate::ActionsPossible(ActionRulesFor(input));
@@ -107,8 +120,9 @@ void FilterCore::ApplyPassResult(PassResult&& result, bool autoFilterOn) {
     failureReason_ = FailureOf(result);
     statusReason_ = failureReason_;
     if (result.outcome == PassOutcome::DeletionsWithheld) {
-        failureReason_ = "Deletions were not made: " + result.withheldReason;
-        statusReason_ = result.withheldReason;
+        failureReason_ = FormatText(Localized("WindowTexts", "Deletions were not made: %1"),
+                                    {ShownWithheldReason(result)});
+        statusReason_ = ShownWithheldReason(result);
     }
     if (lastPassFailed_) {
         NoteFailure(result, deletionsNotSent);
@@ -273,9 +287,11 @@ void FilterCore::RunPass(MailboxSession& session, bool autoFilterOn) {
     const PassInput input = PreparePass();
     PassResult result = RunFilterPass(input, session, {});
     // Taken before the result is moved into the window's state.
-    const std::string errorText = result.errorText;
+    const bool failed = !result.errorText.empty();
+    const UserText error =
+        result.errorTexts.empty() ? UserText(result.errorText) : UserText::Lines(result.errorTexts);
     ApplyPassResult(std::move(result), autoFilterOn);
-    if (!errorText.empty()) {
-        throw PassError(errorText);
+    if (failed) {
+        throw PassError(error);
     }
 }

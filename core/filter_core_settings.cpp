@@ -140,9 +140,11 @@ void FilterCore::LoadConfig() {
         configFile_ = std::move(file);
         config_ = std::move(config);
         configError_.clear();
+        configErrorText_ = {};
         configLoaded_ = true;
     } catch (const std::exception& e) {
         configError_ = e.what();
+        configErrorText_ = TextOf(e);
         LogConfigProblems();
         throw;
     }
@@ -155,13 +157,17 @@ void FilterCore::LoadConfig() {
 
 std::vector<std::string> FilterCore::ConfigProblems() const {
     std::vector<std::string> problems;
-    if (!configError_.empty()) {
-        problems.push_back(configError_);
-    }
-    if (configError_.empty()) {
-        problems.insert(problems.end(), config_.unknownKeys.begin(), config_.unknownKeys.end());
+    for (const UserText& problem : ConfigProblemTexts()) {
+        problems.push_back(problem.English());
     }
     return problems;
+}
+
+std::vector<UserText> FilterCore::ConfigProblemTexts() const {
+    if (!configError_.empty()) {
+        return {configErrorText_};
+    }
+    return config_.unknownKeys;
 }
 
 void FilterCore::LogConfigProblems() {
@@ -204,10 +210,11 @@ void FilterCore::SetSecurity(Security security) {
 void FilterCore::TrustCertificate(const std::string& fingerprint, const std::string& server) {
     const std::string trimmed = Trim(fingerprint);
     if (!IsFingerprint(trimmed)) {
-        throw ConfigError("'" + trimmed + "' is not a SHA-256 certificate fingerprint");
+        throw ConfigError(
+            UserText("CoreErrors", "'%1' is not a SHA-256 certificate fingerprint").Arg(trimmed));
     }
     if (server.find_first_of(" \t\r\n") != std::string::npos) {
-        throw ConfigError("'" + server + "' is not a server address");
+        throw ConfigError(UserText("CoreErrors", "'%1' is not a server address").Arg(server));
     }
     SaveConfigChange("tls_fingerprint", server.empty() ? trimmed : server + " " + trimmed);
 }
@@ -264,7 +271,9 @@ void FilterCore::SetMailbox(MailProtocol protocol, const ImapSettings& imap) {
 void FilterCore::SetSecurityByName(const std::string& name) {
     const std::optional<Security> security = ParseSecurityName(name);
     if (!security) {
-        throw ConfigError("'" + name + "' is not a security setting (none, starttls or tls)");
+        throw ConfigError(
+            UserText("CoreErrors", "'%1' is not a security setting (none, starttls or tls)")
+                .Arg(name));
     }
     if (*security != config_.security) {
         SetSecurity(*security);
@@ -276,7 +285,7 @@ std::string FilterCore::DeletedMailFolderToOpen() const {
     const std::string& folder = paths_.deletedMail;
     for (const std::string& dir : {folder, folder + "tmp", folder + "new", folder + "cur"}) {
         if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-            throw FileError(dir, std::strerror(errno));
+            throw FileError(dir, std::string(std::strerror(errno)));
         }
     }
     return folder + "new";

@@ -48,7 +48,10 @@ WindowTexts FilterCore::Texts() const {
     if (pushing) {
         texts.status = Localized("WindowTexts", "Waiting for new mail (push)");
     }
-    const std::vector<std::string> configProblems = ConfigProblems();
+    std::vector<std::string> configProblems;
+    for (const UserText& problem : ConfigProblemTexts()) {
+        configProblems.push_back(problem.Shown());
+    }
     // While a pass runs its step stands in the panel, not the last pass's failure.
     const bool passUnderWay = status_ == Status::Connected || status_ == Status::Filtering;
     if (passUnderWay) {
@@ -134,7 +137,7 @@ WindowTexts FilterCore::Texts() const {
     }
     if (user_.operationMode == OperationMode::Normal) {
         // Shown once: a pass in this state also carries it as its failure.
-        if (const std::string incomplete = IncompleteListsReason();
+        if (const std::string incomplete = IncompleteListsText().Shown();
             !incomplete.empty() && failureReason_.find(incomplete) == std::string::npos) {
             texts.statusToolTip.append("\n").append(incomplete);
         }

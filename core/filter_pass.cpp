@@ -38,6 +38,7 @@ struct Candidate {
 void Fail(PassResult& result, const std::exception& error) {
     result.outcome = PassOutcome::Failed;
     result.errorText = error.what();
+    result.errorTexts = {TextOf(error)};
     if (const auto* certificate = dynamic_cast<const CertificateError*>(&error)) {
         result.untrustedFingerprint = certificate->Fingerprint();
         result.certificateServer = certificate->Server();
@@ -45,8 +46,10 @@ void Fail(PassResult& result, const std::exception& error) {
     }
 }
 
-void AddError(PassResult& result, const std::string& text) {
-    result.errorText += result.errorText.empty() ? text : "\n" + text;
+void AddError(PassResult& result, const UserText& text) {
+    const std::string english = text.English();
+    result.errorText += result.errorText.empty() ? english : "\n" + english;
+    result.errorTexts.push_back(text);
 }
 
 void MarkKept(ReportEntry& entry, const std::string& reason) {
@@ -435,6 +438,7 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
     if (!session.Open()) {
         result.outcome = PassOutcome::NotConnected;
         result.failureReason = session.FailureReason();
+        result.failureText = session.FailureText();
         session.Abandon();
         return;
     }
@@ -451,8 +455,11 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
         if (!session.Open()) {
             result.outcome = PassOutcome::DeletionsWithheld;
             result.failureReason = session.FailureReason();
-            result.withheldReason = "could not log in again after the server refused a header: " +
-                                    session.FailureReason();
+            result.failureText = session.FailureText();
+            result.withheldText = UserText("CoreErrors", "could not log in again after the server "
+                                                         "refused a header: %1")
+                                      .Arg(session.FailureText());
+            result.withheldReason = result.withheldText.English();
             session.Abandon();
             return;
         }
@@ -483,7 +490,9 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
             logSlots.push_back({result.report.size() - 1, true, {}});
         }
         if (!input.incompleteListsReason.empty() && !input.readOnly) {
-            AddError(result, input.incompleteListsReason);
+            AddError(result, input.incompleteListsText.Empty()
+                                 ? UserText(input.incompleteListsReason)
+                                 : input.incompleteListsText);
         }
         step(PassPhase::Finishing, 0, 0);
         session.Quit();
@@ -509,9 +518,23 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
     const std::string withheld = act.Run();
     result.outcome = withheld.empty() ? PassOutcome::Filtered : PassOutcome::DeletionsWithheld;
     result.withheldReason = withheld;
+    result.withheldText = withheld;
 }
 
 } // namespace
+
+std::string ShownErrorText(const PassResult& result) {
+    return result.errorTexts.empty() ? result.errorText
+                                     : UserText::Lines(result.errorTexts).Shown();
+}
+
+std::string ShownFailureReason(const PassResult& result) {
+    return result.failureText.Empty() ? result.failureReason : result.failureText.Shown();
+}
+
+std::string ShownWithheldReason(const PassResult& result) {
+    return result.withheldText.Empty() ? result.withheldReason : result.withheldText.Shown();
+}
 
 ActionRules ActionRulesFor(const PassInput& input) {
     ActionRules rules;
@@ -555,7 +578,7 @@ PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
             // As above.
         }
         result.outcome = PassOutcome::Failed;
-        result.errorText = "The filter pass ended with an unexpected error.";
+        AddError(result, UserText("CoreErrors", "The filter pass ended with an unexpected error."));
     }
     for (const ReportEntry& entry : result.report) {
         result.keptCount += entry.verdict == Verdict::Kept ? 1 : 0;
@@ -572,7 +595,8 @@ PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
         }
     } catch (const std::exception& error) {
         AddError(result,
-                 std::string("Old copies of deleted mail could not be removed: ") + error.what());
+                 UserText("CoreErrors", "Old copies of deleted mail could not be removed: %1")
+                     .Arg(TextOf(error)));
     }
     try {
         PassLogRecord record;
@@ -598,7 +622,9 @@ PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
         }
         AppendPassLog(input.dataDir + "filter.log", PassLogLines(record, judged));
     } catch (const std::exception& error) {
-        AddError(result, std::string("The filter log could not be written: ") + error.what());
+        AddError(
+            result,
+            UserText("CoreErrors", "The filter log could not be written: %1").Arg(TextOf(error)));
     }
     return result;
 }

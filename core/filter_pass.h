@@ -35,6 +35,7 @@ struct PassInput {
     // Normal mode with a list that failed to load: judged and reported as Read-only would,
     // and nothing is deleted; the text says which list and why.
     std::string incompleteListsReason;
+    UserText incompleteListsText; // the same for the window; empty: the English as it is
     KeepDeletedSettings keepDeleted;
     std::string dataDir; // ends with '/'; deleted/ and filter.log live here
     // The pass's clock for the log's time and the purge of old copies; left at the epoch,
@@ -72,7 +73,18 @@ struct PassResult {
     // What the session said about which messages it listed (an IMAP folder's first pass, a
     // folder replaced on the server); also on the log's pass line.
     SessionNote note;
+    // withheldReason, failureReason and the lines of errorText as the window shows them, in
+    // the user's language; the strings above stay English for filter.log.
+    UserText withheldText;
+    UserText failureText;
+    std::vector<UserText> errorTexts;
 };
+
+// errorText, failureReason and withheldReason in the user's language (errors one a line);
+// a result that carries only the English strings shows them as they are.
+std::string ShownErrorText(const PassResult& result);
+std::string ShownFailureReason(const PassResult& result);
+std::string ShownWithheldReason(const PassResult& result);
 
 // The step a running pass is at, so the window never shows an earlier step's text.
 // Connected: logged in, the listing not read yet.

@@ -388,6 +388,10 @@ std::string ImapMailbox::FailureReason() const {
     return failure_.empty() ? session_.FailureReason() : failure_;
 }
 
+UserText ImapMailbox::FailureText() const {
+    return failure_.empty() ? session_.FailureText() : UserText(failure_);
+}
+
 SessionNote ImapMailbox::Note() const {
     if (range_.notePattern == nullptr) {
         return {};

@@ -58,6 +58,7 @@ public:
     void Abandon() override;
     void Cancel() override;
     std::string FailureReason() const override;
+    UserText FailureText() const override;
     bool ActionMoves() const override;
     // What Quit did with the message: moved or deleted (Confirmed), left where it was
     // (NotSent), or copied, flagged or lost on the way (Unconfirmed), with the reason.

@@ -81,7 +81,8 @@ int OpenCopy(const std::string& path) {
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = errno;
         ::close(fd);
-        throw FileError(path, S_ISREG(info.st_mode) ? Reason(error) : "not a regular file");
+        throw FileError(path, S_ISREG(info.st_mode) ? UserText(Reason(error))
+                                                    : UserText("Files", "not a regular file"));
     }
     return fd;
 }
@@ -174,7 +175,7 @@ void RemoveKeptCopy(const std::string& folder, const KeptCopy& copy) {
     if (name.find('/') != std::string::npos || !DeletedMailStore::IsOwnCopyName(name) ||
         !IsRealFolder(folder.substr(0, folder.size() - 1)) ||
         !IsRealFolder(folder + (inNew ? "new" : "cur"))) {
-        throw FileError(copy.path, "not a copy in the Deleted Mail folder");
+        throw FileError(copy.path, UserText("Files", "not a copy in the Deleted Mail folder"));
     }
     struct stat info {};
     if (::lstat(copy.path.c_str(), &info) != 0) {
@@ -184,7 +185,7 @@ void RemoveKeptCopy(const std::string& folder, const KeptCopy& copy) {
         throw FileError(copy.path, Reason(errno));
     }
     if (!S_ISREG(info.st_mode)) {
-        throw FileError(copy.path, "not a regular file");
+        throw FileError(copy.path, UserText("Files", "not a regular file"));
     }
     if (::unlink(copy.path.c_str()) != 0 && errno != ENOENT) {
         throw FileError(copy.path, Reason(errno));

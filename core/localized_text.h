@@ -6,12 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-// Turns an English pattern into the shown language: context and source as written at the
-// call, count >= 0 for a pattern with %n (replaced by the count). Returns UTF-8.
-using TextTranslator = std::string (*)(const char* context, const char* source, int count);
-
-// Installed once, before any window text is composed; nullptr restores English.
-void SetTextTranslator(TextTranslator translator);
+#include "mail/user_text.h" // the translator the program installs (SetTextTranslator)
 
 // The pattern in the shown language, %n replaced by count when count >= 0. The extraction
 // tool reads calls of this name as it reads Qt's translate(context, source, comment, n).

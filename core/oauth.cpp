@@ -100,18 +100,20 @@ OAuthEndpoints ResolveOAuthEndpoints(const OAuthSettings& settings) {
     e.clientId = settings.clientId;
     e.clientSecret = settings.clientSecret;
     if (e.clientId.empty()) {
-        throw OAuthSetupError("No OAuth client id is set: register the program with the "
-                              "provider and enter its client id (oauth_client_id)");
+        throw OAuthSetupError(UserText("CoreErrors",
+                                       "No OAuth client id is set: register the program with the "
+                                       "provider and enter its client id (oauth_client_id)"));
     }
     if (e.authorizeUrl.empty() || e.tokenUrl.empty()) {
-        throw OAuthSetupError("The custom OAuth provider needs oauth_authorize_url and "
-                              "oauth_token_url");
+        throw OAuthSetupError(UserText("CoreErrors", "The custom OAuth provider needs "
+                                                     "oauth_authorize_url and oauth_token_url"));
     }
     for (const std::string* url : {&e.authorizeUrl, &e.tokenUrl}) {
         if (!IsAllowedOAuthEndpoint(*url)) {
-            throw OAuthSetupError("The OAuth endpoint " + *url +
-                                  " is refused: it must be https (plain http only on "
-                                  "127.0.0.1 or localhost)");
+            throw OAuthSetupError(UserText("CoreErrors",
+                                           "The OAuth endpoint %1 is refused: it must be https "
+                                           "(plain http only on 127.0.0.1 or localhost)")
+                                      .Arg(*url));
         }
     }
     return e;
@@ -138,18 +140,21 @@ std::string TokenKeeper::AccessToken(const OAuthEndpoints& endpoints, bool force
     // A token the provider refused is not sent again; a sign-in from elsewhere (sealgate
     // --sign-in) stores a new one, which is.
     if (signInNeeded_ && refreshToken == refusedToken_) {
-        throw SignInNeededError("Sign-in needed: the provider no longer accepts this "
-                                "account's sign-in; sign in again with the browser");
+        throw SignInNeededError(UserText("CoreErrors",
+                                         "Sign-in needed: the provider no longer accepts this "
+                                         "account's sign-in; sign in again with the browser"));
     }
     if (!refreshToken || refreshToken->empty()) {
-        throw SignInNeededError("Sign-in needed: this account has not been signed in with "
-                                "the browser yet (or the keyring is locked)");
+        throw SignInNeededError(UserText("CoreErrors",
+                                         "Sign-in needed: this account has not been signed in "
+                                         "with the browser yet (or the keyring is locked)"));
     }
     const TokenReply reply = client_.Refresh(endpoints, *refreshToken);
     switch (reply.kind) {
     case TokenReply::Kind::Granted:
         if (reply.accessToken.empty()) {
-            throw TokenRefreshError("The token endpoint granted no access token");
+            throw TokenRefreshError(
+                UserText("CoreErrors", "The token endpoint granted no access token"));
         }
         KeepLocked(reply);
         return accessToken_;
@@ -157,12 +162,15 @@ std::string TokenKeeper::AccessToken(const OAuthEndpoints& endpoints, bool force
         // Asking again would get the same answer: wait for the user.
         signInNeeded_ = true;
         refusedToken_ = *refreshToken;
-        throw SignInNeededError("Sign-in needed: the provider refused the stored sign-in (" +
-                                reply.error + "); sign in again with the browser");
+        throw SignInNeededError(UserText("CoreErrors",
+                                         "Sign-in needed: the provider refused the stored sign-in "
+                                         "(%1); sign in again with the browser")
+                                    .Arg(reply.error));
     case TokenReply::Kind::Failed:
         break;
     }
-    throw TokenRefreshError("The access token could not be refreshed: " + reply.error);
+    throw TokenRefreshError(
+        UserText("CoreErrors", "The access token could not be refreshed: %1").Arg(reply.error));
 }
 
 void TokenKeeper::Keep(const TokenReply& granted) {

@@ -38,9 +38,9 @@ struct OAuthEndpoints {
 };
 
 // A setting that cannot make a sign-in; what() says which and what to do.
-class OAuthSetupError : public std::runtime_error {
+class OAuthSetupError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 // "google", "microsoft", "custom"; nullopt for another word.
@@ -87,15 +87,15 @@ public:
 
 // The account cannot be signed in without the user: no refresh token stored, or the
 // provider refused it (invalid_grant). Nothing is tried again until a new sign-in.
-class SignInNeededError : public std::runtime_error {
+class SignInNeededError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 // A refresh failed for a reason that may pass (no network, a time-out, a server error).
-class TokenRefreshError : public std::runtime_error {
+class TokenRefreshError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 // The tokens of one account, shared by the window's thread and the pass's worker.

@@ -90,17 +90,17 @@ void AppendChunk(const std::string& path, const std::string& text) {
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         const int error = errno;
-        throw FileError(path, error == ELOOP ? std::string("it is a symbolic link; the log is "
-                                                           "never written through one")
-                                             : std::strerror(error));
+        throw FileError(path, error == ELOOP ? UserText("Files", "it is a symbolic link; the log "
+                                                                 "is never written through one")
+                                             : UserText(std::string(std::strerror(error))));
     }
     // One write, so a pass's lines are not interleaved with anything else appended.
     if (const int error = WriteAll(fd, text); error != 0) {
         ::close(fd);
-        throw FileError(path, std::strerror(error));
+        throw FileError(path, std::string(std::strerror(error)));
     }
     if (::close(fd) != 0) {
-        throw FileError(path, std::strerror(errno));
+        throw FileError(path, std::string(std::strerror(errno)));
     }
 }
 
@@ -115,8 +115,8 @@ void AppendPassLog(const std::string& path, const std::vector<std::string>& line
         struct stat info {};
         if (::lstat(path.c_str(), &info) == 0) {
             if (S_ISLNK(info.st_mode)) {
-                throw FileError(path, "it is a symbolic link; the log is never written through "
-                                      "one");
+                throw FileError(path, UserText("Files", "it is a symbolic link; the log is "
+                                                        "never written through one"));
             }
             if (static_cast<std::size_t>(info.st_size) > rotateAt) {
                 Rotate(path);

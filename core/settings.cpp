@@ -233,9 +233,10 @@ void SaveUserSettings(const std::string& path, const UserSettings& settings, Cre
         store.StorePassword(AccountFor(protocol, settings.userId, settings.mailServer),
                             settings.password);
     } catch (const CredentialStoreError& e) {
-        throw CredentialStoreError(
-            std::string("The mail password could not be kept in the keyring: ") + e.what() +
-            ". It is kept only until the program ends.");
+        throw CredentialStoreError(UserText("CoreErrors",
+                                            "The mail password could not be kept in the keyring: "
+                                            "%1. It is kept only until the program ends.")
+                                       .Arg(TextOf(e)));
     }
 }
 

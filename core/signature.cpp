@@ -48,8 +48,10 @@ bool InsideFolder(const std::string& path, const std::string& folder) {
 }
 
 [[noreturn]] void RefuseAsDataFile(const std::string& signaturePath, const std::string& data) {
-    throw FileError(signaturePath, std::string("cannot create: ") + std::strerror(EACCES) +
-                                       " (it is the program's data file " + data + ")");
+    throw FileError(signaturePath,
+                    UserText("Files", "cannot create: %1 (it is the program's data file %2)")
+                        .Arg(std::string(std::strerror(EACCES)))
+                        .Arg(data));
 }
 
 // Writing the signature over one of the program's own files would destroy it: a part

@@ -20,8 +20,9 @@ namespace {
 
 constexpr char CtrlZ = 26;
 
-std::string Reason(const char* step, int error) {
-    return std::string(step) + ": " + std::strerror(error);
+// The step in the user's words, then the system's own reason.
+UserText Reason(const UserText& step, int error) {
+    return UserText("Files", "%1: %2").Arg(step).Arg(std::string(std::strerror(error)));
 }
 
 // Removes the temporary file unless the rename took it over.
@@ -89,14 +90,16 @@ const char* FileTypeName(mode_t mode) {
 void WriteInPlace(const std::string& path, const std::string& target, std::string_view content) {
     Descriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
-        throw FileError(path, Reason("cannot write", errno));
+        throw FileError(path, Reason(UserText("Files", "cannot write"), errno));
     }
     if (!content.empty()) {
         const int reserved = ::posix_fallocate(fd.Get(), 0, static_cast<off_t>(content.size()));
         if (reserved != 0) {
-            throw FileError(path, Reason("cannot reserve room for the new content", reserved) +
-                                      " (the directory cannot take a new file, so the file "
-                                      "was left as it was)");
+            throw FileError(
+                path, UserText("Files", "%1 (the directory cannot take a new file, so the file "
+                                        "was left as it was)")
+                          .Arg(Reason(UserText("Files", "cannot reserve room for the new content"),
+                                      reserved)));
         }
     }
     if (const int error = WriteAll(fd.Get(), content); error != 0) {
@@ -108,13 +111,13 @@ void WriteInPlace(const std::string& path, const std::string& target, std::strin
         if (::ftruncate(fd.Get(), keep) != 0) {
             // Best effort: the write's own error is the one the user is told.
         }
-        throw FileError(path, Reason("cannot write", error));
+        throw FileError(path, Reason(UserText("Files", "cannot write"), error));
     }
     if (::ftruncate(fd.Get(), static_cast<off_t>(content.size())) != 0 || ::fsync(fd.Get()) != 0) {
-        throw FileError(path, Reason("cannot write", errno));
+        throw FileError(path, Reason(UserText("Files", "cannot write"), errno));
     }
     if (fd.Close() != 0) {
-        throw FileError(path, Reason("cannot close", errno));
+        throw FileError(path, Reason(UserText("Files", "cannot close"), errno));
     }
 }
 
@@ -124,8 +127,8 @@ bool IsWritableFile(const std::string& path) {
     return ::access(path.c_str(), W_OK) == 0;
 }
 
-FileError::FileError(const std::string& path, const std::string& reason)
-    : std::runtime_error(path + ": " + reason), path_(path) {}
+FileError::FileError(const std::string& path, const UserText& reason)
+    : UserError(UserText("Files", "%1: %2").Arg(path).Arg(reason)), path_(path) {}
 
 std::string Trim(std::string_view text) {
     std::size_t begin = 0;
@@ -172,12 +175,12 @@ void EnsureFileExists(const std::string& path) {
     if (fd >= 0) {
         Descriptor created(fd);
         if (created.Close() != 0) {
-            throw FileError(path, Reason("cannot create", errno));
+            throw FileError(path, Reason(UserText("Files", "cannot create"), errno));
         }
         return;
     }
     if (errno != EEXIST) {
-        throw FileError(path, Reason("cannot create", errno));
+        throw FileError(path, Reason(UserText("Files", "cannot create"), errno));
     }
 }
 
@@ -186,15 +189,15 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
     // checked before a single byte is read.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
-        throw FileError(path, Reason("cannot open", errno));
+        throw FileError(path, Reason(UserText("Files", "cannot open"), errno));
     }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) {
-        throw FileError(path, Reason("cannot open", errno));
+        throw FileError(path, Reason(UserText("Files", "cannot open"), errno));
     }
     if (!S_ISREG(st.st_mode)) {
-        throw FileError(path, std::string("cannot read: not a regular file (") +
-                                  FileTypeName(st.st_mode) + ")");
+        throw FileError(path, UserText("Files", "cannot read: not a regular file (%1)")
+                                  .Arg(std::string(FileTypeName(st.st_mode))));
     }
     std::string content;
     char buffer[8192];
@@ -205,7 +208,7 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
-            throw FileError(path, Reason("cannot read", errno));
+            throw FileError(path, Reason(UserText("Files", "cannot read"), errno));
         }
     }
     return SplitTextLines(content);
@@ -231,7 +234,8 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && S_ISREG(existing.st_mode) && !IsWritableFile(target)) {
-        throw FileError(path, Reason("cannot write", errno) + " (the file is read-only)");
+        throw FileError(path, UserText("Files", "%1 (the file is read-only)")
+                                  .Arg(Reason(UserText("Files", "cannot write"), errno)));
     }
 
     std::string pattern =
@@ -244,26 +248,26 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
             WriteInPlace(path, target, content);
             return;
         }
-        throw FileError(path, Reason("cannot create", error));
+        throw FileError(path, Reason(UserText("Files", "cannot create"), error));
     }
     Descriptor fd(raw);
     TempFile temp(pattern);
 
     const std::optional<mode_t> mode = ModeFor(target);
     if (mode && ::fchmod(fd.Get(), *mode) != 0) {
-        throw FileError(path, Reason("cannot create", errno));
+        throw FileError(path, Reason(UserText("Files", "cannot create"), errno));
     }
     if (const int error = WriteAll(fd.Get(), content); error != 0) {
-        throw FileError(path, Reason("cannot write", error));
+        throw FileError(path, Reason(UserText("Files", "cannot write"), error));
     }
     if (::fsync(fd.Get()) != 0) {
-        throw FileError(path, Reason("cannot write", errno));
+        throw FileError(path, Reason(UserText("Files", "cannot write"), errno));
     }
     if (fd.Close() != 0) {
-        throw FileError(path, Reason("cannot close", errno));
+        throw FileError(path, Reason(UserText("Files", "cannot close"), errno));
     }
     if (::rename(temp.Path().c_str(), target.c_str()) != 0) {
-        throw FileError(path, Reason("cannot replace", errno));
+        throw FileError(path, Reason(UserText("Files", "cannot replace"), errno));
     }
     temp.Keep();
 

@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/user_text.h"
 #include "text/ascii_case.h"
 
 // A file step that failed; the text names the path and the system's reason.
-class FileError : public std::runtime_error {
+class FileError : public UserError {
 public:
-    FileError(const std::string& path, const std::string& reason);
+    FileError(const std::string& path, const UserText& reason);
     const std::string& Path() const { return path_; }
 
 private:

@@ -12,8 +12,11 @@ std::uint16_t ParsePort(const std::string& digits, const std::string& text) {
         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     const long value = numeric ? std::stol(digits) : 0;
     if (value < 1 || value > 65535) {
-        throw MailError("The server \"" + text + "\" has port \"" + digits +
-                        "\"; a port is a number from 1 to 65535");
+        throw MailError(UserText("MailErrors",
+                                 "The server \"%1\" has port \"%2\"; a port is a number from 1 "
+                                 "to 65535")
+                            .Arg(text)
+                            .Arg(digits));
     }
     return static_cast<std::uint16_t>(value);
 }
@@ -34,14 +37,17 @@ ServerAddress ParseServerAddress(const std::string& text, std::uint16_t defaultP
     if (!text.empty() && text.front() == '[') {
         const std::size_t close = text.find(']');
         if (close == std::string::npos) {
-            throw MailError("The server \"" + text + "\" lacks the ] that ends its address");
+            throw MailError(
+                UserText("MailErrors", "The server \"%1\" lacks the ] that ends its address")
+                    .Arg(text));
         }
         address.host = text.substr(1, close - 1);
         const std::string rest = text.substr(close + 1);
         if (!rest.empty()) {
             if (rest.front() != ':') {
-                throw MailError("The server \"" + text +
-                                "\" has text after its address; write [address]:port");
+                throw MailError(UserText("MailErrors", "The server \"%1\" has text after its "
+                                                       "address; write [address]:port")
+                                    .Arg(text));
             }
             address.port = ParsePort(rest.substr(1), text);
         }
@@ -55,7 +61,8 @@ ServerAddress ParseServerAddress(const std::string& text, std::uint16_t defaultP
         }
     }
     if (address.host.empty()) {
-        throw MailError("No mail server is given; enter its name, e.g. pop.example.com");
+        throw MailError(UserText("MailErrors",
+                                 "No mail server is given; enter its name, e.g. pop.example.com"));
     }
     return address;
 }

@@ -38,7 +38,7 @@ std::optional<std::size_t> AnnouncedLiteral(const std::string& line) {
 
 ImapTokenReader::ImapTokenReader(const ImapResponse& response) : response_(response) {
     if (response_.segments.empty()) {
-        throw ProtocolError("The server sent an empty IMAP response");
+        throw ProtocolError(UserText("MailErrors", "The server sent an empty IMAP response"));
     }
 }
 

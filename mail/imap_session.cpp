@@ -48,7 +48,9 @@ void CheckFolderName(const std::string& name) {
 
 namespace {
 
-const char* const LostText = "The server closed the connection";
+UserText LostText() {
+    return UserText("MailErrors", "The server closed the connection");
+}
 
 bool ParseDecimal(const std::string& text, std::uint32_t& value) {
     if (text.empty() || text.size() > 10 ||
@@ -121,8 +123,8 @@ void ImapSession::Drop() {
 }
 
 ImapSession::Status ImapSession::Lost() {
-    if (failure_.empty()) {
-        failure_ = LostText;
+    if (failure_.Empty()) {
+        failure_ = LostText();
     }
     Drop();
     return Status::Lost;
@@ -263,7 +265,7 @@ bool ImapSession::HandleUntagged(const ImapResponse& response, const UntaggedHan
     } else if (word == "BYE") {
         reader.Skip(' ');
         const std::string text = Scrubbed(reader.Rest());
-        failure_ = "The server ended the session: " + text;
+        failure_ = UserText("MailErrors", "The server ended the session: %1").Arg(text);
         return loggingOut_;
     } else if (word == "OK" || word == "NO" || word == "BAD" || word == "PREAUTH") {
         reader.Skip(' ');
@@ -371,7 +373,7 @@ bool ImapSession::AskCapabilities() {
         return false;
     }
     if (status != Status::Ok) {
-        failure_ = "The server refused CAPABILITY: " + reply;
+        failure_ = UserText("MailErrors", "The server refused CAPABILITY: %1").Arg(reply);
         Logout();
         return false;
     }
@@ -395,13 +397,14 @@ bool ImapSession::LogIn() {
         account_.allowOAuthBearer);
     if (!mechanism && token) {
         Drop();
-        throw MailError("The server offers no OAuth 2.0 sign-in (XOAUTH2 or OAUTHBEARER); the "
-                        "access token was not sent");
+        throw MailError(UserText("MailErrors", "The server offers no OAuth 2.0 sign-in (XOAUTH2 "
+                                               "or OAUTHBEARER); the access token was not sent"));
     }
     if (!mechanism && HasCapability("LOGINDISABLED")) {
         Drop();
-        throw MailError("The server allows no login on this connection without TLS; choose "
-                        "SSL/TLS or STARTTLS. The password was not sent");
+        throw MailError(UserText("MailErrors",
+                                 "The server allows no login on this connection without TLS; "
+                                 "choose SSL/TLS or STARTTLS. The password was not sent"));
     }
     const bool initialResponse = HasCapability("SASL-IR");
     // The capabilities may change with the login; the server's new list is read after it.
@@ -415,7 +418,7 @@ bool ImapSession::LogIn() {
         return true;
     }
     if (status != Status::Lost) {
-        const std::string why = "The server refused the login: " + reply;
+        const UserText why = UserText("MailErrors", "The server refused the login: %1").Arg(reply);
         Logout();
         failure_ = why;
         loginRefused_ = true;
@@ -459,12 +462,14 @@ bool ImapSession::Authenticate(SaslMechanism mechanism, bool inlineResponse) {
     std::unique_ptr<SaslClient> client =
         SaslClient::Make(mechanism, {account_.userId, Secret(), address.host, address.port});
     const std::string initial = Base64Encode(client->InitialResponse());
-    const auto fail = [this](const std::string& why, bool impostor) {
+    const auto fail = [this](const UserText& why, bool impostor) {
         Drop();
         if (impostor) {
-            throw MailError(why + "; the session was closed without sending anything more");
+            throw MailError(
+                UserText("MailErrors", "%1; the session was closed without sending anything more")
+                    .Arg(why));
         }
-        throw ProtocolError(why + "; the session was closed");
+        throw ProtocolError(UserText("MailErrors", "%1; the session was closed").Arg(why));
     };
     const std::string command = "AUTHENTICATE " + name;
     if (!(inlineResponse
@@ -485,20 +490,22 @@ bool ImapSession::Authenticate(SaslMechanism mechanism, bool inlineResponse) {
         }
         if (ended) {
             if (status != Status::Ok) {
-                std::string why = "The server refused the sign-in (" + name;
-                why += "): ";
-                if (!refusal.empty()) {
-                    why += refusal;
-                    why += ": ";
-                }
-                why += reply;
+                const UserText why =
+                    refusal.empty()
+                        ? UserText("MailErrors", "The server refused the sign-in (%1): %2")
+                              .Arg(name)
+                              .Arg(reply)
+                        : UserText("MailErrors", "The server refused the sign-in (%1): %2: %3")
+                              .Arg(name)
+                              .Arg(refusal)
+                              .Arg(reply);
                 Logout();
                 failure_ = why;
                 loginRefused_ = true;
                 return false;
             }
             if (refused) {
-                fail("The server accepted a sign-in it had refused", false);
+                fail(UserText("MailErrors", "The server accepted a sign-in it had refused"), false);
             }
             if (const std::optional<std::string> why = client->Success(std::nullopt)) {
                 fail(*why, true);
@@ -506,11 +513,15 @@ bool ImapSession::Authenticate(SaslMechanism mechanism, bool inlineResponse) {
             return true;
         }
         if (refused) {
-            fail("The server sent another challenge after the sign-in was refused", false);
+            fail(UserText("MailErrors",
+                          "The server sent another challenge after the sign-in was refused"),
+                 false);
         }
         if (!initialSent) {
             if (!reply.empty()) {
-                fail("The server sent a " + name + " challenge before the client's first message",
+                fail(UserText("MailErrors",
+                              "The server sent a %1 challenge before the client's first message")
+                         .Arg(name),
                      false);
             }
             if (!connection_.SendLines({initial}, {"*****"})) {
@@ -522,7 +533,8 @@ bool ImapSession::Authenticate(SaslMechanism mechanism, bool inlineResponse) {
         }
         const std::optional<std::string> decoded = Base64Decode(reply);
         if (!decoded) {
-            fail("The server's " + name + " challenge is not base64", false);
+            fail(UserText("MailErrors", "The server's %1 challenge is not base64").Arg(name),
+                 false);
         }
         const SaslStep step = client->Challenge(*decoded);
         std::string answer;
@@ -558,14 +570,14 @@ bool ImapSession::Open() {
     loginRefused_ = false;
     tagNumber_ = 0;
     tag_.clear();
-    failure_.clear();
+    failure_ = {};
     CheckCredentials();
     const ServerAddress address =
         ParseServerAddress(account_.server, ImapDefaultPort(account_.security));
     return Guarded([&] {
         connection_.SetReceiveTimeout(account_.receiveTimeoutMs);
         RestartPassDeadline();
-        std::string why;
+        UserText why;
         if (!connection_.Connect(address.host, address.port, account_.connectTimeoutMs, why)) {
             failure_ = why;
             return false;
@@ -584,8 +596,9 @@ bool ImapSession::Open() {
         const std::string word = UpperAZ(first.substr(0, first.find(' ', 2)));
         if (word != "* OK" && word != "* PREAUTH" && word != "* BYE") {
             Drop();
-            throw ProtocolError("The server's greeting \"" + EscapedServerText(first) +
-                                "\" is not IMAP; the session was closed");
+            throw ProtocolError(UserText("MailErrors", "The server's greeting \"%1\" is not IMAP; "
+                                                       "the session was closed")
+                                    .Arg(EscapedServerText(first)));
         }
         const bool preauth = word == "* PREAUTH";
         if (!HandleUntagged(greeting, {})) {
@@ -595,25 +608,29 @@ bool ImapSession::Open() {
         if (account_.security == Security::StartTls) {
             if (preauth) {
                 Drop();
-                throw MailError("The server logged in before STARTTLS could protect the "
-                                "session; nothing was sent");
+                throw MailError(UserText("MailErrors", "The server logged in before STARTTLS could "
+                                                       "protect the session; nothing was sent"));
             }
             if (capabilities_.empty() && !AskCapabilities()) {
                 return false;
             }
             if (!HasCapability("STARTTLS")) {
                 Drop();
-                throw MailError("The server does not offer STARTTLS; the password was not sent");
+                throw MailError(UserText("MailErrors",
+                                         "The server does not offer STARTTLS; the password was "
+                                         "not sent"));
             }
             std::string reply;
             const Status status = Command("STARTTLS", reply);
             if (status != Status::Ok) {
                 Drop();
                 throw MailError(status == Status::Lost
-                                    ? std::string("The server closed the connection after "
-                                                  "STARTTLS; nothing more was sent")
-                                    : "The server refused STARTTLS (\"" + EscapedServerText(reply) +
-                                          "\"); nothing more was sent");
+                                    ? UserText("MailErrors",
+                                               "The server closed the connection "
+                                               "after STARTTLS; nothing more was sent")
+                                    : UserText("MailErrors", "The server refused STARTTLS "
+                                                             "(\"%1\"); nothing more was sent")
+                                          .Arg(EscapedServerText(reply)));
             }
             connection_.StartTls(address.host, address.port, account_.tlsFingerprint,
                                  account_.tlsFingerprintServer);
@@ -752,7 +769,7 @@ std::string ImapSession::RejectFolder(const std::string& configured) {
 
 void ImapSession::Logout() {
     if (connection_.IsOpen()) {
-        const std::string failure = failure_;
+        const UserText failure = failure_;
         loggingOut_ = true;
         try {
             std::string reply;

@@ -203,7 +203,8 @@ public:
     void Cancel();
     // Why the last step failed (the server's text or the system's reason); empty when
     // nothing failed. Never holds the password.
-    std::string FailureReason() const { return failure_; }
+    std::string FailureReason() const { return failure_.English(); }
+    const UserText& FailureText() const { return failure_; }
 
 private:
     enum class Status { Ok, No, Bad, Lost };
@@ -227,7 +228,7 @@ private:
     bool loginRefused_ = false;
     unsigned tagNumber_ = 0;
     std::string tag_;
-    std::string failure_;
+    UserText failure_;
     std::vector<ImapCopiedUid> copiedUids_;
     std::size_t copyUidsAsked_ = 0; // UIDs a COPYUID code may name at most (the Move's own)
 

@@ -375,7 +375,7 @@ ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& pr
 bool ImapSession::ActionsAllowed(std::uint32_t uidValidity) {
     std::string why;
     if (!connected_ || !folderOpen_) {
-        if (!failure_.empty()) {
+        if (!failure_.Empty()) {
             return false; // what ended the session says more
         }
         why = "The session is not connected to an open folder";
@@ -422,8 +422,10 @@ std::vector<ImapActionOutcome> ImapSession::Move(std::uint32_t uidValidity,
                 } else if (status == Status::Lost) {
                     settle(ImapActionOutcome::Unconfirmed);
                 } else {
-                    failure_ = "The server refused to move messages to \"" + folder;
-                    failure_ += "\": " + reply;
+                    failure_ =
+                        UserText("MailErrors", "The server refused to move messages to \"%1\": %2")
+                            .Arg(folder)
+                            .Arg(reply);
                 }
                 continue;
             }
@@ -432,8 +434,10 @@ std::vector<ImapActionOutcome> ImapSession::Move(std::uint32_t uidValidity,
                 if (status == Status::Lost) {
                     settle(ImapActionOutcome::Unconfirmed);
                 } else {
-                    failure_ = "The server refused to copy messages to \"" + folder;
-                    failure_ += "\": " + reply;
+                    failure_ =
+                        UserText("MailErrors", "The server refused to copy messages to \"%1\": %2")
+                            .Arg(folder)
+                            .Arg(reply);
                 }
                 continue;
             }
@@ -610,8 +614,8 @@ void ImapSession::Retrieve(std::uint32_t uidValidity,
         });
     }
     for (ImapRetrievedMessage& r : results) {
-        if (!r.complete && !r.tooLarge && !connected_ && !failure_.empty()) {
-            r.failure = failure_; // what ended the session says more
+        if (!r.complete && !r.tooLarge && !connected_ && !failure_.Empty()) {
+            r.failure = failure_.English(); // what ended the session says more
         }
         sink(std::move(r));
     }

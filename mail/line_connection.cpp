@@ -57,16 +57,18 @@ std::string AddressText(const sockaddr* address) {
 }
 
 // "30 seconds", "30 minutes", "150 ms".
-std::string DurationText(int milliseconds) {
+UserText DurationText(int milliseconds) {
     if (milliseconds >= 60000 && milliseconds % 60000 == 0) {
-        return std::to_string(milliseconds / 60000) +
-               (milliseconds == 60000 ? " minute" : " minutes");
+        return (milliseconds == 60000 ? UserText("MailErrors", "%1 minute")
+                                      : UserText("MailErrors", "%1 minutes"))
+            .Arg(std::to_string(milliseconds / 60000));
     }
     if (milliseconds % 1000 == 0) {
-        return std::to_string(milliseconds / 1000) +
-               (milliseconds == 1000 ? " second" : " seconds");
+        return (milliseconds == 1000 ? UserText("MailErrors", "%1 second")
+                                     : UserText("MailErrors", "%1 seconds"))
+            .Arg(std::to_string(milliseconds / 1000));
     }
-    return std::to_string(milliseconds) + " ms";
+    return UserText("MailErrors", "%1 ms").Arg(std::to_string(milliseconds));
 }
 
 } // namespace
@@ -90,7 +92,7 @@ void LineConnection::Trace(const std::string& text, TraceKind kind) const {
 
 void LineConnection::ThrowIfCancelled() const {
     if (cancelled_) {
-        throw SessionCancelled("The mail session was cancelled");
+        throw SessionCancelled(UserText("MailErrors", "The mail session was cancelled"));
     }
 }
 
@@ -114,12 +116,14 @@ void LineConnection::WaitFor(short events) {
         if (deadline != Clock::time_point::max()) {
             if (now >= deadline) {
                 if (passDeadline_ <= replyDeadline_) {
-                    throw SessionTimeout("The mail session did not end within " +
-                                         DurationText(passTimeoutMs_) +
-                                         "; it was closed without committing anything");
+                    throw SessionTimeout(UserText("MailErrors",
+                                                  "The mail session did not end within %1; it was "
+                                                  "closed without committing anything")
+                                             .Arg(DurationText(passTimeoutMs_)));
                 }
-                throw SessionTimeout("The server did not complete its reply within " +
-                                     DurationText(receiveTimeoutMs_));
+                throw SessionTimeout(
+                    UserText("MailErrors", "The server did not complete its reply within %1")
+                        .Arg(DurationText(receiveTimeoutMs_)));
             }
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
             wait = static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30));
@@ -127,7 +131,8 @@ void LineConnection::WaitFor(short events) {
         pollfd p[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
         int rc = ::poll(p, wakeFd_ >= 0 ? 2 : 1, wait);
         if (rc < 0 && errno != EINTR) {
-            throw MailError(std::string("Waiting for the server failed: ") + std::strerror(errno));
+            throw MailError(UserText("MailErrors", "Waiting for the server failed: %1")
+                                .Arg(std::string(std::strerror(errno))));
         }
         ThrowIfCancelled();
         if (rc > 0 && p[0].revents != 0) {
@@ -196,11 +201,11 @@ bool LineConnection::ConnectTo(const addrinfo& address, int timeoutMs, std::stri
 }
 
 bool LineConnection::Connect(const std::string& host, std::uint16_t port, int connectTimeoutMs,
-                             std::string& failure) {
+                             UserText& failure) {
     Close();
     ThrowIfCancelled();
     if (host.empty() || NeverResolves(host)) {
-        throw MailError("Couldn't resolve hostname " + host);
+        throw MailError(UserText("MailErrors", "Couldn't resolve hostname %1").Arg(host));
     }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -209,13 +214,13 @@ bool LineConnection::Connect(const std::string& host, std::uint16_t port, int co
     addrinfo* found = nullptr;
     const std::string service = std::to_string(port);
     if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
-        throw MailError("Couldn't resolve hostname " + host);
+        throw MailError(UserText("MailErrors", "Couldn't resolve hostname %1").Arg(host));
     }
-    failure.clear();
+    std::string reason;
     bool connected = false;
     try {
         for (addrinfo* a = found; a != nullptr && !connected; a = a->ai_next) {
-            connected = ConnectTo(*a, connectTimeoutMs, failure);
+            connected = ConnectTo(*a, connectTimeoutMs, reason);
         }
     } catch (...) {
         ::freeaddrinfo(found);
@@ -223,7 +228,10 @@ bool LineConnection::Connect(const std::string& host, std::uint16_t port, int co
     }
     ::freeaddrinfo(found);
     if (!connected) {
-        failure = "Couldn't connect to " + host + " port " + service + " (" + failure + ")";
+        failure = UserText("MailErrors", "Couldn't connect to %1 port %2 (%3)")
+                      .Arg(host)
+                      .Arg(service)
+                      .Arg(reason);
         return false;
     }
     inputEnded_ = false;
@@ -293,8 +301,8 @@ bool LineConnection::ReadLine(std::string& line) {
         readAheadBegin_ += static_cast<std::size_t>(stop - begin) + (lf ? 1 : 0);
         // Checked per block, so a line without end costs one block more than the cap at most.
         if (line.size() > MaxLineLength) {
-            throw ProtocolError("The server sent a line longer than " +
-                                std::to_string(MaxLineLength / 1024) + " KiB");
+            throw ProtocolError(UserText("MailErrors", "The server sent a line longer than %1 KiB")
+                                    .Arg(std::to_string(MaxLineLength / 1024)));
         }
         if (lf) {
             return true;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/user_text.h"
+
 enum class TraceKind { CommandSent, ReplyReceived, SocketEvent };
 using TraceFunction = std::function<void(const std::string& text, TraceKind kind)>;
 
@@ -34,7 +36,7 @@ public:
     // under .invalid fails so without a lookup) and SessionCancelled after Shutdown. A
     // connection still open is closed first.
     bool Connect(const std::string& host, std::uint16_t port, int connectTimeoutMs,
-                 std::string& failure);
+                 UserText& failure);
 
     // TLS handshake on the open connection: TLS 1.2 at least, SNI for a name, the chain
     // checked against the system's trust store and serverName (a name or an IP address).

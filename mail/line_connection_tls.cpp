@@ -129,33 +129,34 @@ void LineConnection::StartTls(const std::string& serverName, std::uint16_t port,
                                         : std::string();
     ThrowIfCancelled();
     if (fd_ < 0) {
-        throw MailError("TLS cannot start: the connection is closed");
+        throw MailError(UserText("MailErrors", "TLS cannot start: the connection is closed"));
     }
     if (readAheadBegin_ < readAheadEnd_) {
         // Octets that came before the handshake could be injected by anyone on the way.
         Close();
-        throw MailError("The server sent data before the TLS handshake; the connection was "
-                        "closed and nothing more was sent");
+        throw MailError(UserText("MailErrors",
+                                 "The server sent data before the TLS handshake; the connection "
+                                 "was closed and nothing more was sent"));
     }
-    auto fail = [this](const std::string& what) {
+    auto fail = [this](const UserText& what) {
         const std::string reason = OpenSslReason();
         Close();
-        throw MailError(what + ": " + reason);
+        throw MailError(UserText("MailErrors", "%1: %2").Arg(what).Arg(reason));
     };
     context_ = SSL_CTX_new(TLS_client_method());
     if (context_ == nullptr) {
-        fail("TLS cannot start");
+        fail(UserText("MailErrors", "TLS cannot start"));
     }
     SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
     if (SSL_CTX_set_default_verify_paths(context_) != 1) {
-        fail("The system's trusted certificates cannot be read");
+        fail(UserText("MailErrors", "The system's trusted certificates cannot be read"));
     }
     // The chain is checked after the handshake, so that a stored fingerprint can stand in
     // for a chain the system does not trust.
     SSL_CTX_set_verify(context_, SSL_VERIFY_NONE, nullptr);
     ssl_ = SSL_new(context_);
     if (ssl_ == nullptr || SSL_set_fd(ssl_, fd_) != 1) {
-        fail("TLS cannot start");
+        fail(UserText("MailErrors", "TLS cannot start"));
     }
     X509_VERIFY_PARAM* param = SSL_get0_param(ssl_);
     if (IsIpAddress(serverName)) {
@@ -169,16 +170,19 @@ void LineConnection::StartTls(const std::string& serverName, std::uint16_t port,
     const int error = RunTls([this] { return SSL_connect(ssl_); });
     if (error == SSL_ERROR_SYSCALL && ERR_peek_error() == 0) {
         Close();
-        throw MailError("The TLS handshake with " + serverName +
-                        " failed: the server closed the connection");
+        throw MailError(UserText("MailErrors",
+                                 "The TLS handshake with %1 failed: the server closed the "
+                                 "connection")
+                            .Arg(serverName));
     }
     if (error != SSL_ERROR_NONE) {
-        fail("The TLS handshake with " + serverName + " failed");
+        fail(UserText("MailErrors", "The TLS handshake with %1 failed").Arg(serverName));
     }
     X509* certificate = SSL_get1_peer_certificate(ssl_);
     if (certificate == nullptr) {
         Close();
-        throw MailError("The server " + serverName + " sent no certificate");
+        throw MailError(
+            UserText("MailErrors", "The server %1 sent no certificate").Arg(serverName));
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -190,18 +194,24 @@ void LineConnection::StartTls(const std::string& serverName, std::uint16_t port,
         const std::string reason = X509_verify_cert_error_string(verified);
         Close();
         if (!fingerprint.empty()) {
-            throw CertificateError("The certificate of " + server +
-                                       " has changed since you trusted it. Trusted: " +
-                                       fingerprint + "; presented now: " + seen +
-                                       ". Check with the server's administrator before you "
-                                       "trust the new one.",
-                                   seen, server, fingerprint);
+            throw CertificateError(
+                UserText("MailErrors", "The certificate of %1 has changed since you trusted it. "
+                                       "Trusted: %2; presented now: %3. Check with the server's "
+                                       "administrator before you trust the new one.")
+                    .Arg(server)
+                    .Arg(fingerprint)
+                    .Arg(seen),
+                seen, server, fingerprint);
         }
-        throw CertificateError("The certificate of " + serverName + " is not trusted (" + reason +
-                                   "). Its SHA-256 fingerprint is " + seen +
-                                   ". If you know this is your server's certificate, choose "
-                                   "\"Trust this certificate\" to accept it from now on.",
-                               seen, server);
+        throw CertificateError(
+            UserText("MailErrors", "The certificate of %1 is not trusted (%2). Its SHA-256 "
+                                   "fingerprint is %3. If you know this is your server's "
+                                   "certificate, choose \"Trust this certificate\" to accept it "
+                                   "from now on.")
+                .Arg(serverName)
+                .Arg(reason)
+                .Arg(seen),
+            seen, server);
     }
     Trace(std::string("TLS established: ") + SSL_get_version(ssl_) + ", " +
               SSL_CIPHER_get_name(SSL_get_current_cipher(ssl_)) +

@@ -2,14 +2,16 @@
 // them: it ends the session's Connected state and the caller reads the reason from it.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "mail/user_text.h"
 
 // Something the user must act on: a host that cannot be resolved, a server address that
 // cannot be read, a reply that breaks the protocol, a failed TLS handshake.
-class MailError : public std::runtime_error {
+class MailError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 // The server sent something that is not POP3 (a status line that is neither +OK nor -ERR, a
@@ -26,10 +28,10 @@ public:
 // that server before: set, the certificate has changed, which may be an attack.
 class CertificateError : public MailError {
 public:
-    CertificateError(const std::string& what, std::string fingerprint, std::string server = {},
+    CertificateError(UserText what, std::string fingerprint, std::string server = {},
                      std::string pinned = {})
-        : MailError(what), fingerprint_(std::move(fingerprint)), server_(std::move(server)),
-          pinned_(std::move(pinned)) {}
+        : MailError(std::move(what)), fingerprint_(std::move(fingerprint)),
+          server_(std::move(server)), pinned_(std::move(pinned)) {}
     const std::string& Fingerprint() const { return fingerprint_; }
     const std::string& Server() const { return server_; }
     const std::string& Pinned() const { return pinned_; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mail/header_summary.h"
+#include "mail/user_text.h"
 
 // One line of the listing, with the unique id UIDL gave for it (empty without UIDL).
 struct ListingEntry {
@@ -129,6 +130,8 @@ public:
     // Why the last step failed (the server's reply or the system's reason); empty when
     // nothing failed. Never holds the password.
     virtual std::string FailureReason() const = 0;
+    // The same reason for the window, to be shown in the user's language.
+    virtual UserText FailureText() const { return FailureReason(); }
 
     // After Quit: what the commit did with the accepted deletion of message number, where
     // that differs from message to message; nullopt where Quit's outcome holds for all.

@@ -34,11 +34,13 @@ bool FirstWordIs(const std::string& line, std::string_view word) {
 }
 
 // A server that fails SCRAM's proof may be anyone: it hears nothing more, not even QUIT.
-[[noreturn]] void ThrowSignInFault(const std::string& why, bool impostor) {
+[[noreturn]] void ThrowSignInFault(const UserText& why, bool impostor) {
     if (impostor) {
-        throw MailError(why + "; the session was closed without sending anything more");
+        throw MailError(
+            UserText("MailErrors", "%1; the session was closed without sending anything more")
+                .Arg(why));
     }
-    throw ProtocolError(why + "; the session was closed without QUIT");
+    throw ProtocolError(UserText("MailErrors", "%1; the session was closed without QUIT").Arg(why));
 }
 
 } // namespace
@@ -73,7 +75,7 @@ Pop3Session::Status Pop3Session::ReadStatus(std::string& reply) {
     if (!connection_.ReadLine(reply)) {
         lost_ = true;
         connected_ = false;
-        failure_ = LostText;
+        failure_ = LostText();
         Drop();
         return Status::Lost;
     }
@@ -85,26 +87,28 @@ Pop3Session::Status Pop3Session::ReadStatus(std::string& reply) {
         return Status::Err;
     }
     Drop();
-    throw ProtocolError("The server's reply \"" + EscapedServerText(Scrubbed(reply)) +
-                        "\" is neither +OK nor -ERR; the session was closed without QUIT");
+    throw ProtocolError(UserText("MailErrors", "The server's reply \"%1\" is neither +OK nor "
+                                               "-ERR; the session was closed without QUIT")
+                            .Arg(EscapedServerText(Scrubbed(reply))));
 }
 
-void Pop3Session::ThrowIfUnasked(const char* where) {
+void Pop3Session::ThrowIfUnasked(const UserText& where) {
     if (!connection_.InputWaiting()) {
         return;
     }
     std::string stray;
     connection_.ReadLine(stray);
     Drop();
-    throw ProtocolError(std::string("The server sent \"") + EscapedServerText(Scrubbed(stray)) +
-                        "\" " + where +
-                        ", where no reply was due; the session was out of step and "
-                        "was closed without QUIT");
+    throw ProtocolError(UserText("MailErrors", "The server sent \"%1\" %2, where no reply was "
+                                               "due; the session was out of step and was closed "
+                                               "without QUIT")
+                            .Arg(EscapedServerText(Scrubbed(stray)))
+                            .Arg(where));
 }
 
 Pop3Session::Status Pop3Session::Command(const std::string& text, std::string& reply,
                                          const std::string& traced) {
-    ThrowIfUnasked("before a command went out");
+    ThrowIfUnasked(UserText("MailErrors", "before a command went out"));
     connection_.SendLines({text}, {traced.empty() ? text : traced});
     return ReadStatus(reply);
 }
@@ -119,7 +123,7 @@ Pop3Session::BodyEnd Pop3Session::ReadBody(const BodyLineFunction& onLine, std::
         if (got == LineConnection::BodyLine::Ended) {
             lost_ = true;
             connected_ = false;
-            failure_ = LostText;
+            failure_ = LostText();
             Drop();
             end.body = Body::Lost;
             return end;
@@ -153,8 +157,9 @@ bool Pop3Session::ReadWholeBody(const std::function<void(const std::string&)>& o
     const BodyEnd end = ReadBody([&onLine](const std::string& line, bool) { onLine(line); }, cap);
     if (end.body == Body::TooLarge) {
         Drop();
-        throw ProtocolError("The server's reply was too large (" + end.why +
-                            "); the session was closed without QUIT");
+        throw ProtocolError(UserText("MailErrors", "The server's reply was too large (%1); the "
+                                                   "session was closed without QUIT")
+                                .Arg(end.why));
     }
     return end.body == Body::Whole;
 }
@@ -213,7 +218,7 @@ bool Pop3Session::ReadListing(bool uniqueIdsToo) {
     Status status = Status::Lost;
     if (uniqueIdsToo) {
         // UIDL goes in the same write; its reply is read after the listing's.
-        ThrowIfUnasked("before a command went out");
+        ThrowIfUnasked(UserText("MailErrors", "before a command went out"));
         connection_.SendLines({"LIST", "UIDL"});
         status = ReadStatus(reply);
     } else {
@@ -226,7 +231,7 @@ bool Pop3Session::ReadListing(bool uniqueIdsToo) {
     for (;;) {
         if (!connection_.ReadLine(line)) {
             lost_ = true;
-            failure_ = LostText;
+            failure_ = LostText();
             Drop();
             return false;
         }
@@ -236,22 +241,25 @@ bool Pop3Session::ReadListing(bool uniqueIdsToo) {
         const auto parsed = ParseListingLine(line);
         if (!parsed) {
             Drop();
-            throw ProtocolError("The server's listing line \"" + EscapedServerText(Scrubbed(line)) +
-                                "\" is not a message number and size; the session was closed "
-                                "without QUIT");
+            throw ProtocolError(UserText("MailErrors",
+                                         "The server's listing line \"%1\" is not a message "
+                                         "number and size; the session was closed without QUIT")
+                                    .Arg(EscapedServerText(Scrubbed(line))));
         }
         if (!listing_.empty() && parsed->number <= listing_.back().number) {
             Drop();
-            throw ProtocolError("The server's listing numbers message " +
-                                std::to_string(parsed->number) + " after message " +
-                                std::to_string(listing_.back().number) +
-                                "; the session was closed without QUIT");
+            throw ProtocolError(UserText("MailErrors", "The server's listing numbers message %1 "
+                                                       "after message %2; the session was closed "
+                                                       "without QUIT")
+                                    .Arg(std::to_string(parsed->number))
+                                    .Arg(std::to_string(listing_.back().number)));
         }
         if (listing_.size() == MaxListedMessages) {
             Drop();
-            throw ProtocolError("The server's listing holds more than " +
-                                std::to_string(MaxListedMessages) +
-                                " messages; the session was closed without QUIT");
+            throw ProtocolError(UserText("MailErrors", "The server's listing holds more than %1 "
+                                                       "messages; the session was closed without "
+                                                       "QUIT")
+                                    .Arg(std::to_string(MaxListedMessages)));
         }
         listing_.push_back({parsed->number, parsed->size, {}});
     }
@@ -275,10 +283,11 @@ bool Pop3Session::ReadUniqueIds(bool alreadySent) {
             id = id.substr(0, id.find(' '));
             if (!number || id.empty()) {
                 Drop();
-                throw ProtocolError("The server's unique-id line \"" +
-                                    EscapedServerText(Scrubbed(line)) +
-                                    "\" is not a message number and id; the session was "
-                                    "closed without QUIT");
+                throw ProtocolError(UserText("MailErrors",
+                                             "The server's unique-id line \"%1\" is not a "
+                                             "message number and id; the session was closed "
+                                             "without QUIT")
+                                        .Arg(EscapedServerText(Scrubbed(line))));
             }
             auto at = std::lower_bound(
                 listing_.begin(), listing_.end(), number->number,
@@ -315,7 +324,7 @@ bool Pop3Session::Open() {
     lost_ = false;
     loginRefused_ = false;
     signInMechanism_.clear();
-    failure_.clear();
+    failure_ = {};
     CheckCredentials();
     const ServerAddress address = ParseServerAddress(account_.server, account_.security);
     try {
@@ -325,7 +334,7 @@ bool Pop3Session::Open() {
                                         : LineConnection::Clock::now() +
                                               std::chrono::milliseconds(account_.passTimeoutMs),
                                     account_.passTimeoutMs);
-        std::string why;
+        UserText why;
         if (!connection_.Connect(address.host, address.port, account_.connectTimeoutMs, why)) {
             failure_ = why;
             return false;
@@ -351,11 +360,11 @@ bool Pop3Session::Open() {
             if (status != Status::Ok) {
                 Drop();
                 throw MailError(status == Status::Err
-                                    ? "The server refused STLS (\"" +
-                                          EscapedServerText(Scrubbed(reply)) +
-                                          "\"); nothing more was sent"
-                                    : "The server closed the connection after STLS; nothing "
-                                      "more was sent");
+                                    ? UserText("MailErrors", "The server refused STLS (\"%1\"); "
+                                                             "nothing more was sent")
+                                          .Arg(EscapedServerText(Scrubbed(reply)))
+                                    : UserText("MailErrors", "The server closed the connection "
+                                                             "after STLS; nothing more was sent"));
             }
             connection_.StartTls(address.host, address.port, account_.tlsFingerprint,
                                  account_.tlsFingerprintServer);
@@ -390,8 +399,8 @@ bool Pop3Session::LogIn() {
     }
     if (token) {
         Drop();
-        throw MailError("The server offers no OAuth 2.0 sign-in (XOAUTH2 or OAUTHBEARER); "
-                        "the access token was not sent");
+        throw MailError(UserText("MailErrors", "The server offers no OAuth 2.0 sign-in (XOAUTH2 "
+                                               "or OAUTHBEARER); the access token was not sent"));
     }
     signInMechanism_ = "USER";
     std::string reply;
@@ -419,7 +428,7 @@ bool Pop3Session::Authenticate(SaslMechanism mechanism) {
     // A command line may hold 255 octets with its CR LF; a longer first response waits for
     // the server's empty challenge instead.
     const bool inlineResponse = command.size() + 1 + initial.size() + 2 <= 255;
-    const auto fail = [this](const std::string& why, bool impostor) {
+    const auto fail = [this](const UserText& why, bool impostor) {
         Drop();
         ThrowSignInFault(why, impostor);
     };
@@ -437,7 +446,7 @@ bool Pop3Session::Authenticate(SaslMechanism mechanism) {
         connection_.StartReply();
         if (!connection_.ReadLine(reply)) {
             lost_ = true;
-            failure_ = LostText;
+            failure_ = LostText();
             Drop();
             return false;
         }
@@ -446,13 +455,13 @@ bool Pop3Session::Authenticate(SaslMechanism mechanism) {
             loginRefused_ = true;
             EndRefused(Status::Err, reply);
             if (!refusal.empty()) {
-                failure_ = refusal + ": " + failure_;
+                failure_ = UserText("MailErrors", "%1: %2").Arg(refusal).Arg(failure_);
             }
             return false;
         }
         if (BeginsWith(reply, "+OK")) {
             if (refused) {
-                fail("The server accepted a sign-in it had refused", false);
+                fail(UserText("MailErrors", "The server accepted a sign-in it had refused"), false);
             }
             if (const std::optional<std::string> why = client->Success(std::nullopt)) {
                 fail(*why, true);
@@ -460,19 +469,22 @@ bool Pop3Session::Authenticate(SaslMechanism mechanism) {
             return true;
         }
         if (reply.empty() || reply[0] != '+' || (reply.size() > 1 && reply[1] != ' ')) {
-            fail("The server's reply \"" + EscapedServerText(Scrubbed(reply)) +
-                     "\" to AUTH is neither +OK, -ERR nor a challenge",
+            fail(UserText("MailErrors",
+                          "The server's reply \"%1\" to AUTH is neither +OK, -ERR nor a challenge")
+                     .Arg(EscapedServerText(Scrubbed(reply))),
                  false);
         }
         const std::string payload = reply.size() > 2 ? reply.substr(2) : std::string();
         if (refused) {
-            fail("The server sent another challenge after the sign-in was refused", false);
+            fail(UserText("MailErrors",
+                          "The server sent another challenge after the sign-in was refused"),
+                 false);
         }
         if (!initialSent) {
             if (!payload.empty()) {
-                fail("The server sent a " + name +
-                         " challenge before the client's first "
-                         "message",
+                fail(UserText("MailErrors",
+                              "The server sent a %1 challenge before the client's first message")
+                         .Arg(name),
                      false);
             }
             connection_.SendLines({initial}, {"*****"});
@@ -481,7 +493,8 @@ bool Pop3Session::Authenticate(SaslMechanism mechanism) {
         }
         const std::optional<std::string> decoded = Base64Decode(payload);
         if (!decoded) {
-            fail("The server's " + name + " challenge is not base64", false);
+            fail(UserText("MailErrors", "The server's %1 challenge is not base64").Arg(name),
+                 false);
         }
         const SaslStep step = client->Challenge(*decoded);
         switch (step.kind) {

@@ -66,7 +66,8 @@ public:
     QuitOutcome Quit() override;
     void Abandon() override;
     void Cancel() override;
-    std::string FailureReason() const override { return failure_; }
+    std::string FailureReason() const override { return failure_.English(); }
+    UserText FailureText() const override { return failure_; }
 
     // Whether commands go out in windows: CAPA listed PIPELINING and the account allows it.
     bool Pipelining() const { return pipelining_; }
@@ -79,7 +80,9 @@ public:
 private:
     // A header summary needs a few kilobytes; this much means the peer is not sending one.
     static constexpr std::size_t MaxTopReply = std::size_t{4} * 1024 * 1024;
-    static constexpr const char* LostText = "The server closed the connection";
+    static UserText LostText() {
+        return UserText("MailErrors", "The server closed the connection");
+    }
 
     enum class Status { Ok, Err, Lost };
 
@@ -91,7 +94,7 @@ private:
     bool pipelining_ = false;
     bool lost_ = false;
     bool loginRefused_ = false;
-    std::string failure_;
+    UserText failure_;
     std::vector<std::string> saslOffered_; // CAPA's SASL line
     std::string signInMechanism_;
 
@@ -126,7 +129,7 @@ private:
     bool ReadWholeBody(const std::function<void(const std::string&)>& onLine, std::size_t cap);
     // A reply waiting before its command went out: the replies are out of step, so the
     // session closes (no QUIT) and ProtocolError is thrown.
-    void ThrowIfUnasked(const char* where);
+    void ThrowIfUnasked(const UserText& where);
     // QUIT after a refusal in the login (nothing was marked), then close.
     bool EndRefused(Status status, const std::string& reply);
     bool AskCapabilities();

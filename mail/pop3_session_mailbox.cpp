@@ -82,7 +82,7 @@ void Pop3Session::RunCommands(
                              (!connection_.InputBuffered() && window - outstanding >= window / 8));
         if (sending && !lost_ && sent < count && refill) {
             if (sent == i && connected_) {
-                ThrowIfUnasked("before the next command went out");
+                ThrowIfUnasked(UserText("MailErrors", "before the next command went out"));
             }
             std::vector<std::string> batch;
             while (sent < count && sent - i < window) {
@@ -105,7 +105,7 @@ void Pop3Session::RunCommands(
         }
     }
     if (count > 0 && connected_ && !lost_) {
-        ThrowIfUnasked("after the last reply that was asked for");
+        ThrowIfUnasked(UserText("MailErrors", "after the last reply that was asked for"));
     }
 }
 
@@ -267,14 +267,14 @@ void Pop3Session::Retrieve(const std::vector<RetrieveRequest>& requests,
                         message.tooLarge = end.body == Body::TooLarge;
                         message.failure = message.tooLarge
                                               ? "the message is too large to keep: " + end.why
-                                              : std::string(LostText);
+                                              : LostText().English();
                     }
                 } else if (status == Status::Err) {
                     connected_ = false;
                     failure_ = Scrubbed(reply);
                     message.failure = Scrubbed(reply);
                 } else {
-                    message.failure = LostText;
+                    message.failure = LostText().English();
                 }
                 sink(std::move(message));
                 return true;
@@ -327,8 +327,8 @@ QuitOutcome Pop3Session::Quit() {
         if (connection_.InputWaiting()) {
             // A reply nobody asked for: whatever QUIT would commit is not what was judged.
             Drop();
-            failure_ = "The server sent a reply where no reply was due; the session was out "
-                       "of step and ended without QUIT";
+            failure_ = UserText("MailErrors", "The server sent a reply where no reply was due; "
+                                              "the session was out of step and ended without QUIT");
             return QuitOutcome::NotSent;
         }
         std::string reply;
@@ -342,8 +342,9 @@ QuitOutcome Pop3Session::Quit() {
             if (ended) {
                 return QuitOutcome::Confirmed;
             }
-            failure_ = "The server's +OK to QUIT was not followed by the end of the "
-                       "connection; the session may have been out of step";
+            failure_ = UserText("MailErrors",
+                                "The server's +OK to QUIT was not followed by the end of the "
+                                "connection; the session may have been out of step");
             return QuitOutcome::Unconfirmed;
         }
         Drop();
@@ -351,9 +352,9 @@ QuitOutcome Pop3Session::Quit() {
             failure_ = Scrubbed(reply);
             return QuitOutcome::Refused;
         }
-        failure_ = "The server did not answer QUIT";
+        failure_ = UserText("MailErrors", "The server did not answer QUIT");
     } catch (const MailError& e) {
-        failure_ = e.what();
+        failure_ = e.Text();
         Drop();
     }
     return QuitOutcome::Unconfirmed;

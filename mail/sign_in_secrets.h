@@ -15,16 +15,16 @@ inline bool HoldsLineBreakOrNul(const std::string& text) {
 // token holds CR, LF or NUL: the rest would reach the server as commands of its own.
 template <class Account> void CheckSignInSendable(const Account& account) {
     if (HoldsLineBreakOrNul(account.userId)) {
-        throw MailError("The user id contains a line break or NUL character; nothing was sent "
-                        "to the server");
+        throw MailError(UserText("MailErrors", "The user id contains a line break or NUL "
+                                               "character; nothing was sent to the server"));
     }
     if (HoldsLineBreakOrNul(account.password)) {
-        throw MailError("The password contains a line break or NUL character; nothing was sent "
-                        "to the server");
+        throw MailError(UserText("MailErrors", "The password contains a line break or NUL "
+                                               "character; nothing was sent to the server"));
     }
     if (HoldsLineBreakOrNul(account.accessToken)) {
-        throw MailError("The access token contains a line break or NUL character; nothing was "
-                        "sent to the server");
+        throw MailError(UserText("MailErrors", "The access token contains a line break or NUL "
+                                               "character; nothing was sent to the server"));
     }
 }
 

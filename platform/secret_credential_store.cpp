@@ -61,8 +61,11 @@ GHashTable* SharedAttributes(const std::string& name) {
 }
 
 // Takes ownership of the GError, frees it, and throws its message.
-[[noreturn]] void ThrowFrom(GError* error, const char* fallback) {
-    std::string message = error && error->message && *error->message ? error->message : fallback;
+// The keyring's own message where it gave one (it speaks the desktop's language already).
+[[noreturn]] void ThrowFrom(GError* error, const UserText& fallback) {
+    const UserText message = error && error->message && *error->message
+                                 ? UserText(std::string(error->message))
+                                 : fallback;
     if (error) {
         g_error_free(error);
     }
@@ -77,7 +80,7 @@ std::optional<std::string> Lookup(const SecretSchema& schema, GHashTable* attrib
         if (value) {
             secret_value_unref(value);
         }
-        ThrowFrom(error, "The keyring could not be read");
+        ThrowFrom(error, UserText("PlatformErrors", "The keyring could not be read"));
     }
     if (!value) {
         return std::nullopt;
@@ -100,7 +103,7 @@ void Store(const SecretSchema& schema, GHashTable* attributes, const std::string
     secret_value_unref(value);
     g_hash_table_unref(attributes);
     if (error || !stored) {
-        ThrowFrom(error, "The keyring did not accept the password");
+        ThrowFrom(error, UserText("PlatformErrors", "The keyring did not accept the password"));
     }
 }
 
@@ -109,7 +112,7 @@ void Clear(const SecretSchema& schema, GHashTable* attributes) {
     secret_password_clearv_sync(&schema, attributes, nullptr, &error);
     g_hash_table_unref(attributes);
     if (error) {
-        ThrowFrom(error, "The keyring could not remove the password");
+        ThrowFrom(error, UserText("PlatformErrors", "The keyring could not remove the password"));
     }
 }
 

@@ -55,6 +55,13 @@ Setzen Sie einen Stempel in Ihre Signatur, damit neue Korrespondenten durchkomme
     </message>
 </context>
 <context>
+    <name>Autostart</name>
+    <message>
+        <source>%1: cannot create its folder</source>
+        <translation>%1: sein Ordner kann nicht angelegt werden</translation>
+    </message>
+</context>
+<context>
     <name>BrowserSignIn</name>
     <message>
         <source>The sign-in could not listen on the loopback address: %1</source>
@@ -191,6 +198,141 @@ Try &apos;%1 --help&apos; for more information.
     </message>
 </context>
 <context>
+    <name>CoreErrors</name>
+    <message>
+        <source>%1, line %2: %3 = &apos;%4&apos; cannot be read (expected %5)</source>
+        <translation>%1, Zeile %2: %3 = &apos;%4&apos; ist nicht lesbar (erwartet: %5)</translation>
+    </message>
+    <message>
+        <source>a whole number from 0 to %1</source>
+        <translation>eine ganze Zahl von 0 bis %1</translation>
+    </message>
+    <message>
+        <source>a folder name in printable ASCII, or nothing</source>
+        <translation>ein Ordnername in druckbarem ASCII oder nichts</translation>
+    </message>
+    <message>
+        <source>a folder name in printable ASCII</source>
+        <translation>ein Ordnername in druckbarem ASCII</translation>
+    </message>
+    <message>
+        <source>%1, line %2: &apos;%3&apos; cannot be read (expected key = value or a # comment)</source>
+        <translation>%1, Zeile %2: &apos;%3&apos; ist nicht lesbar (erwartet: Schlüssel = Wert oder ein #-Kommentar)</translation>
+    </message>
+    <message>
+        <source>%1, line %2: &apos;%3&apos; is not a setting this version knows; it is ignored</source>
+        <translation>%1, Zeile %2: &apos;%3&apos; ist keine Einstellung, die diese Version kennt; sie wird übergangen</translation>
+    </message>
+    <message>
+        <source>none, starttls or tls</source>
+        <translation>none, starttls oder tls</translation>
+    </message>
+    <message>
+        <source>a SHA-256 fingerprint such as AB:CD:..., or nothing</source>
+        <translation>ein SHA-256-Fingerabdruck wie AB:CD:... oder nichts</translation>
+    </message>
+    <message>
+        <source>pop3 or imap</source>
+        <translation>pop3 oder imap</translation>
+    </message>
+    <message>
+        <source>move or delete</source>
+        <translation>move oder delete</translation>
+    </message>
+    <message>
+        <source>password or oauth2</source>
+        <translation>password oder oauth2</translation>
+    </message>
+    <message>
+        <source>google, microsoft or custom</source>
+        <translation>google, microsoft oder custom</translation>
+    </message>
+    <message>
+        <source>an https address (plain http only on 127.0.0.1 or localhost)</source>
+        <translation>eine https-Adresse (einfaches http nur auf 127.0.0.1 oder localhost)</translation>
+    </message>
+    <message>
+        <source>no load was made</source>
+        <translation>es wurde kein Laden versucht</translation>
+    </message>
+    <message>
+        <source>%1 was not loaded (%2)</source>
+        <translation>%1 wurde nicht geladen (%2)</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>%1: nothing is deleted until every list has loaded</source>
+        <translation>%1: Es wird nichts gelöscht, bis jede Liste geladen ist</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a SHA-256 certificate fingerprint</source>
+        <translation>&apos;%1&apos; ist kein SHA-256-Fingerabdruck eines Zertifikats</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a server address</source>
+        <translation>&apos;%1&apos; ist keine Serveradresse</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a security setting (none, starttls or tls)</source>
+        <translation>&apos;%1&apos; ist keine Sicherheitseinstellung (none, starttls oder tls)</translation>
+    </message>
+    <message>
+        <source>could not log in again after the server refused a header: %1</source>
+        <translation>nach der Ablehnung eines Kopfes durch den Server war keine erneute Anmeldung möglich: %1</translation>
+    </message>
+    <message>
+        <source>The filter pass ended with an unexpected error.</source>
+        <translation>Der Filterdurchlauf endete mit einem unerwarteten Fehler.</translation>
+    </message>
+    <message>
+        <source>Old copies of deleted mail could not be removed: %1</source>
+        <translation>Alte Kopien gelöschter Mails konnten nicht entfernt werden: %1</translation>
+    </message>
+    <message>
+        <source>The filter log could not be written: %1</source>
+        <translation>Das Filterprotokoll konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>No OAuth client id is set: register the program with the provider and enter its client id (oauth_client_id)</source>
+        <translation>Keine OAuth-Client-ID festgelegt: Registrieren Sie das Programm beim Anbieter und tragen Sie seine Client-ID ein (oauth_client_id)</translation>
+    </message>
+    <message>
+        <source>The custom OAuth provider needs oauth_authorize_url and oauth_token_url</source>
+        <translation>Der eigene OAuth-Anbieter braucht oauth_authorize_url und oauth_token_url</translation>
+    </message>
+    <message>
+        <source>The OAuth endpoint %1 is refused: it must be https (plain http only on 127.0.0.1 or localhost)</source>
+        <translation>Der OAuth-Endpunkt %1 wird abgelehnt: Er muss https sein (einfaches http nur auf 127.0.0.1 oder localhost)</translation>
+    </message>
+    <message>
+        <source>Sign-in needed: the provider no longer accepts this account&apos;s sign-in; sign in again with the browser</source>
+        <translation>Anmeldung erforderlich: Der Anbieter akzeptiert die Anmeldung dieses Kontos nicht mehr; melden Sie sich erneut im Browser an</translation>
+    </message>
+    <message>
+        <source>Sign-in needed: this account has not been signed in with the browser yet (or the keyring is locked)</source>
+        <translation>Anmeldung erforderlich: Dieses Konto wurde noch nicht im Browser angemeldet (oder der Schlüsselbund ist gesperrt)</translation>
+    </message>
+    <message>
+        <source>The token endpoint granted no access token</source>
+        <translation>Der Token-Endpunkt hat kein Zugriffstoken gewährt</translation>
+    </message>
+    <message>
+        <source>Sign-in needed: the provider refused the stored sign-in (%1); sign in again with the browser</source>
+        <translation>Anmeldung erforderlich: Der Anbieter hat die gespeicherte Anmeldung abgelehnt (%1); melden Sie sich erneut im Browser an</translation>
+    </message>
+    <message>
+        <source>The access token could not be refreshed: %1</source>
+        <translation>Das Zugriffstoken konnte nicht erneuert werden: %1</translation>
+    </message>
+    <message>
+        <source>The mail password could not be kept in the keyring: %1. It is kept only until the program ends.</source>
+        <translation>Das Mail-Passwort konnte nicht im Schlüsselbund gespeichert werden: %1. Es bleibt nur bis zum Programmende erhalten.</translation>
+    </message>
+</context>
+<context>
     <name>DemoMode</name>
     <message>
         <source>The demo mailbox needs a temporary directory: %1</source>
@@ -206,6 +348,360 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>Show Sealgate</source>
         <translation>Sealgate anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>Files</name>
+    <message>
+        <source>the copy is too large to be written out</source>
+        <translation>die Kopie ist zu groß, um sie auszugeben</translation>
+    </message>
+    <message>
+        <source>cannot create the data directory: not a directory</source>
+        <translation>das Datenverzeichnis kann nicht angelegt werden: kein Verzeichnis</translation>
+    </message>
+    <message>
+        <source>cannot create: %1</source>
+        <translation>kann nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>not saved: the file was not loaded (%1), so it is left untouched</source>
+        <translation>nicht gespeichert: die Datei wurde nicht geladen (%1) und bleibt daher unverändert</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>not a copy in the Deleted Mail folder</source>
+        <translation>keine Kopie im Ordner der gelöschten Mails</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link; the log is never written through one</source>
+        <translation>es ist eine symbolische Verknüpfung; das Protokoll wird nie über eine solche geschrieben</translation>
+    </message>
+    <message>
+        <source>cannot create: %1 (it is the program&apos;s data file %2)</source>
+        <translation>kann nicht angelegt werden: %1 (es ist die Datendatei %2 des Programms)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write</source>
+        <translation>kann nicht schreiben</translation>
+    </message>
+    <message>
+        <source>%1 (the directory cannot take a new file, so the file was left as it was)</source>
+        <translation>%1 (das Verzeichnis kann keine neue Datei aufnehmen, daher blieb die Datei, wie sie war)</translation>
+    </message>
+    <message>
+        <source>cannot reserve room for the new content</source>
+        <translation>kann keinen Platz für den neuen Inhalt reservieren</translation>
+    </message>
+    <message>
+        <source>cannot close</source>
+        <translation>kann nicht schließen</translation>
+    </message>
+    <message>
+        <source>cannot create</source>
+        <translation>kann nicht anlegen</translation>
+    </message>
+    <message>
+        <source>cannot open</source>
+        <translation>kann nicht öffnen</translation>
+    </message>
+    <message>
+        <source>cannot read: not a regular file (%1)</source>
+        <translation>kann nicht lesen: keine gewöhnliche Datei (%1)</translation>
+    </message>
+    <message>
+        <source>cannot read</source>
+        <translation>kann nicht lesen</translation>
+    </message>
+    <message>
+        <source>%1 (the file is read-only)</source>
+        <translation>%1 (die Datei ist schreibgeschützt)</translation>
+    </message>
+    <message>
+        <source>cannot replace</source>
+        <translation>kann nicht ersetzen</translation>
+    </message>
+</context>
+<context>
+    <name>MailErrors</name>
+    <message>
+        <source>The server &quot;%1&quot; has port &quot;%2&quot;; a port is a number from 1 to 65535</source>
+        <translation>Der Server »%1« hat den Port »%2«; ein Port ist eine Zahl von 1 bis 65535</translation>
+    </message>
+    <message>
+        <source>The server &quot;%1&quot; lacks the ] that ends its address</source>
+        <translation>Beim Server »%1« fehlt die ], die seine Adresse beendet</translation>
+    </message>
+    <message>
+        <source>The server &quot;%1&quot; has text after its address; write [address]:port</source>
+        <translation>Der Server »%1« hat Text nach seiner Adresse; schreiben Sie [Adresse]:Port</translation>
+    </message>
+    <message>
+        <source>No mail server is given; enter its name, e.g. pop.example.com</source>
+        <translation>Kein Mailserver angegeben; geben Sie seinen Namen ein, z. B. pop.example.com</translation>
+    </message>
+    <message>
+        <source>The server sent an empty IMAP response</source>
+        <translation>Der Server hat eine leere IMAP-Antwort gesendet</translation>
+    </message>
+    <message>
+        <source>The server closed the connection</source>
+        <translation>Der Server hat die Verbindung geschlossen</translation>
+    </message>
+    <message>
+        <source>The user id contains a line break or NUL character; nothing was sent to the server</source>
+        <translation>Die Benutzerkennung enthält einen Zeilenumbruch oder ein NUL-Zeichen; nichts wurde an den Server gesendet</translation>
+    </message>
+    <message>
+        <source>The password contains a line break or NUL character; nothing was sent to the server</source>
+        <translation>Das Passwort enthält einen Zeilenumbruch oder ein NUL-Zeichen; nichts wurde an den Server gesendet</translation>
+    </message>
+    <message>
+        <source>The server ended the session: %1</source>
+        <translation>Der Server hat die Sitzung beendet: %1</translation>
+    </message>
+    <message>
+        <source>The server refused CAPABILITY: %1</source>
+        <translation>Der Server hat CAPABILITY abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The server offers no OAuth 2.0 sign-in (XOAUTH2 or OAUTHBEARER); the access token was not sent</source>
+        <translation>Der Server bietet keine OAuth-2.0-Anmeldung (XOAUTH2 oder OAUTHBEARER); das Zugriffstoken wurde nicht gesendet</translation>
+    </message>
+    <message>
+        <source>The server allows no login on this connection without TLS; choose SSL/TLS or STARTTLS. The password was not sent</source>
+        <translation>Der Server erlaubt auf dieser Verbindung ohne TLS keine Anmeldung; wählen Sie SSL/TLS oder STARTTLS. Das Passwort wurde nicht gesendet</translation>
+    </message>
+    <message>
+        <source>The server refused the login: %1</source>
+        <translation>Der Server hat die Anmeldung abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>%1; the session was closed without sending anything more</source>
+        <translation>%1; die Sitzung wurde geschlossen, ohne noch etwas zu senden</translation>
+    </message>
+    <message>
+        <source>%1; the session was closed</source>
+        <translation>%1; die Sitzung wurde geschlossen</translation>
+    </message>
+    <message>
+        <source>The server refused the sign-in (%1): %2</source>
+        <translation>Der Server hat die Anmeldung (%1) abgelehnt: %2</translation>
+    </message>
+    <message>
+        <source>The server refused the sign-in (%1): %2: %3</source>
+        <translation>Der Server hat die Anmeldung (%1) abgelehnt: %2: %3</translation>
+    </message>
+    <message>
+        <source>The server accepted a sign-in it had refused</source>
+        <translation>Der Server hat eine Anmeldung angenommen, die er abgelehnt hatte</translation>
+    </message>
+    <message>
+        <source>The server sent another challenge after the sign-in was refused</source>
+        <translation>Der Server hat nach der abgelehnten Anmeldung eine weitere Aufforderung gesendet</translation>
+    </message>
+    <message>
+        <source>The server sent a %1 challenge before the client&apos;s first message</source>
+        <translation>Der Server hat vor der ersten Nachricht des Clients eine %1-Aufforderung gesendet</translation>
+    </message>
+    <message>
+        <source>The server&apos;s %1 challenge is not base64</source>
+        <translation>Die %1-Aufforderung des Servers ist kein Base64</translation>
+    </message>
+    <message>
+        <source>The server&apos;s greeting &quot;%1&quot; is not IMAP; the session was closed</source>
+        <translation>Die Begrüßung »%1« des Servers ist kein IMAP; die Sitzung wurde geschlossen</translation>
+    </message>
+    <message>
+        <source>The server logged in before STARTTLS could protect the session; nothing was sent</source>
+        <translation>Der Server hat angemeldet, bevor STARTTLS die Sitzung schützen konnte; nichts wurde gesendet</translation>
+    </message>
+    <message>
+        <source>The server does not offer STARTTLS; the password was not sent</source>
+        <translation>Der Server bietet kein STARTTLS an; das Passwort wurde nicht gesendet</translation>
+    </message>
+    <message>
+        <source>The server closed the connection after STARTTLS; nothing more was sent</source>
+        <translation>Der Server hat die Verbindung nach STARTTLS geschlossen; nichts weiter wurde gesendet</translation>
+    </message>
+    <message>
+        <source>The server refused STARTTLS (&quot;%1&quot;); nothing more was sent</source>
+        <translation>Der Server hat STARTTLS abgelehnt (»%1«); nichts weiter wurde gesendet</translation>
+    </message>
+    <message>
+        <source>The server refused to move messages to &quot;%1&quot;: %2</source>
+        <translation>Der Server hat abgelehnt, Nachrichten nach »%1« zu verschieben: %2</translation>
+    </message>
+    <message>
+        <source>The server refused to copy messages to &quot;%1&quot;: %2</source>
+        <translation>Der Server hat abgelehnt, Nachrichten nach »%1« zu kopieren: %2</translation>
+    </message>
+    <message>
+        <source>%1 minute</source>
+        <translation>%1 Minute</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 Minuten</translation>
+    </message>
+    <message>
+        <source>%1 second</source>
+        <translation>%1 Sekunde</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 Sekunden</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>The mail session was cancelled</source>
+        <translation>Die Mail-Sitzung wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>The mail session did not end within %1; it was closed without committing anything</source>
+        <translation>Die Mail-Sitzung endete nicht innerhalb von %1; sie wurde geschlossen, ohne etwas festzuschreiben</translation>
+    </message>
+    <message>
+        <source>The server did not complete its reply within %1</source>
+        <translation>Der Server hat seine Antwort nicht innerhalb von %1 beendet</translation>
+    </message>
+    <message>
+        <source>Waiting for the server failed: %1</source>
+        <translation>Das Warten auf den Server ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t resolve hostname %1</source>
+        <translation>Der Rechnername %1 konnte nicht aufgelöst werden</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t connect to %1 port %2 (%3)</source>
+        <translation>Keine Verbindung zu %1 Port %2 möglich (%3)</translation>
+    </message>
+    <message>
+        <source>The server sent a line longer than %1 KiB</source>
+        <translation>Der Server hat eine Zeile mit mehr als %1 KiB gesendet</translation>
+    </message>
+    <message>
+        <source>TLS cannot start: the connection is closed</source>
+        <translation>TLS kann nicht beginnen: die Verbindung ist geschlossen</translation>
+    </message>
+    <message>
+        <source>The server sent data before the TLS handshake; the connection was closed and nothing more was sent</source>
+        <translation>Der Server hat vor dem TLS-Handshake Daten gesendet; die Verbindung wurde geschlossen und nichts weiter gesendet</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>TLS cannot start</source>
+        <translation>TLS kann nicht beginnen</translation>
+    </message>
+    <message>
+        <source>The system&apos;s trusted certificates cannot be read</source>
+        <translation>Die vertrauenswürdigen Zertifikate des Systems können nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The TLS handshake with %1 failed: the server closed the connection</source>
+        <translation>Der TLS-Handshake mit %1 ist fehlgeschlagen: der Server hat die Verbindung geschlossen</translation>
+    </message>
+    <message>
+        <source>The TLS handshake with %1 failed</source>
+        <translation>Der TLS-Handshake mit %1 ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The server %1 sent no certificate</source>
+        <translation>Der Server %1 hat kein Zertifikat gesendet</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 has changed since you trusted it. Trusted: %2; presented now: %3. Check with the server&apos;s administrator before you trust the new one.</source>
+        <translation>Das Zertifikat von %1 hat sich geändert, seit Sie ihm vertraut haben. Vertraut: %2; jetzt vorgelegt: %3. Fragen Sie beim Administrator des Servers nach, bevor Sie dem neuen vertrauen.</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is not trusted (%2). Its SHA-256 fingerprint is %3. If you know this is your server&apos;s certificate, choose &quot;Trust this certificate&quot; to accept it from now on.</source>
+        <translation>Das Zertifikat von %1 ist nicht vertrauenswürdig (%2). Sein SHA-256-Fingerabdruck ist %3. Wenn Sie wissen, dass dies das Zertifikat Ihres Servers ist, wählen Sie »Diesem Zertifikat vertrauen«, um es von nun an anzunehmen.</translation>
+    </message>
+    <message>
+        <source>%1; the session was closed without QUIT</source>
+        <translation>%1; die Sitzung wurde ohne QUIT geschlossen</translation>
+    </message>
+    <message>
+        <source>The access token contains a line break or NUL character; nothing was sent to the server</source>
+        <translation>Das Zugriffstoken enthält einen Zeilenumbruch oder ein NUL-Zeichen; nichts wurde an den Server gesendet</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply &quot;%1&quot; is neither +OK nor -ERR; the session was closed without QUIT</source>
+        <translation>Die Antwort »%1« des Servers ist weder +OK noch -ERR; die Sitzung wurde ohne QUIT geschlossen</translation>
+    </message>
+    <message>
+        <source>The server sent &quot;%1&quot; %2, where no reply was due; the session was out of step and was closed without QUIT</source>
+        <translation>Der Server hat »%1« %2 gesendet, wo keine Antwort fällig war; die Sitzung war aus dem Takt und wurde ohne QUIT geschlossen</translation>
+    </message>
+    <message>
+        <source>before a command went out</source>
+        <translation>bevor ein Befehl hinausging</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply was too large (%1); the session was closed without QUIT</source>
+        <translation>Die Antwort des Servers war zu groß (%1); die Sitzung wurde ohne QUIT geschlossen</translation>
+    </message>
+    <message>
+        <source>The server&apos;s listing line &quot;%1&quot; is not a message number and size; the session was closed without QUIT</source>
+        <translation>Die Listenzeile »%1« des Servers ist keine Nachrichtennummer mit Größe; die Sitzung wurde ohne QUIT geschlossen</translation>
+    </message>
+    <message>
+        <source>The server&apos;s listing numbers message %1 after message %2; the session was closed without QUIT</source>
+        <translation>Die Liste des Servers nennt Nachricht %1 nach Nachricht %2; die Sitzung wurde ohne QUIT geschlossen</translation>
+    </message>
+    <message>
+        <source>The server&apos;s listing holds more than %1 messages; the session was closed without QUIT</source>
+        <translation>Die Liste des Servers enthält mehr als %1 Nachrichten; die Sitzung wurde ohne QUIT geschlossen</translation>
+    </message>
+    <message>
+        <source>The server&apos;s unique-id line &quot;%1&quot; is not a message number and id; the session was closed without QUIT</source>
+        <translation>Die Kennungszeile »%1« des Servers ist keine Nachrichtennummer mit Kennung; die Sitzung wurde ohne QUIT geschlossen</translation>
+    </message>
+    <message>
+        <source>The server refused STLS (&quot;%1&quot;); nothing more was sent</source>
+        <translation>Der Server hat STLS abgelehnt (»%1«); nichts weiter wurde gesendet</translation>
+    </message>
+    <message>
+        <source>The server closed the connection after STLS; nothing more was sent</source>
+        <translation>Der Server hat die Verbindung nach STLS geschlossen; nichts weiter wurde gesendet</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply &quot;%1&quot; to AUTH is neither +OK, -ERR nor a challenge</source>
+        <translation>Die Antwort »%1« des Servers auf AUTH ist weder +OK, -ERR noch eine Aufforderung</translation>
+    </message>
+    <message>
+        <source>before the next command went out</source>
+        <translation>bevor der nächste Befehl hinausging</translation>
+    </message>
+    <message>
+        <source>after the last reply that was asked for</source>
+        <translation>nach der letzten erbetenen Antwort</translation>
+    </message>
+    <message>
+        <source>The server sent a reply where no reply was due; the session was out of step and ended without QUIT</source>
+        <translation>Der Server hat eine Antwort gesendet, wo keine fällig war; die Sitzung war aus dem Takt und endete ohne QUIT</translation>
+    </message>
+    <message>
+        <source>The server&apos;s +OK to QUIT was not followed by the end of the connection; the session may have been out of step</source>
+        <translation>Auf das +OK des Servers zu QUIT folgte nicht das Ende der Verbindung; die Sitzung war womöglich aus dem Takt</translation>
+    </message>
+    <message>
+        <source>The server did not answer QUIT</source>
+        <translation>Der Server hat QUIT nicht beantwortet</translation>
     </message>
 </context>
 <context>
@@ -705,6 +1201,21 @@ Fragen Sie beim Administrator des Servers nach, ob das Zertifikat ersetzt wurde,
     <message>
         <source>Restoring from here needs a password sign-in; move the message back from the folder %1 with your mail program.</source>
         <translation>Das Wiederherstellen von hier aus braucht eine Anmeldung mit Passwort; verschieben Sie die Nachricht mit Ihrem E-Mail-Programm aus dem Ordner %1 zurück.</translation>
+    </message>
+</context>
+<context>
+    <name>PlatformErrors</name>
+    <message>
+        <source>The keyring could not be read</source>
+        <translation>Der Schlüsselbund konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The keyring did not accept the password</source>
+        <translation>Der Schlüsselbund hat das Passwort nicht angenommen</translation>
+    </message>
+    <message>
+        <source>The keyring could not remove the password</source>
+        <translation>Der Schlüsselbund konnte das Passwort nicht entfernen</translation>
     </message>
 </context>
 <context>
@@ -1705,6 +2216,10 @@ Zwei Programme mit einem Datenordner würden sich gegenseitig die Listen übersc
     <message>
         <source>These lists could not be saved, so their changes would be lost:</source>
         <translation>Diese Listen konnten nicht gespeichert werden, ihre Änderungen gingen verloren:</translation>
+    </message>
+    <message>
+        <source>Deletions were not made: %1</source>
+        <translation>Es wurde nicht gelöscht: %1</translation>
     </message>
 </context>
 </TS>

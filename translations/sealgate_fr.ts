@@ -55,6 +55,13 @@ Mettez un tampon dans votre signature pour que les nouveaux correspondants passe
     </message>
 </context>
 <context>
+    <name>Autostart</name>
+    <message>
+        <source>%1: cannot create its folder</source>
+        <translation>%1 : impossible de créer son dossier</translation>
+    </message>
+</context>
+<context>
     <name>BrowserSignIn</name>
     <message>
         <source>The sign-in could not listen on the loopback address: %1</source>
@@ -191,6 +198,141 @@ Essayez « %1 --help » pour plus d&apos;informations.
     </message>
 </context>
 <context>
+    <name>CoreErrors</name>
+    <message>
+        <source>%1, line %2: %3 = &apos;%4&apos; cannot be read (expected %5)</source>
+        <translation>%1, ligne %2 : %3 = &apos;%4&apos; est illisible (attendu : %5)</translation>
+    </message>
+    <message>
+        <source>a whole number from 0 to %1</source>
+        <translation>un nombre entier de 0 à %1</translation>
+    </message>
+    <message>
+        <source>a folder name in printable ASCII, or nothing</source>
+        <translation>un nom de dossier en ASCII imprimable, ou rien</translation>
+    </message>
+    <message>
+        <source>a folder name in printable ASCII</source>
+        <translation>un nom de dossier en ASCII imprimable</translation>
+    </message>
+    <message>
+        <source>%1, line %2: &apos;%3&apos; cannot be read (expected key = value or a # comment)</source>
+        <translation>%1, ligne %2 : &apos;%3&apos; est illisible (attendu : clé = valeur ou un commentaire #)</translation>
+    </message>
+    <message>
+        <source>%1, line %2: &apos;%3&apos; is not a setting this version knows; it is ignored</source>
+        <translation>%1, ligne %2 : &apos;%3&apos; n&apos;est pas un réglage connu de cette version ; il est ignoré</translation>
+    </message>
+    <message>
+        <source>none, starttls or tls</source>
+        <translation>none, starttls ou tls</translation>
+    </message>
+    <message>
+        <source>a SHA-256 fingerprint such as AB:CD:..., or nothing</source>
+        <translation>une empreinte SHA-256 comme AB:CD:..., ou rien</translation>
+    </message>
+    <message>
+        <source>pop3 or imap</source>
+        <translation>pop3 ou imap</translation>
+    </message>
+    <message>
+        <source>move or delete</source>
+        <translation>move ou delete</translation>
+    </message>
+    <message>
+        <source>password or oauth2</source>
+        <translation>password ou oauth2</translation>
+    </message>
+    <message>
+        <source>google, microsoft or custom</source>
+        <translation>google, microsoft ou custom</translation>
+    </message>
+    <message>
+        <source>an https address (plain http only on 127.0.0.1 or localhost)</source>
+        <translation>une adresse https (http simple seulement sur 127.0.0.1 ou localhost)</translation>
+    </message>
+    <message>
+        <source>no load was made</source>
+        <translation>aucun chargement n&apos;a été fait</translation>
+    </message>
+    <message>
+        <source>%1 was not loaded (%2)</source>
+        <translation>%1 n&apos;a pas été chargé (%2)</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1 ; %2</translation>
+    </message>
+    <message>
+        <source>%1: nothing is deleted until every list has loaded</source>
+        <translation>%1 : rien n&apos;est supprimé tant que toutes les listes ne sont pas chargées</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a SHA-256 certificate fingerprint</source>
+        <translation>&apos;%1&apos; n&apos;est pas une empreinte SHA-256 de certificat</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a server address</source>
+        <translation>&apos;%1&apos; n&apos;est pas une adresse de serveur</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a security setting (none, starttls or tls)</source>
+        <translation>&apos;%1&apos; n&apos;est pas un réglage de sécurité (none, starttls ou tls)</translation>
+    </message>
+    <message>
+        <source>could not log in again after the server refused a header: %1</source>
+        <translation>nouvelle connexion impossible après le refus d&apos;un en-tête par le serveur : %1</translation>
+    </message>
+    <message>
+        <source>The filter pass ended with an unexpected error.</source>
+        <translation>Le passage du filtre s&apos;est terminé par une erreur inattendue.</translation>
+    </message>
+    <message>
+        <source>Old copies of deleted mail could not be removed: %1</source>
+        <translation>Les anciennes copies du courrier supprimé n&apos;ont pas pu être retirées : %1</translation>
+    </message>
+    <message>
+        <source>The filter log could not be written: %1</source>
+        <translation>Le journal de filtrage n&apos;a pas pu être écrit : %1</translation>
+    </message>
+    <message>
+        <source>No OAuth client id is set: register the program with the provider and enter its client id (oauth_client_id)</source>
+        <translation>Aucun identifiant client OAuth n&apos;est défini : enregistrez le programme auprès du fournisseur et saisissez son identifiant client (oauth_client_id)</translation>
+    </message>
+    <message>
+        <source>The custom OAuth provider needs oauth_authorize_url and oauth_token_url</source>
+        <translation>Le fournisseur OAuth personnalisé a besoin de oauth_authorize_url et oauth_token_url</translation>
+    </message>
+    <message>
+        <source>The OAuth endpoint %1 is refused: it must be https (plain http only on 127.0.0.1 or localhost)</source>
+        <translation>Le point d&apos;accès OAuth %1 est refusé : il doit être en https (http simple seulement sur 127.0.0.1 ou localhost)</translation>
+    </message>
+    <message>
+        <source>Sign-in needed: the provider no longer accepts this account&apos;s sign-in; sign in again with the browser</source>
+        <translation>Connexion requise : le fournisseur n&apos;accepte plus la connexion de ce compte ; reconnectez-vous dans le navigateur</translation>
+    </message>
+    <message>
+        <source>Sign-in needed: this account has not been signed in with the browser yet (or the keyring is locked)</source>
+        <translation>Connexion requise : ce compte n&apos;a pas encore été connecté dans le navigateur (ou le trousseau est verrouillé)</translation>
+    </message>
+    <message>
+        <source>The token endpoint granted no access token</source>
+        <translation>Le point d&apos;accès des jetons n&apos;a accordé aucun jeton d&apos;accès</translation>
+    </message>
+    <message>
+        <source>Sign-in needed: the provider refused the stored sign-in (%1); sign in again with the browser</source>
+        <translation>Connexion requise : le fournisseur a refusé la connexion enregistrée (%1) ; reconnectez-vous dans le navigateur</translation>
+    </message>
+    <message>
+        <source>The access token could not be refreshed: %1</source>
+        <translation>Le jeton d&apos;accès n&apos;a pas pu être renouvelé : %1</translation>
+    </message>
+    <message>
+        <source>The mail password could not be kept in the keyring: %1. It is kept only until the program ends.</source>
+        <translation>Le mot de passe du courrier n&apos;a pas pu être conservé dans le trousseau : %1. Il n&apos;est gardé que jusqu&apos;à la fin du programme.</translation>
+    </message>
+</context>
+<context>
     <name>DemoMode</name>
     <message>
         <source>The demo mailbox needs a temporary directory: %1</source>
@@ -206,6 +348,360 @@ Essayez « %1 --help » pour plus d&apos;informations.
     <message>
         <source>Show Sealgate</source>
         <translation>Afficher Sealgate</translation>
+    </message>
+</context>
+<context>
+    <name>Files</name>
+    <message>
+        <source>the copy is too large to be written out</source>
+        <translation>la copie est trop grande pour être écrite</translation>
+    </message>
+    <message>
+        <source>cannot create the data directory: not a directory</source>
+        <translation>impossible de créer le répertoire de données : ce n&apos;est pas un répertoire</translation>
+    </message>
+    <message>
+        <source>cannot create: %1</source>
+        <translation>création impossible : %1</translation>
+    </message>
+    <message>
+        <source>not saved: the file was not loaded (%1), so it is left untouched</source>
+        <translation>non enregistré : le fichier n&apos;a pas été chargé (%1), il reste donc intact</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>not a copy in the Deleted Mail folder</source>
+        <translation>ce n&apos;est pas une copie du dossier des messages supprimés</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link; the log is never written through one</source>
+        <translation>c&apos;est un lien symbolique ; le journal n&apos;est jamais écrit à travers un tel lien</translation>
+    </message>
+    <message>
+        <source>cannot create: %1 (it is the program&apos;s data file %2)</source>
+        <translation>création impossible : %1 (c&apos;est le fichier de données %2 du programme)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>cannot write</source>
+        <translation>écriture impossible</translation>
+    </message>
+    <message>
+        <source>%1 (the directory cannot take a new file, so the file was left as it was)</source>
+        <translation>%1 (le répertoire ne peut pas recevoir de nouveau fichier, le fichier est donc resté tel quel)</translation>
+    </message>
+    <message>
+        <source>cannot reserve room for the new content</source>
+        <translation>impossible de réserver la place du nouveau contenu</translation>
+    </message>
+    <message>
+        <source>cannot close</source>
+        <translation>fermeture impossible</translation>
+    </message>
+    <message>
+        <source>cannot create</source>
+        <translation>création impossible</translation>
+    </message>
+    <message>
+        <source>cannot open</source>
+        <translation>ouverture impossible</translation>
+    </message>
+    <message>
+        <source>cannot read: not a regular file (%1)</source>
+        <translation>lecture impossible : ce n&apos;est pas un fichier ordinaire (%1)</translation>
+    </message>
+    <message>
+        <source>cannot read</source>
+        <translation>lecture impossible</translation>
+    </message>
+    <message>
+        <source>%1 (the file is read-only)</source>
+        <translation>%1 (le fichier est en lecture seule)</translation>
+    </message>
+    <message>
+        <source>cannot replace</source>
+        <translation>remplacement impossible</translation>
+    </message>
+</context>
+<context>
+    <name>MailErrors</name>
+    <message>
+        <source>The server &quot;%1&quot; has port &quot;%2&quot;; a port is a number from 1 to 65535</source>
+        <translation>Le serveur « %1 » a le port « %2 » ; un port est un nombre de 1 à 65535</translation>
+    </message>
+    <message>
+        <source>The server &quot;%1&quot; lacks the ] that ends its address</source>
+        <translation>Il manque au serveur « %1 » le ] qui termine son adresse</translation>
+    </message>
+    <message>
+        <source>The server &quot;%1&quot; has text after its address; write [address]:port</source>
+        <translation>Le serveur « %1 » a du texte après son adresse ; écrivez [adresse]:port</translation>
+    </message>
+    <message>
+        <source>No mail server is given; enter its name, e.g. pop.example.com</source>
+        <translation>Aucun serveur de courrier n&apos;est indiqué ; saisissez son nom, par ex. pop.example.com</translation>
+    </message>
+    <message>
+        <source>The server sent an empty IMAP response</source>
+        <translation>Le serveur a envoyé une réponse IMAP vide</translation>
+    </message>
+    <message>
+        <source>The server closed the connection</source>
+        <translation>Le serveur a fermé la connexion</translation>
+    </message>
+    <message>
+        <source>The user id contains a line break or NUL character; nothing was sent to the server</source>
+        <translation>L&apos;identifiant contient un saut de ligne ou un caractère NUL ; rien n&apos;a été envoyé au serveur</translation>
+    </message>
+    <message>
+        <source>The password contains a line break or NUL character; nothing was sent to the server</source>
+        <translation>Le mot de passe contient un saut de ligne ou un caractère NUL ; rien n&apos;a été envoyé au serveur</translation>
+    </message>
+    <message>
+        <source>The server ended the session: %1</source>
+        <translation>Le serveur a mis fin à la session : %1</translation>
+    </message>
+    <message>
+        <source>The server refused CAPABILITY: %1</source>
+        <translation>Le serveur a refusé CAPABILITY : %1</translation>
+    </message>
+    <message>
+        <source>The server offers no OAuth 2.0 sign-in (XOAUTH2 or OAUTHBEARER); the access token was not sent</source>
+        <translation>Le serveur ne propose aucune connexion OAuth 2.0 (XOAUTH2 ou OAUTHBEARER) ; le jeton d&apos;accès n&apos;a pas été envoyé</translation>
+    </message>
+    <message>
+        <source>The server allows no login on this connection without TLS; choose SSL/TLS or STARTTLS. The password was not sent</source>
+        <translation>Le serveur n&apos;autorise aucune connexion sans TLS sur cette liaison ; choisissez SSL/TLS ou STARTTLS. Le mot de passe n&apos;a pas été envoyé</translation>
+    </message>
+    <message>
+        <source>The server refused the login: %1</source>
+        <translation>Le serveur a refusé la connexion : %1</translation>
+    </message>
+    <message>
+        <source>%1; the session was closed without sending anything more</source>
+        <translation>%1 ; la session a été fermée sans rien envoyer de plus</translation>
+    </message>
+    <message>
+        <source>%1; the session was closed</source>
+        <translation>%1 ; la session a été fermée</translation>
+    </message>
+    <message>
+        <source>The server refused the sign-in (%1): %2</source>
+        <translation>Le serveur a refusé la connexion (%1) : %2</translation>
+    </message>
+    <message>
+        <source>The server refused the sign-in (%1): %2: %3</source>
+        <translation>Le serveur a refusé la connexion (%1) : %2 : %3</translation>
+    </message>
+    <message>
+        <source>The server accepted a sign-in it had refused</source>
+        <translation>Le serveur a accepté une connexion qu&apos;il avait refusée</translation>
+    </message>
+    <message>
+        <source>The server sent another challenge after the sign-in was refused</source>
+        <translation>Le serveur a envoyé un autre défi après le refus de la connexion</translation>
+    </message>
+    <message>
+        <source>The server sent a %1 challenge before the client&apos;s first message</source>
+        <translation>Le serveur a envoyé un défi %1 avant le premier message du client</translation>
+    </message>
+    <message>
+        <source>The server&apos;s %1 challenge is not base64</source>
+        <translation>Le défi %1 du serveur n&apos;est pas en base64</translation>
+    </message>
+    <message>
+        <source>The server&apos;s greeting &quot;%1&quot; is not IMAP; the session was closed</source>
+        <translation>L&apos;accueil « %1 » du serveur n&apos;est pas de l&apos;IMAP ; la session a été fermée</translation>
+    </message>
+    <message>
+        <source>The server logged in before STARTTLS could protect the session; nothing was sent</source>
+        <translation>Le serveur a ouvert la session avant que STARTTLS ne puisse la protéger ; rien n&apos;a été envoyé</translation>
+    </message>
+    <message>
+        <source>The server does not offer STARTTLS; the password was not sent</source>
+        <translation>Le serveur ne propose pas STARTTLS ; le mot de passe n&apos;a pas été envoyé</translation>
+    </message>
+    <message>
+        <source>The server closed the connection after STARTTLS; nothing more was sent</source>
+        <translation>Le serveur a fermé la connexion après STARTTLS ; rien de plus n&apos;a été envoyé</translation>
+    </message>
+    <message>
+        <source>The server refused STARTTLS (&quot;%1&quot;); nothing more was sent</source>
+        <translation>Le serveur a refusé STARTTLS (« %1 ») ; rien de plus n&apos;a été envoyé</translation>
+    </message>
+    <message>
+        <source>The server refused to move messages to &quot;%1&quot;: %2</source>
+        <translation>Le serveur a refusé de déplacer des messages vers « %1 » : %2</translation>
+    </message>
+    <message>
+        <source>The server refused to copy messages to &quot;%1&quot;: %2</source>
+        <translation>Le serveur a refusé de copier des messages vers « %1 » : %2</translation>
+    </message>
+    <message>
+        <source>%1 minute</source>
+        <translation>%1 minute</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>%1 second</source>
+        <translation>%1 seconde</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 secondes</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>The mail session was cancelled</source>
+        <translation>La session de courrier a été annulée</translation>
+    </message>
+    <message>
+        <source>The mail session did not end within %1; it was closed without committing anything</source>
+        <translation>La session de courrier ne s&apos;est pas terminée en %1 ; elle a été fermée sans rien valider</translation>
+    </message>
+    <message>
+        <source>The server did not complete its reply within %1</source>
+        <translation>Le serveur n&apos;a pas terminé sa réponse en %1</translation>
+    </message>
+    <message>
+        <source>Waiting for the server failed: %1</source>
+        <translation>L&apos;attente du serveur a échoué : %1</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t resolve hostname %1</source>
+        <translation>Impossible de résoudre le nom d&apos;hôte %1</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t connect to %1 port %2 (%3)</source>
+        <translation>Connexion impossible à %1 port %2 (%3)</translation>
+    </message>
+    <message>
+        <source>The server sent a line longer than %1 KiB</source>
+        <translation>Le serveur a envoyé une ligne de plus de %1 Kio</translation>
+    </message>
+    <message>
+        <source>TLS cannot start: the connection is closed</source>
+        <translation>TLS ne peut pas démarrer : la connexion est fermée</translation>
+    </message>
+    <message>
+        <source>The server sent data before the TLS handshake; the connection was closed and nothing more was sent</source>
+        <translation>Le serveur a envoyé des données avant la négociation TLS ; la connexion a été fermée et rien de plus n&apos;a été envoyé</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>TLS cannot start</source>
+        <translation>TLS ne peut pas démarrer</translation>
+    </message>
+    <message>
+        <source>The system&apos;s trusted certificates cannot be read</source>
+        <translation>Les certificats de confiance du système ne peuvent pas être lus</translation>
+    </message>
+    <message>
+        <source>The TLS handshake with %1 failed: the server closed the connection</source>
+        <translation>La négociation TLS avec %1 a échoué : le serveur a fermé la connexion</translation>
+    </message>
+    <message>
+        <source>The TLS handshake with %1 failed</source>
+        <translation>La négociation TLS avec %1 a échoué</translation>
+    </message>
+    <message>
+        <source>The server %1 sent no certificate</source>
+        <translation>Le serveur %1 n&apos;a envoyé aucun certificat</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 has changed since you trusted it. Trusted: %2; presented now: %3. Check with the server&apos;s administrator before you trust the new one.</source>
+        <translation>Le certificat de %1 a changé depuis que vous lui avez fait confiance. Approuvé : %2 ; présenté maintenant : %3. Vérifiez auprès de l&apos;administrateur du serveur avant de faire confiance au nouveau.</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is not trusted (%2). Its SHA-256 fingerprint is %3. If you know this is your server&apos;s certificate, choose &quot;Trust this certificate&quot; to accept it from now on.</source>
+        <translation>Le certificat de %1 n&apos;est pas approuvé (%2). Son empreinte SHA-256 est %3. Si vous savez que c&apos;est le certificat de votre serveur, choisissez « Faire confiance à ce certificat » pour l&apos;accepter désormais.</translation>
+    </message>
+    <message>
+        <source>%1; the session was closed without QUIT</source>
+        <translation>%1 ; la session a été fermée sans QUIT</translation>
+    </message>
+    <message>
+        <source>The access token contains a line break or NUL character; nothing was sent to the server</source>
+        <translation>Le jeton d&apos;accès contient un saut de ligne ou un caractère NUL ; rien n&apos;a été envoyé au serveur</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply &quot;%1&quot; is neither +OK nor -ERR; the session was closed without QUIT</source>
+        <translation>La réponse « %1 » du serveur n&apos;est ni +OK ni -ERR ; la session a été fermée sans QUIT</translation>
+    </message>
+    <message>
+        <source>The server sent &quot;%1&quot; %2, where no reply was due; the session was out of step and was closed without QUIT</source>
+        <translation>Le serveur a envoyé « %1 » %2, alors qu&apos;aucune réponse n&apos;était attendue ; la session était désynchronisée et a été fermée sans QUIT</translation>
+    </message>
+    <message>
+        <source>before a command went out</source>
+        <translation>avant l&apos;envoi d&apos;une commande</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply was too large (%1); the session was closed without QUIT</source>
+        <translation>La réponse du serveur était trop grande (%1) ; la session a été fermée sans QUIT</translation>
+    </message>
+    <message>
+        <source>The server&apos;s listing line &quot;%1&quot; is not a message number and size; the session was closed without QUIT</source>
+        <translation>La ligne de liste « %1 » du serveur n&apos;est pas un numéro de message et une taille ; la session a été fermée sans QUIT</translation>
+    </message>
+    <message>
+        <source>The server&apos;s listing numbers message %1 after message %2; the session was closed without QUIT</source>
+        <translation>La liste du serveur numérote le message %1 après le message %2 ; la session a été fermée sans QUIT</translation>
+    </message>
+    <message>
+        <source>The server&apos;s listing holds more than %1 messages; the session was closed without QUIT</source>
+        <translation>La liste du serveur contient plus de %1 messages ; la session a été fermée sans QUIT</translation>
+    </message>
+    <message>
+        <source>The server&apos;s unique-id line &quot;%1&quot; is not a message number and id; the session was closed without QUIT</source>
+        <translation>La ligne d&apos;identifiant « %1 » du serveur n&apos;est pas un numéro de message et un identifiant ; la session a été fermée sans QUIT</translation>
+    </message>
+    <message>
+        <source>The server refused STLS (&quot;%1&quot;); nothing more was sent</source>
+        <translation>Le serveur a refusé STLS (« %1 ») ; rien de plus n&apos;a été envoyé</translation>
+    </message>
+    <message>
+        <source>The server closed the connection after STLS; nothing more was sent</source>
+        <translation>Le serveur a fermé la connexion après STLS ; rien de plus n&apos;a été envoyé</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply &quot;%1&quot; to AUTH is neither +OK, -ERR nor a challenge</source>
+        <translation>La réponse « %1 » du serveur à AUTH n&apos;est ni +OK, ni -ERR, ni un défi</translation>
+    </message>
+    <message>
+        <source>before the next command went out</source>
+        <translation>avant l&apos;envoi de la commande suivante</translation>
+    </message>
+    <message>
+        <source>after the last reply that was asked for</source>
+        <translation>après la dernière réponse demandée</translation>
+    </message>
+    <message>
+        <source>The server sent a reply where no reply was due; the session was out of step and ended without QUIT</source>
+        <translation>Le serveur a envoyé une réponse alors qu&apos;aucune n&apos;était attendue ; la session était désynchronisée et s&apos;est terminée sans QUIT</translation>
+    </message>
+    <message>
+        <source>The server&apos;s +OK to QUIT was not followed by the end of the connection; the session may have been out of step</source>
+        <translation>Le +OK du serveur à QUIT n&apos;a pas été suivi de la fin de la connexion ; la session était peut-être désynchronisée</translation>
+    </message>
+    <message>
+        <source>The server did not answer QUIT</source>
+        <translation>Le serveur n&apos;a pas répondu à QUIT</translation>
     </message>
 </context>
 <context>
@@ -705,6 +1201,21 @@ Vérifiez auprès de l&apos;administrateur du serveur que le certificat a été 
     <message>
         <source>Restoring from here needs a password sign-in; move the message back from the folder %1 with your mail program.</source>
         <translation>La restauration d’ici demande une connexion par mot de passe ; remettez le message en place depuis le dossier %1 avec votre logiciel de messagerie.</translation>
+    </message>
+</context>
+<context>
+    <name>PlatformErrors</name>
+    <message>
+        <source>The keyring could not be read</source>
+        <translation>Le trousseau n&apos;a pas pu être lu</translation>
+    </message>
+    <message>
+        <source>The keyring did not accept the password</source>
+        <translation>Le trousseau n&apos;a pas accepté le mot de passe</translation>
+    </message>
+    <message>
+        <source>The keyring could not remove the password</source>
+        <translation>Le trousseau n&apos;a pas pu retirer le mot de passe</translation>
     </message>
 </context>
 <context>
@@ -1705,6 +2216,10 @@ Deux programmes sur un même dossier de données écraseraient mutuellement leur
     <message>
         <source>These lists could not be saved, so their changes would be lost:</source>
         <translation>Ces listes n&apos;ont pas pu être enregistrées, leurs modifications seraient perdues :</translation>
+    </message>
+    <message>
+        <source>Deletions were not made: %1</source>
+        <translation>Aucune suppression n&apos;a été faite : %1</translation>
     </message>
 </context>
 </TS>

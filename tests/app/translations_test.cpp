@@ -1,7 +1,8 @@
 // The translations: extraction from the sources finds no text without a German and a French
 // translation, nor a "%n" text without its English forms; the translations keep the
-// placeholders and mnemonics of their source, and the program, started in a language,
-// speaks it.
+// placeholders and mnemonics of their source; the program, started in a language, speaks
+// it, and so do the errors the mail session and the core compose, while filter.log keeps
+// them in English.
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include "app/main_window.h"
 #include "app/translation.h"
 #include "app_test_support.h"
 #include "core/settings.h"
@@ -76,6 +78,21 @@ QSet<QString> Placeholders(const QString& text) {
 bool HasMnemonic(const QString& text) {
     static const QRegularExpression mnemonic(QStringLiteral("(^|[^&])&[^& ]"));
     return mnemonic.match(QString(text).replace(QStringLiteral("&&"), QString())).hasMatch();
+}
+
+void RemoveLanguage() {
+    auto* app = QCoreApplication::instance();
+    for (QTranslator* old : app->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(old);
+        delete old;
+    }
+}
+
+void InstallLanguage(const QString& language) {
+    RemoveLanguage();
+    qputenv("SEALGATE_TRANSLATION", language.toUtf8());
+    if (InstallTranslations(QStringLiteral(SEALGATE_QM_DIR)).isEmpty())
+        QTest::qFail("the translation did not load", __FILE__, __LINE__);
 }
 
 QString Describe(const Message& m) {
@@ -238,6 +255,49 @@ private slots:
             << QStringList{QStringLiteral("LANG=de_DE.UTF-8"),
                            QStringLiteral("SEALGATE_TRANSLATION=pseudo")}
             << QString::fromUtf8("[Délétéš");
+    }
+
+    void errorsOfTheSessionAreShownInTheLanguage_data() {
+        QTest::addColumn<bool>("unresolvable");
+        QTest::addColumn<QString>("shown");  // in the status panel, or the error box
+        QTest::addColumn<QString>("logged"); // in filter.log
+        // A refused connection ends the session's Open (the reason the session words); a name
+        // that does not resolve raises from the connection and opens the error box.
+        QTest::newRow("refused connection")
+            << false << QString::fromUtf8("Keine Verbindung zu 127.0.0.1 Port")
+            << QStringLiteral("Couldn't connect to 127.0.0.1 port");
+        QTest::newRow("unresolvable server")
+            << true
+            << QString::fromUtf8("Der Rechnername mail.example.invalid konnte nicht aufgelöst "
+                                 "werden")
+            << QStringLiteral("Couldn't resolve hostname mail.example.invalid");
+    }
+
+    void errorsOfTheSessionAreShownInTheLanguage() {
+        QFETCH(bool, unresolvable);
+        QFETCH(QString, shown);
+        QFETCH(QString, logged);
+        ModalDriver driver;
+        InstallLanguage(QStringLiteral("de"));
+        {
+            Program p;
+            p.trayAvailable = false;
+            if (unresolvable)
+                p.ConfigureUnresolvable();
+            else
+                p.Configure("ann", "secret");
+            MainWindow& w = p.Start();
+            QVERIFY(p.WaitForPass());
+            const QString status = w.Ui().statusLabel->text() + QLatin1Char('\n') +
+                                   w.Ui().statusLabel->toolTip() + QLatin1Char('\n') +
+                                   driver.Boxes.join(QLatin1Char('\n'));
+            QVERIFY2(status.contains(shown), qPrintable(status));
+            QVERIFY2(!status.contains(logged), qPrintable(status));
+            const QString log = QString::fromUtf8(p.Read(QStringLiteral("filter.log")));
+            QVERIFY2(log.contains(logged), qPrintable(log));
+            QVERIFY2(!log.contains(shown), qPrintable(log));
+        }
+        RemoveLanguage();
     }
 
     // From the translations beside the executable, as after an install.

@@ -1,10 +1,13 @@
 // The core's window texts in the shown language: patterns filled in one pass, %n by the
-// count, and an installed translator asked with the context and source as written.
+// count, and an installed translator asked with the context and source as written. Errors
+// keep their English for the log and show the translated pattern with the values as given.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "core/localized_text.h"
+#include "mail/mail_errors.h"
 
 namespace {
 
@@ -47,6 +50,33 @@ TEST(Localized, EnglishWithoutTranslatorAndTheTranslatorsTextWithOne) {
     EXPECT_EQ(Localized("WindowTexts", "%n minute(s)", nullptr, 3), "WINDOWTEXTS:%N MINUTE(S)#3");
     SetTextTranslator(nullptr);
     EXPECT_EQ(Localized("WindowTexts", "Connected"), "Connected");
+}
+
+// A translation that marks what it translated: "<pattern>" in brackets.
+std::string Bracketed(const char* /*context*/, const char* source, int /*count*/) {
+    return std::string("[") + source + "]";
+}
+
+TEST(UserText, EnglishForTheLogTranslatedPatternsWithTheValuesAsGiven) {
+    // A value that looks like a pattern (a server's words) is never translated or filled.
+    const UserText refused = UserText("MailErrors", "%1; the session was closed")
+                                 .Arg(UserText("MailErrors", "The server refused the login: %1")
+                                          .Arg(std::string("-ERR %1 locked")));
+    const MailError error(refused);
+    SetTextTranslator(&Bracketed);
+    EXPECT_STREQ(error.what(),
+                 "The server refused the login: -ERR %1 locked; the session was closed");
+    EXPECT_EQ(error.Text().Shown(),
+              "[[The server refused the login: -ERR %1 locked]; the session was closed]");
+    EXPECT_EQ(UserText::Lines({refused, std::string("as it is")}).Shown(),
+              "[[The server refused the login: -ERR %1 locked]; the session was closed]\n"
+              "as it is");
+    // An error of another library shows its own words.
+    EXPECT_EQ(TextOf(std::runtime_error("bad_alloc")).Shown(), "bad_alloc");
+    SetTextTranslator(nullptr);
+    EXPECT_EQ(error.Text().Shown(), error.what());
+    EXPECT_TRUE(UserText().Empty());
+    EXPECT_FALSE(UserText(std::string("x")).Empty());
 }
 
 } // namespace

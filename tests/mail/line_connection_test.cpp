@@ -53,8 +53,8 @@ struct Traced {
 };
 
 void ConnectTo(LineConnection& c, std::uint16_t port, const std::string& host = "127.0.0.1") {
-    std::string failure;
-    ASSERT_TRUE(c.Connect(host, port, 5000, failure)) << failure;
+    UserText failure;
+    ASSERT_TRUE(c.Connect(host, port, 5000, failure)) << failure.English();
 }
 
 TEST(LineConnectionLines, LineEndsAndOctetsAsTheyArrive) {
@@ -231,7 +231,7 @@ TEST(LineConnectionCancel, ShutdownFromAnotherThreadEndsABlockedRead) {
     canceller.join();
     EXPECT_TRUE(c.Cancelled());
     EXPECT_THROW(c.SendLine("QUIT"), SessionCancelled);
-    std::string failure;
+    UserText failure;
     EXPECT_THROW(c.Connect("127.0.0.1", peer.Port(), 1000, failure), SessionCancelled);
 }
 
@@ -239,12 +239,12 @@ TEST(LineConnectionConnect, RefusedConnectGivesTheReasonAndTracesIt) {
     const RefusedPort refused;
     const std::uint16_t port = refused.Port();
     Traced t;
-    std::string failure;
+    UserText failure;
     EXPECT_FALSE(t.connection.Connect("127.0.0.1", port, 5000, failure));
     EXPECT_FALSE(t.connection.IsOpen());
     EXPECT_EQ("Couldn't connect to 127.0.0.1 port " + std::to_string(port) +
                   " (connect to 127.0.0.1: Connection refused)",
-              failure);
+              failure.English());
     EXPECT_EQ((std::vector<TraceEntry>{{"Failed to connect to 127.0.0.1 port " +
                                             std::to_string(port) + ": Connection refused",
                                         TraceKind::SocketEvent}}),
@@ -270,10 +270,11 @@ TEST(LineConnectionConnect, AConnectThatHangsFailsAfterItsTimeOut) {
         fillers.push_back(f);
     }
     LineConnection c;
-    std::string failure;
+    UserText failure;
     EXPECT_FALSE(c.Connect("127.0.0.1", ntohs(addr.sin_port), 300, failure));
     EXPECT_FALSE(c.IsOpen());
-    EXPECT_NE(std::string::npos, failure.find("Connection timed out")) << failure;
+    EXPECT_NE(std::string::npos, failure.English().find("Connection timed out"))
+        << failure.English();
     for (int f : fillers) {
         ::close(f);
     }
@@ -302,11 +303,11 @@ TEST(LineConnectionConnect, AddressesAndNames) {
         peer.Server("+OK");
         peer.Start();
         Traced t;
-        std::string failure;
+        UserText failure;
         try {
             const bool connected = t.connection.Connect(row.host, peer.Port(), 5000, failure);
             EXPECT_TRUE(row.error.empty()) << row.name << ": no exception";
-            EXPECT_EQ(row.reaches, connected) << row.name << ": " << failure;
+            EXPECT_EQ(row.reaches, connected) << row.name << ": " << failure.English();
             if (connected) {
                 std::string line;
                 EXPECT_TRUE(t.connection.ReadLine(line)) << row.name;
