@@ -684,13 +684,16 @@ bool ImapSession::OpenFolder(const std::string& name, bool readOnly) {
             return false;
         }
         if (status != Status::Ok) {
-            failure_ = "The server refused to open the folder \"" + name + "\": " + reply;
+            failure_ = UserText("MailErrors", "The server refused to open the folder \"%1\": %2")
+                           .Arg(name)
+                           .Arg(reply);
             return false;
         }
         if (folder_.uidValidity == 0) {
             // Without it no UID can be trusted to name the message it named before.
-            failure_ = "The server gave no UIDVALIDITY for the folder \"" + name +
-                       "\"; nothing was done in it";
+            failure_ = UserText("MailErrors", "The server gave no UIDVALIDITY for the folder "
+                                              "\"%1\"; nothing was done in it")
+                           .Arg(name);
             return false;
         }
         folder_.readOnly = readOnly || UpperAZ(reply).rfind("[READ-ONLY]", 0) == 0;
@@ -757,8 +760,10 @@ std::string ImapSession::RejectFolder(const std::string& configured) {
             status = Command("CREATE " + Quoted(wanted), reply);
             if (status != Status::Ok) {
                 if (status != Status::Lost) {
-                    failure_ = "The folder \"" + wanted +
-                               "\" does not exist and the server refused to create it: " + reply;
+                    failure_ = UserText("MailErrors", "The folder \"%1\" does not exist and the "
+                                                      "server refused to create it: %2")
+                                   .Arg(wanted)
+                                   .Arg(reply);
                 }
                 return {};
             }

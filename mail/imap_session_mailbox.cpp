@@ -343,7 +343,8 @@ ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& pr
                 break;
             }
             if (status == Status::No || status == Status::Bad) {
-                failure_ = "The server refused to give the headers: " + reply;
+                failure_ =
+                    UserText("MailErrors", "The server refused to give the headers: %1").Arg(reply);
             }
             // What the command's answer left incomplete is judged as it stands.
             for (const auto& [uid, m] : spread) {
@@ -448,7 +449,9 @@ std::vector<ImapActionOutcome> ImapSession::Move(std::uint32_t uidValidity,
             status = Command("UID STORE " + set.text + " +FLAGS.SILENT (\\Deleted)", reply);
             if (status != Status::Ok) {
                 if (status != Status::Lost) {
-                    failure_ = "The server refused to flag copied messages: " + reply;
+                    failure_ =
+                        UserText("MailErrors", "The server refused to flag copied messages: %1")
+                            .Arg(reply);
                 }
                 continue;
             }
@@ -462,7 +465,9 @@ std::vector<ImapActionOutcome> ImapSession::Move(std::uint32_t uidValidity,
             if (status == Status::Ok) {
                 settle(ImapActionOutcome::Moved);
             } else if (status != Status::Lost) {
-                failure_ = "The server refused to expunge copied messages: " + reply;
+                failure_ =
+                    UserText("MailErrors", "The server refused to expunge copied messages: %1")
+                        .Arg(reply);
             }
         }
         return out;
@@ -492,7 +497,9 @@ std::vector<ImapActionOutcome> ImapSession::Delete(std::uint32_t uidValidity,
                 if (status == Status::Lost) {
                     settle(ImapActionOutcome::Unconfirmed);
                 } else {
-                    failure_ = "The server refused to flag messages deleted: " + reply;
+                    failure_ =
+                        UserText("MailErrors", "The server refused to flag messages deleted: %1")
+                            .Arg(reply);
                 }
                 continue;
             }
@@ -504,7 +511,8 @@ std::vector<ImapActionOutcome> ImapSession::Delete(std::uint32_t uidValidity,
             if (status == Status::Ok) {
                 settle(ImapActionOutcome::Deleted);
             } else if (status != Status::Lost) {
-                failure_ = "The server refused to expunge messages: " + reply;
+                failure_ =
+                    UserText("MailErrors", "The server refused to expunge messages: %1").Arg(reply);
             }
         }
         return out;

@@ -703,6 +703,38 @@ Try &apos;%1 --help&apos; for more information.
         <source>The server did not answer QUIT</source>
         <translation>Der Server hat QUIT nicht beantwortet</translation>
     </message>
+    <message>
+        <source>The server refused to open the folder &quot;%1&quot;: %2</source>
+        <translation>Der Server hat abgelehnt, den Ordner »%1« zu öffnen: %2</translation>
+    </message>
+    <message>
+        <source>The server gave no UIDVALIDITY for the folder &quot;%1&quot;; nothing was done in it</source>
+        <translation>Der Server hat für den Ordner »%1« keine UIDVALIDITY genannt; darin wurde nichts getan</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; does not exist and the server refused to create it: %2</source>
+        <translation>Der Ordner »%1« existiert nicht, und der Server hat abgelehnt, ihn anzulegen: %2</translation>
+    </message>
+    <message>
+        <source>The server refused to give the headers: %1</source>
+        <translation>Der Server hat abgelehnt, die Köpfe zu liefern: %1</translation>
+    </message>
+    <message>
+        <source>The server refused to flag copied messages: %1</source>
+        <translation>Der Server hat abgelehnt, kopierte Nachrichten zu markieren: %1</translation>
+    </message>
+    <message>
+        <source>The server refused to expunge copied messages: %1</source>
+        <translation>Der Server hat abgelehnt, kopierte Nachrichten endgültig zu entfernen: %1</translation>
+    </message>
+    <message>
+        <source>The server refused to flag messages deleted: %1</source>
+        <translation>Der Server hat abgelehnt, Nachrichten als gelöscht zu markieren: %1</translation>
+    </message>
+    <message>
+        <source>The server refused to expunge messages: %1</source>
+        <translation>Der Server hat abgelehnt, Nachrichten endgültig zu entfernen: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

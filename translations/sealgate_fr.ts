@@ -703,6 +703,38 @@ Essayez « %1 --help » pour plus d&apos;informations.
         <source>The server did not answer QUIT</source>
         <translation>Le serveur n&apos;a pas répondu à QUIT</translation>
     </message>
+    <message>
+        <source>The server refused to open the folder &quot;%1&quot;: %2</source>
+        <translation>Le serveur a refusé d&apos;ouvrir le dossier « %1 » : %2</translation>
+    </message>
+    <message>
+        <source>The server gave no UIDVALIDITY for the folder &quot;%1&quot;; nothing was done in it</source>
+        <translation>Le serveur n&apos;a donné aucune UIDVALIDITY pour le dossier « %1 » ; rien n&apos;y a été fait</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; does not exist and the server refused to create it: %2</source>
+        <translation>Le dossier « %1 » n&apos;existe pas et le serveur a refusé de le créer : %2</translation>
+    </message>
+    <message>
+        <source>The server refused to give the headers: %1</source>
+        <translation>Le serveur a refusé de donner les en-têtes : %1</translation>
+    </message>
+    <message>
+        <source>The server refused to flag copied messages: %1</source>
+        <translation>Le serveur a refusé de marquer les messages copiés : %1</translation>
+    </message>
+    <message>
+        <source>The server refused to expunge copied messages: %1</source>
+        <translation>Le serveur a refusé d&apos;effacer définitivement les messages copiés : %1</translation>
+    </message>
+    <message>
+        <source>The server refused to flag messages deleted: %1</source>
+        <translation>Le serveur a refusé de marquer des messages comme supprimés : %1</translation>
+    </message>
+    <message>
+        <source>The server refused to expunge messages: %1</source>
+        <translation>Le serveur a refusé d&apos;effacer définitivement des messages : %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
