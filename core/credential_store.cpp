@@ -1,6 +1,5 @@
 #include "core/credential_store.h"
 
-
 #include "core/text_file.h"
 
 CredentialAccount AccountFor(const std::string& protocol, const std::string& user,
