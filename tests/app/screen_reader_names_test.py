@@ -236,6 +236,10 @@ def naming_problems(window):
             continue
         checked += 1
         name = (node.get_name() or "").strip()
+        if role == Atspi.Role.COMBO_BOX:
+            # On this bridge a combo box's name is its current choice; what it holds is
+            # read from its caption, so that is the name a user hears for it.
+            name = " ".join(labels_of(node))
         where = "%s at %s" % (node.get_role_name(), path_of(node, window))
         hint = (node.get_description() or "").strip()
         if hint:
@@ -249,6 +253,20 @@ def naming_problems(window):
                                 (field_by_name[name], where, name))
             field_by_name.setdefault(name, where)
     return problems, checked
+
+
+def labels_of(node):
+    """The names of the labels node is labelled by."""
+    from gi.repository import Atspi
+    names = []
+    for relation in node.get_relation_set():
+        if relation.get_relation_type() != Atspi.RelationType.LABELLED_BY:
+            continue
+        for i in range(relation.get_n_targets()):
+            label = (relation.get_target(i).get_name() or "").strip()
+            if label:
+                names.append(label)
+    return names
 
 
 def path_of(node, top):
