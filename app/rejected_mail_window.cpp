@@ -318,6 +318,7 @@ RejectedMailWindow::RejectedMailWindow(std::string dataDir, Hooks hooks, QWidget
     preview_->setFont(FixedFont(16));
     attachments_ = new QListWidget(this);
     attachments_->setObjectName(QStringLiteral("rejectedAttachments"));
+    attachments_->setAccessibleName(tr("Attachments of the selected message"));
     attachments_->setMaximumHeight(Px(90));
     // Attachments are named, never opened: the list takes no action.
     attachments_->setSelectionMode(QAbstractItemView::NoSelection);

@@ -1515,6 +1515,10 @@ Fragen Sie beim Administrator des Servers nach, ob das Zertifikat ersetzt wurde,
         <source>The message is back in %1 on the server.</source>
         <translation>Die Nachricht ist auf dem Server wieder in %1.</translation>
     </message>
+    <message>
+        <source>Attachments of the selected message</source>
+        <translation>Anhänge der ausgewählten Nachricht</translation>
+    </message>
 </context>
 <context>
     <name>ReportView</name>

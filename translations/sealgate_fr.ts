@@ -1515,6 +1515,10 @@ Vérifiez auprès de l&apos;administrateur du serveur que le certificat a été 
         <source>The message is back in %1 on the server.</source>
         <translation>Le message est de nouveau dans %1 sur le serveur.</translation>
     </message>
+    <message>
+        <source>Attachments of the selected message</source>
+        <translation>Pièces jointes du message sélectionné</translation>
+    </message>
 </context>
 <context>
     <name>ReportView</name>

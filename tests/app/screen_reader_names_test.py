@@ -282,8 +282,43 @@ def count_fields(window):
     return sum(1 for node in walk(window) if node.get_role() in fields)
 
 
-def check_program(session, program, title_part, minimum_fields):
-    """Starts program, waits for a window whose title holds title_part, returns problems."""
+def press(session, node):
+    """Presses node without waiting for the answer: a menu item that opens a modal dialog
+    answers only once the dialog has closed."""
+    session.start(
+        ["dbus-send", "--print-reply", "--reply-timeout=%d" % (DEADLINE_S * 1000),
+         "--bus=" + session.a11y_address(), "--dest=" + node.app.bus_name, node.path,
+         "org.a11y.atspi.Action.DoAction", "int32:0"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def open_from_menu(session, app, window, item_name):
+    """Presses the menu item of window named item_name; the dialog it opens."""
+    from gi.repository import Atspi
+    items = [n for n in walk(window)
+             if n.get_role() == Atspi.Role.MENU_ITEM and n.get_name() == item_name]
+    if not items:
+        raise Failure('no menu item "%s"' % item_name)
+    press(session, items[0])
+    main_name = window.get_name()
+
+    def dialog():
+        app.clear_cache()
+        for w in windows_of(app):
+            if w is None or w.get_name() == main_name or \
+                    not w.get_state_set().contains(Atspi.StateType.SHOWING):
+                continue
+            # Complete once its buttons exist.
+            if any(n.get_role() == Atspi.Role.PUSH_BUTTON for n in walk(w)):
+                return w
+        return None
+
+    return wait_for('the dialog of "%s"' % item_name, dialog)
+
+
+def check_program(session, program, title_part, minimum_fields, menu_item):
+    """Starts program, waits for a window whose title holds title_part, and opens menu_item's
+    dialog from it when one is given; the naming problems of the window read."""
     import gi
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
@@ -312,6 +347,8 @@ def check_program(session, program, title_part, minimum_fields):
         return None
 
     found = wait_for("a window titled \"%s\" on the accessibility bus" % title_part, window)
+    if menu_item:
+        found = open_from_menu(session, find_application(child.pid), found, menu_item)
     problems, checked = naming_problems(found)
     print("%s: %d controls read" % (found.get_name(), checked))
     problems = ["%s: %s" % (found.get_name(), p) for p in problems]
@@ -319,17 +356,26 @@ def check_program(session, program, title_part, minimum_fields):
     return problems
 
 
+# A set-up Read-only account has its passes go to the refused port. Each dialog is read in a
+# start of its own: a modal dialog is closed here only by ending the program.
 CASES = {
-    # A set-up Read-only account whose passes go to the refused port: the main window.
-    "main window": (True, "Sealgate", 5),
+    "main window": (True, "Sealgate", 5, None),
     # No account: the first start shows User Information.
-    "first start": (False, "User Information", 3),
+    "first start": (False, "User Information", 3, None),
+    # And with the account loaded.
+    "user information": (True, "Sealgate", 5, "User Information"),
+    "stamp configuration": (True, "Sealgate", 5, "Stamp Configuration"),
+    "about": (True, "Sealgate", 5, "About"),
+    "add sender": (True, "Sealgate", 5, "Add Sender"),
+    "add mailing list": (True, "Sealgate", 5, "Add Mailing List"),
+    "own stamp": (True, "Sealgate", 5, "Create Own Stamp"),
+    "rejected mail": (True, "Sealgate", 5, "Rejected Mail..."),
 }
 
 
 def run_case(label, executable):
     """One case in a process of its own: Atspi binds to the first accessibility bus it meets."""
-    with_account, title, minimum = CASES[label]
+    with_account, title, minimum, menu_item = CASES[label]
     port = refused_port()
     work = tempfile.mkdtemp(prefix="sealgate-atspi-")
     session = Session(work)
@@ -339,7 +385,7 @@ def run_case(label, executable):
         session.start_display()
         session.start_buses()
         os.environ.update(session.env)
-        problems = check_program(session, program, title, minimum)
+        problems = check_program(session, program, title, minimum, menu_item)
     except Failure as error:
         problems = [str(error)]
     finally:
