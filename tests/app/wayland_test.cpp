@@ -268,7 +268,8 @@ private slots:
         // the first one still has its window up.
         QProcess second;
         Start(second);
-        QCOMPARE(ExitCodeWithin(second, 15000), 0);
+        const int secondCode = ExitCodeWithin(second, 15000);
+        QVERIFY2(secondCode == 0, qPrintable(QString::fromLocal8Bit(second.readAll())));
         QCOMPARE(program.state(), QProcess::Running);
         QVERIFY(ToplevelsOf(compositor_.SceneGraph(), pid).contains(QLatin1String(MainTitle)));
 
