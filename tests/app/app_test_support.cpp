@@ -9,9 +9,12 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QTest>
+#include <QTranslator>
 #include <algorithm>
 #include <stdexcept>
 #include <unistd.h>
+
+#include "app/translation.h"
 
 ModalDriver::ModalDriver() {
     qApp->installEventFilter(this);
@@ -333,4 +336,18 @@ bool RanAsNobody(const char* function) {
     else if (child.exitCode() != 0)
         QTest::qFail(child.readAll().constData(), __FILE__, __LINE__);
     return true;
+}
+
+void RemoveLanguage() {
+    auto* app = QCoreApplication::instance();
+    for (QTranslator* old : app->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(old);
+        delete old;
+    }
+}
+
+QString SwitchLanguage(const QString& language) {
+    RemoveLanguage();
+    qputenv("SEALGATE_TRANSLATION", language.toUtf8());
+    return InstallTranslations(QStringLiteral(SEALGATE_QM_DIR));
 }

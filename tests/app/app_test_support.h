@@ -171,6 +171,12 @@ void ClickRadio(QAbstractButton* button);
 // Text without its '&' accelerator marks.
 QString Plain(QString text);
 
+// Takes every installed translation away: the program's texts read as their English source.
+void RemoveLanguage();
+// Replaces the installed translation with the one SEALGATE_TRANSLATION names ("de", "fr",
+// "pseudo", ...), loaded from the build tree; returns what InstallTranslations loaded.
+QString SwitchLanguage(const QString& language);
+
 // Root writes into a read-only folder, so as root a case runs again in a child process of
 // the test as the unprivileged user "nobody" (function: the test function's name); true
 // when it ran there, its failure recorded as this test's.

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
-#include <QTranslator>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/file.h>
@@ -14,7 +13,6 @@
 
 #include "app/demo_mode.h"
 #include "app/fit_to_text.h"
-#include "app/translation.h"
 #include "app/user_info_dialog.h"
 #include "app_test_support.h"
 #include "core/demo_mailbox.h"
@@ -94,14 +92,9 @@ private slots:
 
     void demoButtonFitsItsText() {
         QFETCH(QString, language);
-        auto* app = QCoreApplication::instance();
-        for (QTranslator* old : app->findChildren<QTranslator*>()) {
-            QCoreApplication::removeTranslator(old);
-            delete old;
-        }
-        qputenv("SEALGATE_TRANSLATION", language.toUtf8());
+        const QString loaded = SwitchLanguage(language);
         if (language != QStringLiteral("en"))
-            QVERIFY(!InstallTranslations(QStringLiteral(SEALGATE_QM_DIR)).isEmpty());
+            QVERIFY(!loaded.isEmpty());
         {
             UserInfoDialog dialog;
             dialog.Load(UserInfoValues{}, true);
@@ -119,10 +112,7 @@ private slots:
             QVERIFY(!demo->geometry().intersects(dialog.CancelButton()->geometry()));
             QVERIFY(dialog.rect().contains(demo->geometry()));
         }
-        for (QTranslator* old : app->findChildren<QTranslator*>()) {
-            QCoreApplication::removeTranslator(old);
-            delete old;
-        }
+        RemoveLanguage();
         qunsetenv("SEALGATE_TRANSLATION");
     }
 

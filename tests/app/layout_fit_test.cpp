@@ -13,14 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTranslator>
 
 #include "app/about_dialog.h"
 #include "app/fit_to_text.h"
 #include "app/rejected_mail_window.h"
 #include "app/stamp_config_dialog.h"
 #include "app/text_entry_dialog.h"
-#include "app/translation.h"
 #include "app/ui_common.h"
 #include "app/user_info_dialog.h"
 #include "app_test_support.h"
@@ -130,14 +128,7 @@ QStringList Untranslated(QWidget* window) {
 }
 
 void InstallLanguage(const QString& language) {
-    auto* app = QCoreApplication::instance();
-    for (QTranslator* old : app->findChildren<QTranslator*>()) {
-        QCoreApplication::removeTranslator(old);
-        delete old;
-    }
-    qputenv("SEALGATE_TRANSLATION", language.toUtf8());
-    const QString loaded = InstallTranslations(QStringLiteral(SEALGATE_QM_DIR));
-    if (loaded.isEmpty())
+    if (SwitchLanguage(language).isEmpty())
         QTest::qFail("the translation did not load", __FILE__, __LINE__);
 }
 

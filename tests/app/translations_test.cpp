@@ -10,11 +10,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <QtTest>
 
 #include "app/main_window.h"
-#include "app/translation.h"
 #include "app_test_support.h"
 #include "core/settings.h"
 
@@ -80,18 +78,8 @@ bool HasMnemonic(const QString& text) {
     return mnemonic.match(QString(text).replace(QStringLiteral("&&"), QString())).hasMatch();
 }
 
-void RemoveLanguage() {
-    auto* app = QCoreApplication::instance();
-    for (QTranslator* old : app->findChildren<QTranslator*>()) {
-        QCoreApplication::removeTranslator(old);
-        delete old;
-    }
-}
-
 void InstallLanguage(const QString& language) {
-    RemoveLanguage();
-    qputenv("SEALGATE_TRANSLATION", language.toUtf8());
-    if (InstallTranslations(QStringLiteral(SEALGATE_QM_DIR)).isEmpty())
+    if (SwitchLanguage(language).isEmpty())
         QTest::qFail("the translation did not load", __FILE__, __LINE__);
 }
 
@@ -220,13 +208,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, one);
         QFETCH(QString, two);
-        auto* app = QCoreApplication::instance();
-        for (QTranslator* old : app->findChildren<QTranslator*>()) {
-            QCoreApplication::removeTranslator(old);
-            delete old;
-        }
-        qputenv("SEALGATE_TRANSLATION", chosen.toUtf8());
-        const QString loaded = InstallTranslations(QStringLiteral(SEALGATE_QM_DIR));
+        const QString loaded = SwitchLanguage(chosen);
         qunsetenv("SEALGATE_TRANSLATION");
         const QString expected = chosen == QStringLiteral("ja") ? QStringLiteral("en") : chosen;
         QVERIFY2(loaded.startsWith(expected), qPrintable(loaded));
