@@ -8,6 +8,7 @@
 #include "app/report_view.h"
 #include "app/ui_common.h"
 #include "core/imap_folder_state.h"
+#include "core/pop3_session_factory.h"
 #include "message/message_reading.h"
 
 void MainWindow::onRejectedMail() {
@@ -52,16 +53,8 @@ std::function<ImapRestoreResult()> MainWindow::MovedMailRestore(const ImapMove& 
         refuse(tr("Restoring from here needs a password sign-in; move the message back from "
                   "the folder %1 with your mail program.")
                    .arg(BytesAsText(move.rejectFolder)));
-    ImapAccount account;
-    account.server = input.account.server;
-    account.security = input.account.security;
-    account.tlsFingerprint = input.account.tlsFingerprint;
-    account.tlsFingerprintServer = input.account.tlsFingerprintServer;
-    account.userId = input.account.userId;
-    account.password = input.account.password;
-    account.connectTimeoutMs = input.account.connectTimeoutMs;
-    account.receiveTimeoutMs = input.account.receiveTimeoutMs;
-    account.passTimeoutMs = input.account.passTimeoutMs;
+    // OAuth was refused above, so the account signs in with its password.
+    const ImapAccount account = ImapAccountFor(input);
     const ImapRestorePaths paths{input.dataDir + ImapStateFileName,
                                  input.dataDir + ImapMovesFileName};
     return [account, move, paths] { return RestoreImapMove(account, move, paths); };

@@ -83,18 +83,7 @@ private:
 
 ImapMailboxSetup ImapSetupFor(const PassInput& input) {
     ImapMailboxSetup setup;
-    setup.account.server = input.account.server;
-    setup.account.security = input.account.security;
-    setup.account.tlsFingerprint = input.account.tlsFingerprint;
-    setup.account.tlsFingerprintServer = input.account.tlsFingerprintServer;
-    setup.account.userId = input.account.userId;
-    setup.account.password = input.account.password;
-    setup.account.signIn = input.account.signIn;
-    setup.account.accessToken = input.account.accessToken;
-    setup.account.allowOAuthBearer = input.account.allowOAuthBearer;
-    setup.account.connectTimeoutMs = input.account.connectTimeoutMs;
-    setup.account.receiveTimeoutMs = input.account.receiveTimeoutMs;
-    setup.account.passTimeoutMs = input.account.passTimeoutMs;
+    setup.account = ImapAccountFor(input);
     setup.settings = input.imap;
     setup.readOnly = !DeletionGate::ActionsPossible(ActionRulesFor(input));
     setup.statePath = input.dataDir + ImapStateFileName;
@@ -158,4 +147,21 @@ ImapPushSetup ImapPushSetupFor(const PassInput& input, const OAuthEndpoints* end
         };
     }
     return setup;
+}
+
+ImapAccount ImapAccountFor(const PassInput& input) {
+    ImapAccount account;
+    account.server = input.account.server;
+    account.security = input.account.security;
+    account.tlsFingerprint = input.account.tlsFingerprint;
+    account.tlsFingerprintServer = input.account.tlsFingerprintServer;
+    account.userId = input.account.userId;
+    account.password = input.account.password;
+    account.signIn = input.account.signIn;
+    account.accessToken = input.account.accessToken;
+    account.allowOAuthBearer = input.account.allowOAuthBearer;
+    account.connectTimeoutMs = input.account.connectTimeoutMs;
+    account.receiveTimeoutMs = input.account.receiveTimeoutMs;
+    account.passTimeoutMs = input.account.passTimeoutMs;
+    return account;
 }

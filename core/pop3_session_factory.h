@@ -36,3 +36,7 @@ ImapPushSetup ImapPushSetupFor(const PassInput& input, const OAuthEndpoints* end
 // The session for input's protocol: POP3, or the IMAP folder of input.imap (its folder state
 // kept in the data directory). Throws nothing.
 std::unique_ptr<MailboxSession> MakeMailboxSession(const PassInput& input);
+
+// The IMAP session's account for the pass's: the same server, security, trust, sign-in and
+// deadlines.
+ImapAccount ImapAccountFor(const PassInput& input);
