@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "core/demo_mailbox.h"
-#include "core/pop3_session_factory.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ void RemoveAbandonedDemoDirectories(const QString& tempDir) {
 }
 
 DemoMode::DemoMode(CalendarDate today)
-    : dir_(QDir(QDir::tempPath()).filePath(QStringLiteral("sealgate-demo-XXXXXX"))), today_(today) {
+    : dir_(QDir(QDir::tempPath()).filePath(QStringLiteral("sealgate-demo-XXXXXX"))) {
     if (!dir_.isValid())
         throw std::runtime_error(QCoreApplication::translate(
                                      "DemoMode", "The demo mailbox needs a temporary directory: %1")
@@ -66,12 +65,8 @@ DemoMode::DemoMode(CalendarDate today)
     RemoveAbandonedDemoDirectories(QDir::tempPath());
     SecureRandom random;
     const std::string password = DrawDemoPassword(random);
-    mailServer_ =
-        std::make_unique<LoopbackPop3Server>(DemoServedMailbox(today), DemoUserId, password);
-    server_ = "127.0.0.1:" + std::to_string(mailServer_->Port());
-    WriteDemoDataDirectory(dataDir_, server_, password, today, store_);
-    for (const std::string& stamp : DemoTrustedLists(today).stamps)
-        stampsAnswered_.insert(stamp);
+    mailServer_ = std::make_unique<DemoServer>(today, password);
+    WriteDemoDataDirectory(dataDir_, mailServer_->Address(), password, today, store_);
 }
 
 DemoMode::~DemoMode() {
@@ -79,24 +74,6 @@ DemoMode::~DemoMode() {
     dir_.remove();
     if (lockFd_ >= 0)
         ::close(lockFd_);
-}
-
-std::unique_ptr<MailboxSession> DemoMode::MakeSession(const PassInput& input) {
-    if (input.account.server != server_)
-        throw std::runtime_error(
-            QCoreApplication::translate("DemoMode",
-                                        "The demo mailbox reaches only its own server, %1. "
-                                        "Set the POP Server back to it in User Information.")
-                .arg(QString::fromStdString(server_))
-                .toStdString());
-    for (const std::string& stamp : input.stamps.Entries()) {
-        if (stampsAnswered_.insert(stamp).second) {
-            DemoMessage reply = DemoReplyCarrying(stamp, today_);
-            mailServer_->Deliver(
-                {"reply-" + std::to_string(stampsAnswered_.size()), std::move(reply.content)});
-        }
-    }
-    return MakePop3Session(input);
 }
 
 void DemoMode::RemoveDataDir() {

@@ -4,16 +4,13 @@
 #pragma once
 
 #include <QTemporaryDir>
-#include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "core/clock.h"
+#include "core/demo_server.h"
 #include "core/filter_pass.h"
 #include "core/in_memory_credential_store.h"
-#include "mail/mailbox_session.h"
-#include "mail/pop3_server.h"
 
 // Removes the demo directories in tempDir that this user's demos left when they were killed
 // outright: those whose lock no running demo holds. Raises nothing.
@@ -34,13 +31,15 @@ public:
     const std::string& DataDir() const { return dataDir_; }
     CredentialStore& Store() { return store_; }
     // "127.0.0.1:<port>", the account's server.
-    const std::string& Server() const { return server_; }
-    const LoopbackPop3Server& MailServer() const { return *mailServer_; }
+    const std::string& Server() const { return mailServer_->Address(); }
+    const LoopbackPop3Server& MailServer() const { return mailServer_->Mailbox(); }
 
     // The session of a pass, for the demo's server only: an account changed to reach another
-    // server is refused (std::runtime_error), so the demo never leaves this machine. A stamp
+    // server is refused (UserError), so the demo never leaves this machine. A stamp
     // new in the pass's list first gets a reply that carries it, so its effect shows.
-    std::unique_ptr<MailboxSession> MakeSession(const PassInput& input);
+    std::unique_ptr<MailboxSession> MakeSession(const PassInput& input) {
+        return mailServer_->MakeSession(input);
+    }
 
     // Removes the directory now, for an end of the process that runs no destructor.
     void RemoveDataDir();
@@ -50,8 +49,5 @@ private:
     std::string dataDir_;
     int lockFd_ = -1; // held while the demo runs: the directory is in use
     InMemoryCredentialStore store_;
-    std::unique_ptr<LoopbackPop3Server> mailServer_;
-    std::string server_;
-    CalendarDate today_;
-    std::set<std::string> stampsAnswered_;
+    std::unique_ptr<DemoServer> mailServer_;
 };

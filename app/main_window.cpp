@@ -35,7 +35,6 @@
 #include "core/auto_filter_timer.h"
 #include "core/pop3_session_factory.h"
 #include "core/settings.h"
-#include "mail/mailbox_session.h"
 
 MainWindow::MainWindow(std::string dataDir, CredentialStore& store, Clock& clock,
                        ErrorReporter& reporter, Options options)

@@ -21,7 +21,7 @@
 #include "core/filter_core.h"
 #include "core/imap_restore.h"
 #include "core/oauth.h"
-#include "mail/mailbox_session.h"
+#include "core/pass_session.h"
 
 class QAction;
 class QDialog;
@@ -138,7 +138,7 @@ public:
     // running executable with --demo.
     std::function<bool()> startDemo;
     // Makes the session of each pass: by default MakeMailboxSession.
-    std::function<std::unique_ptr<MailboxSession>(const PassInput&)> makeSession;
+    SessionMaker makeSession;
 
     // The dialogs, created after start-up and kept for the whole run.
     std::unique_ptr<TextEntryDialog> senderDialog;
@@ -310,7 +310,7 @@ private:
     void AskToActOnOldMail(int judged, int rejected);
     // After a pass: the wait for new mail where the IMAP server offers it, else the interval
     // (main_window_push.cpp). passWentWell: it filtered; pushPoint: what its session said.
-    void FollowPassWithWait(bool passWentWell, MailboxSession::PushPoint pushPoint);
+    void FollowPassWithWait(bool passWentWell, PushPoint pushPoint);
     // Starts the wait for new mail, unless a pass runs or the auto-filter is off.
     void StartPush();
     // Ends the wait for new mail at once (its worker ends by itself); the interval remains.

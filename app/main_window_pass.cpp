@@ -13,7 +13,6 @@
 #include "app/report_view.h"
 #include "app/tray_icon.h"
 #include "app/ui_common.h"
-#include "mail/mailbox_session.h"
 
 namespace {
 
@@ -102,8 +101,7 @@ void MainWindow::onPassProgress(int step, long long done, long long total) {
 }
 
 void MainWindow::onPassFinished(JobOutcome outcome) {
-    const MailboxSession::PushPoint pushPoint =
-        session_ ? session_->Push() : MailboxSession::PushPoint{};
+    const PushPoint pushPoint = session_ ? session_->Push() : PushPoint{};
     session_.reset();
     const PassKind kind = std::exchange(runningKind_, PassKind::Ordinary);
     if (closing_)

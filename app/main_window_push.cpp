@@ -20,17 +20,14 @@ constexpr int PushWaitingStep = 1;
 
 } // namespace
 
-void MainWindow::FollowPassWithWait(bool passWentWell, MailboxSession::PushPoint pushPoint) {
-    if (core_.Protocol() != MailProtocol::Imap || !autoFilterTimer_->isActive() || !passWentWell) {
-        core_.SetWaitMode(WaitMode::Interval);
+void MainWindow::FollowPassWithWait(bool passWentWell, PushPoint pushPoint) {
+    const WaitAfterPass next =
+        ChooseWaitAfterPass(core_.Protocol(), autoFilterTimer_->isActive(),
+                            autoFilterTimer_->interval(), passWentWell, pushPoint);
+    core_.SetWaitMode(next.mode, next.intervalMs);
+    if (!next.startPush)
         return;
-    }
-    if (!pushPoint.offered) {
-        core_.SetWaitMode(WaitMode::IntervalWithoutPush, autoFilterTimer_->interval());
-        return;
-    }
-    pushSeenUidNext_ = pushPoint.next;
-    core_.SetWaitMode(WaitMode::Interval);
+    pushSeenUidNext_ = next.seenUidNext;
     // After the commands that waited for the pass: one of them may start another pass.
     QTimer::singleShot(0, this, &MainWindow::StartPush);
 }

@@ -7,9 +7,9 @@
 #include "app/rejected_mail_window.h"
 #include "app/report_view.h"
 #include "app/ui_common.h"
+#include "core/copy_reading.h"
 #include "core/imap_folder_state.h"
 #include "core/pop3_session_factory.h"
-#include "message/message_reading.h"
 
 void MainWindow::onRejectedMail() {
     if (rejectedMail_ == nullptr) {
@@ -96,13 +96,7 @@ void MainWindow::AddReportLineCommands(QMenu& menu, int row) {
     if (entry.verdict != Verdict::Reject && entry.verdict != Verdict::Delete &&
         entry.verdict != Verdict::Kept)
         return;
-    std::string address;
-    for (const MailAddress& mailbox : ParseAddresses(entry.fromText)) {
-        if (IsPlainAddress(mailbox.address)) {
-            address = mailbox.address;
-            break;
-        }
-    }
+    const std::string address = TrustableSender(entry.fromText);
     if (address.empty())
         return;
     menu.addSeparator();

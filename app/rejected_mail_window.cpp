@@ -31,17 +31,14 @@
 #include <stdexcept>
 
 #include "app/ui_common.h"
+#include "core/copy_reading.h"
 #include "core/text_file.h"
-#include "message/message_reading.h"
 
 namespace {
 
 // How many headers the worker reads before it hands the rows over: the first screen of
 // rows fills at once, and the window is not woken for every file.
 constexpr std::size_t HeadlineBatch = 200;
-// The preview reads at most this much of a copy; Restore and Save As copy a copy whole.
-constexpr std::size_t MaxPreviewOctets = std::size_t{32} * 1024 * 1024;
-constexpr std::size_t MaxCopyOctets = std::size_t(1) << 30;
 
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -59,15 +56,6 @@ QString SizeText(std::int64_t octets) {
     return QLocale::system().formattedDataSize(octets, 1, QLocale::DataSizeTraditionalFormat);
 }
 
-// The whole copy, or an error: Restore and Save As never write part of a message.
-std::string WholeCopy(const KeptCopy& copy) {
-    bool cut = false;
-    std::string content = ReadCopy(copy.path, MaxCopyOctets, &cut);
-    if (cut)
-        throw FileError(copy.path, UserText("Files", "the copy is too large to be written out"));
-    return content;
-}
-
 std::int64_t MovedAtSeconds(const std::string& utc) {
     const QDateTime when = QDateTime::fromString(Utf8(utc), Qt::ISODate);
     return when.isValid() ? when.toSecsSinceEpoch() : 0;
@@ -80,12 +68,7 @@ RejectedMailModel::Row MovedRow(const ImapMove& move) {
     row.copy.size = move.size;
     row.from = Utf8(move.from);
     row.subject = Utf8(move.subject);
-    for (const MailAddress& mailbox : ParseAddresses(move.from)) {
-        if (IsPlainAddress(mailbox.address)) {
-            row.fromAddress = mailbox.address;
-            break;
-        }
-    }
+    row.fromAddress = TrustableSender(move.from);
     row.headlineRead = true;
     row.moved = move;
     return row;
@@ -418,7 +401,7 @@ void RejectedMailWindow::Reload() {
             for (std::size_t i = first; i < end; ++i) {
                 RejectedMailModel::Row row{copies[i], {}, {}, {}, {}, true, false};
                 try {
-                    const MessageHeadline headline = ReadHeadline(ReadCopyHeader(copies[i].path));
+                    const MessageHeadline headline = ReadCopyHeadline(copies[i].path);
                     row.from = Utf8(headline.from);
                     row.subject = Utf8(headline.subject);
                     row.fromAddress = headline.fromAddress;
@@ -526,15 +509,14 @@ void RejectedMailWindow::ShowSelected() {
     workers_.start([this, request, copy] {
         auto view = std::make_shared<MessageView>();
         QString error;
-        bool cut = false;
         try {
-            *view = ReadMessage(ReadCopy(copy.path, MaxPreviewOctets, &cut));
+            *view = ReadCopyPreview(copy.path);
         } catch (const FileError& e) {
             error = ErrorMessage(e);
         }
         QMetaObject::invokeMethod(
             this,
-            [this, request, copy, view, error, cut] {
+            [this, request, copy, view, error] {
                 if (request != previewRequest_)
                     return;
                 attachments_->clear();
@@ -560,7 +542,7 @@ void RejectedMailWindow::ShowSelected() {
                             QStringLiteral("\n\n");
                 }
                 text += Utf8(view->text);
-                if (view->textCut || cut)
+                if (view->textCut)
                     text += QStringLiteral("\n\n") + tr("[The rest of the message is not shown.]");
                 preview_->setPlainText(text);
                 for (const AttachmentInfo& attachment : view->attachments) {
@@ -675,7 +657,7 @@ void RejectedMailWindow::onTrustSender() {
     std::vector<std::string> addresses;
     for (int row : SelectedRows()) {
         const std::string& address = model_->RowAt(row).fromAddress;
-        if (IsPlainAddress(address) &&
+        if (IsTrustableAddress(address) &&
             std::find(addresses.begin(), addresses.end(), address) == addresses.end())
             addresses.push_back(address);
     }
@@ -692,11 +674,9 @@ void RejectedMailWindow::onTrustSender() {
 void RejectedMailWindow::onTrustMailingList() {
     QStringList offered;
     for (const KeptCopy& copy : SelectedCopies()) {
-        const MessageView view = ReadMessage(ReadCopyHeader(copy.path));
-        for (const std::vector<MailAddress>* list : {&view.toAddresses, &view.ccAddresses})
-            for (const MailAddress& mailbox : *list)
-                if (IsPlainAddress(mailbox.address) && !offered.contains(Utf8(mailbox.address)))
-                    offered << Utf8(mailbox.address);
+        for (const std::string& address : TrustableRecipients(copy.path))
+            if (!offered.contains(Utf8(address)))
+                offered << Utf8(address);
     }
     if (offered.isEmpty())
         throw std::runtime_error(
@@ -728,7 +708,7 @@ void RejectedMailWindow::onRestore() {
 }
 
 void RejectedMailWindow::RestoreAsFile(const KeptCopy& copy) {
-    const std::string path = WriteMessageFile(RestoreFolder(), "message", WholeCopy(copy),
+    const std::string path = WriteMessageFile(RestoreFolder(), "message", ReadWholeCopy(copy.path),
                                               std::chrono::system_clock::now());
     const QString file = QFile::decodeName(QByteArray::fromStdString(path));
     if (!hooks_.startProgram(QStringLiteral("xdg-open"), {file}))
@@ -749,7 +729,7 @@ void RejectedMailWindow::onSaveAs() {
     const QString path = hooks_.chooseSavePath(QDir::home().filePath(name));
     if (path.isEmpty())
         return;
-    WriteFileAtomically(LocalPath(path), WholeCopy(copies.front()));
+    WriteFileAtomically(LocalPath(path), ReadWholeCopy(copies.front().path));
     actionText_ = tr("Saved as %1.").arg(path);
     ShowStatus();
 }

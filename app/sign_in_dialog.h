@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <functional>
 
+#include "core/config_file.h" // the account's sign-in method
 #include "core/oauth.h"
-#include "mail/pop3_account.h"
 
 class SignInDialog : public QDialog {
     Q_OBJECT

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <functional>
 
-#include "mail/user_text.h"
+#include "core/localized_text.h"
 
 namespace {
 
@@ -228,5 +228,5 @@ void MaskAsPassword(QLineEdit* edit) {
 }
 
 QString ErrorMessage(const std::exception& error) {
-    return BytesAsText(TextOf(error).Shown());
+    return BytesAsText(ShownErrorText(error));
 }

@@ -1,6 +1,5 @@
 #include "app/user_info_dialog.h"
 
-#include <QHostAddress>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -8,9 +7,7 @@
 #include "app/byte_text.h"
 #include "app/fit_to_text.h"
 #include "app/ui_common.h"
-#include "mail/host_address.h"
-#include "mail/imap_session.h"
-#include "mail/mail_errors.h"
+#include "core/server_field.h"
 
 namespace {
 
@@ -60,22 +57,6 @@ QString FingerprintRows(const std::string& fingerprint) {
 }
 
 } // namespace
-
-bool IsLoopbackServer(const QString& server) {
-    QString host = server.trimmed();
-    if (host.startsWith(QLatin1Char('['))) {
-        const qsizetype end = host.indexOf(QLatin1Char(']'));
-        if (end < 0)
-            return false;
-        host = host.mid(1, end - 1);
-    } else if (host.count(QLatin1Char(':')) == 1) {
-        host = host.section(QLatin1Char(':'), 0, 0);
-    }
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 UserInfoDialog::UserInfoDialog(QWidget* parent)
     : ConfirmDialog(tr("User Information"), 553, 385, parent) {
@@ -277,27 +258,13 @@ QString UserInfoDialog::PortText() const {
     const Security security = choice == 0   ? Security::None
                               : choice == 1 ? Security::StartTls
                                             : Security::Tls;
-    const std::uint16_t standard = Imap() ? ImapDefaultPort(security) : DefaultPort(security);
-    std::uint16_t typed = 0;
-    try {
-        typed = ParseServerAddress(TypedBytes(server_->text().trimmed()), std::uint16_t{0}).port;
-    } catch (const MailError&) {
-        // Said when a pass reads the field; the line only tells about ports.
-    }
-    if (typed == 0)
-        return tr("Port %1 (the default)").arg(standard);
-    // A port typed for the other protocol is told of, never changed behind the user's back.
-    const std::uint16_t pop3[] = {DefaultPort(Security::None), DefaultPort(Security::Tls)};
-    const std::uint16_t imap[] = {ImapDefaultPort(Security::None), ImapDefaultPort(Security::Tls)};
-    const auto* other = Imap() ? pop3 : imap;
-    if (typed == other[0] || typed == other[1])
-        return Imap() ? tr("Port %1 is a POP3 port; IMAP uses %2").arg(typed).arg(standard)
-                      : tr("Port %1 is an IMAP port; POP3 uses %2").arg(typed).arg(standard);
-    return tr("Port %1, as typed").arg(typed);
+    return BytesAsText(PortNote(Imap() ? MailProtocol::Imap : MailProtocol::Pop3, security,
+                                TypedBytes(server_->text().trimmed())));
 }
 
 void UserInfoDialog::onSecurityOrServerChanged() {
-    warning_->setVisible(security_->currentIndex() == 0 && !IsLoopbackServer(server_->text()));
+    warning_->setVisible(security_->currentIndex() == 0 &&
+                         !IsLoopbackServer(TypedBytes(server_->text())));
     port_->setText(PortText());
 }
 

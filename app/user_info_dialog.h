@@ -28,10 +28,6 @@ struct UserInfoValues {
     std::string imapReject = "move"; // "move" or "delete"
 };
 
-// Yes when the server text names this machine (localhost, 127.0.0.0/8, ::1), with or
-// without a port: only there does a plain login keep the password off the network.
-bool IsLoopbackServer(const QString& server);
-
 class UserInfoDialog : public ConfirmDialog {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 // toolkit, and what it writes to files and the log never passes through here.
 #pragma once
 
+#include <exception>
 #include <initializer_list>
 #include <string>
 
@@ -20,3 +21,7 @@ constexpr const char* LocalizedNoop(const char* /*context*/, const char* source)
 
 // pattern with %1, %2, ... replaced by the values, in order; other % signs stay.
 std::string FormatText(const std::string& pattern, std::initializer_list<std::string> values);
+
+// What the user reads of any error, in the shown language: its text where the error carries
+// one (the log keeps what() in English), else what() as it is.
+std::string ShownErrorText(const std::exception& error);
