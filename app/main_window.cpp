@@ -256,7 +256,7 @@ bool MainWindow::EditUserInformation(bool welcome) {
     shown.protocol = ProtocolName(core_.Protocol());
     shown.imapFolder = core_.Imap().folder;
     shown.imapRejectFolder = core_.Imap().rejectFolder;
-    shown.imapReject = core_.Imap().reject == ImapRejectAction::Delete ? "delete" : "move";
+    shown.imapReject = ImapRejectName(core_.Imap().reject);
     userInfoDialog->Load(shown, welcome);
     RunDialog(userInfoDialog.get());
     if (!userInfoDialog->WasAccepted())
@@ -280,11 +280,8 @@ bool MainWindow::EditUserInformation(bool welcome) {
         ShowState(true);
     });
     // Before the user settings: the password is kept in the keyring under the protocol.
-    ImapSettings imap;
-    imap.folder = typed.imapFolder;
-    imap.rejectFolder = typed.imapRejectFolder;
-    imap.reject = typed.imapReject == "delete" ? ImapRejectAction::Delete : ImapRejectAction::Move;
-    core_.SetMailbox(typed.protocol == "imap" ? MailProtocol::Imap : MailProtocol::Pop3, imap);
+    core_.SetMailboxByName(typed.protocol, typed.imapFolder, typed.imapRejectFolder,
+                           typed.imapReject);
     // A wait for new mail holds the old settings' connection.
     ScopeExit restartPush([this] { RestartPush(); });
     core_.SaveUserSettings(settings);

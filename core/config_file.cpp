@@ -174,6 +174,28 @@ std::string ProtocolName(MailProtocol protocol) {
     return protocol == MailProtocol::Imap ? "imap" : "pop3";
 }
 
+std::string ImapRejectName(ImapRejectAction action) {
+    return action == ImapRejectAction::Delete ? "delete" : "move";
+}
+
+std::optional<MailProtocol> ParseProtocolName(std::string_view name) {
+    for (const MailProtocol protocol : {MailProtocol::Pop3, MailProtocol::Imap}) {
+        if (name == ProtocolName(protocol)) {
+            return protocol;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ImapRejectAction> ParseImapRejectName(std::string_view name) {
+    for (const ImapRejectAction action : {ImapRejectAction::Move, ImapRejectAction::Delete}) {
+        if (name == ImapRejectName(action)) {
+            return action;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string SignInName(SignIn signIn) {
     return signIn == SignIn::OAuth2 ? "oauth2" : "password";
 }
@@ -249,10 +271,8 @@ ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path)
         }
     }
     if (const std::optional<std::string> protocol = file.Value("protocol")) {
-        if (*protocol == "pop3") {
-            config.protocol = MailProtocol::Pop3;
-        } else if (*protocol == "imap") {
-            config.protocol = MailProtocol::Imap;
+        if (const std::optional<MailProtocol> parsed = ParseProtocolName(*protocol)) {
+            config.protocol = *parsed;
         } else {
             Refuse(path, file.LineOf("protocol"), "protocol", *protocol,
                    UserText("CoreErrors", "pop3 or imap"));
@@ -262,10 +282,8 @@ ProgramConfig ReadProgramConfig(const ConfigFile& file, const std::string& path)
     config.imap.rejectFolder =
         FolderName(file, path, "imap_reject_folder", config.imap.rejectFolder, true);
     if (const std::optional<std::string> reject = file.Value("imap_reject")) {
-        if (*reject == "move") {
-            config.imap.reject = ImapRejectAction::Move;
-        } else if (*reject == "delete") {
-            config.imap.reject = ImapRejectAction::Delete;
+        if (const std::optional<ImapRejectAction> parsed = ParseImapRejectName(*reject)) {
+            config.imap.reject = *parsed;
         } else {
             Refuse(path, file.LineOf("imap_reject"), "imap_reject", *reject,
                    UserText("CoreErrors", "move or delete"));

@@ -74,6 +74,11 @@ struct ProgramConfig {
 std::string SecurityName(Security security);
 // "pop3", "imap".
 std::string ProtocolName(MailProtocol protocol);
+// "move", "delete".
+std::string ImapRejectName(ImapRejectAction action);
+// The one reading of the protocol and imap_reject names; nullopt for any other text.
+std::optional<MailProtocol> ParseProtocolName(std::string_view name);
+std::optional<ImapRejectAction> ParseImapRejectName(std::string_view name);
 // The one reading of the security names; nullopt for any other text (never a fallback to
 // "none").
 std::optional<Security> ParseSecurityName(std::string_view name);

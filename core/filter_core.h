@@ -195,6 +195,11 @@ public:
     // INBOX). Throws ConfigError for a folder name the file cannot hold, FileError as
     // SetSecurity; the settings in memory are then unchanged.
     void SetMailbox(MailProtocol protocol, const ImapSettings& imap);
+    // The same from the settings names User Information holds: protocol "pop3" or "imap",
+    // reject "move" or "delete". Throws ConfigError for another name, before anything
+    // changes, and what SetMailbox throws.
+    void SetMailboxByName(const std::string& protocol, const std::string& folder,
+                          const std::string& rejectFolder, const std::string& reject);
     MailProtocol Protocol() const { return config_.protocol; }
     const ImapSettings& Imap() const { return config_.imap; }
     // Sets the security from its settings name ("none", "starttls", "tls") when it differs.

@@ -257,8 +257,7 @@ void FilterCore::SetMailbox(MailProtocol protocol, const ImapSettings& imap) {
     change("protocol", ProtocolName(protocol), protocol != config_.protocol);
     change("imap_folder", folder, folder != config_.imap.folder);
     change("imap_reject_folder", imap.rejectFolder, imap.rejectFolder != config_.imap.rejectFolder);
-    change("imap_reject", imap.reject == ImapRejectAction::Move ? "move" : "delete",
-           imap.reject != config_.imap.reject);
+    change("imap_reject", ImapRejectName(imap.reject), imap.reject != config_.imap.reject);
     if (!any) {
         return;
     }
@@ -266,6 +265,22 @@ void FilterCore::SetMailbox(MailProtocol protocol, const ImapSettings& imap) {
     SaveConfigFile(paths_.config, changed);
     configFile_ = std::move(changed);
     config_ = config;
+}
+
+void FilterCore::SetMailboxByName(const std::string& protocol, const std::string& folder,
+                                  const std::string& rejectFolder, const std::string& reject) {
+    const std::optional<MailProtocol> parsedProtocol = ParseProtocolName(protocol);
+    if (!parsedProtocol) {
+        throw ConfigError(
+            UserText("CoreErrors", "'%1' is not a protocol setting (pop3 or imap)").Arg(protocol));
+    }
+    const std::optional<ImapRejectAction> parsedReject = ParseImapRejectName(reject);
+    if (!parsedReject) {
+        throw ConfigError(
+            UserText("CoreErrors", "'%1' is not an IMAP reject setting (move or delete)")
+                .Arg(reject));
+    }
+    SetMailbox(*parsedProtocol, {folder, rejectFolder, *parsedReject});
 }
 
 void FilterCore::SetSecurityByName(const std::string& name) {

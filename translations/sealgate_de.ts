@@ -331,6 +331,14 @@ Try &apos;%1 --help&apos; for more information.
         <source>The mail password could not be kept in the keyring: %1. It is kept only until the program ends.</source>
         <translation>Das Mail-Passwort konnte nicht im Schlüsselbund gespeichert werden: %1. Es bleibt nur bis zum Programmende erhalten.</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is not a protocol setting (pop3 or imap)</source>
+        <translation>&apos;%1&apos; ist keine Protokolleinstellung (pop3 oder imap)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IMAP reject setting (move or delete)</source>
+        <translation>&apos;%1&apos; ist keine IMAP-Einstellung für abgewiesene Mail (move oder delete)</translation>
+    </message>
 </context>
 <context>
     <name>DemoMode</name>

@@ -331,6 +331,14 @@ Essayez « %1 --help » pour plus d&apos;informations.
         <source>The mail password could not be kept in the keyring: %1. It is kept only until the program ends.</source>
         <translation>Le mot de passe du courrier n&apos;a pas pu être conservé dans le trousseau : %1. Il n&apos;est gardé que jusqu&apos;à la fin du programme.</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is not a protocol setting (pop3 or imap)</source>
+        <translation>&apos;%1&apos; n&apos;est pas un réglage de protocole (pop3 ou imap)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IMAP reject setting (move or delete)</source>
+        <translation>&apos;%1&apos; n&apos;est pas un réglage IMAP du courrier refusé (move ou delete)</translation>
+    </message>
 </context>
 <context>
     <name>DemoMode</name>

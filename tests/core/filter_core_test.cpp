@@ -671,3 +671,37 @@ TEST(RunPass, ANormalPassDeletesOnlyWhenEveryListHasLoaded) {
 }
 
 } // namespace
+
+namespace {
+
+// User Information hands the mailbox over by its settings names, read as the file reads
+// them; another name is refused before anything is written.
+TEST(SetMailboxByName, ReadsTheFilesNamesAndRefusesOthers) {
+    CoreRig rig;
+    rig.core.SetMailboxByName("imap", "Lists", "", "delete");
+    EXPECT_EQ(rig.core.Protocol(), MailProtocol::Imap);
+    EXPECT_EQ(rig.core.Imap().folder, "Lists");
+    EXPECT_EQ(rig.core.Imap().reject, ImapRejectAction::Delete);
+    const std::string written = rig.dir.Read("sealgate.conf");
+    EXPECT_NE(written.find("imap_reject = delete\r\n"), std::string::npos) << written;
+    struct Row {
+        const char* name;
+        const char* protocol;
+        const char* reject;
+    };
+    const Row rows[] = {
+        {"protocol in capitals", "IMAP", "move"},
+        {"no protocol", "", "move"},
+        {"reject action in capitals", "pop3", "Move"},
+        {"reject action of another program", "pop3", "junk"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_THROW(rig.core.SetMailboxByName(row.protocol, "INBOX", "", row.reject), ConfigError)
+            << row.name;
+        EXPECT_EQ(rig.core.Protocol(), MailProtocol::Imap) << row.name;
+        EXPECT_EQ(rig.core.Imap().reject, ImapRejectAction::Delete) << row.name;
+        EXPECT_EQ(rig.dir.Read("sealgate.conf"), written) << row.name;
+    }
+}
+
+} // namespace
