@@ -32,7 +32,7 @@ public:
     CredentialStore& Store() { return store_; }
     // "127.0.0.1:<port>", the account's server.
     const std::string& Server() const { return mailServer_->Address(); }
-    const LoopbackPop3Server& MailServer() const { return mailServer_->Mailbox(); }
+    const DemoServer& MailServer() const { return *mailServer_; }
 
     // The session of a pass, for the demo's server only: an account changed to reach another
     // server is refused (UserError), so the demo never leaves this machine. A stamp

@@ -8,7 +8,6 @@
 #include "app/report_view.h"
 #include "app/ui_common.h"
 #include "core/copy_reading.h"
-#include "core/imap_folder_state.h"
 #include "core/pop3_session_factory.h"
 
 void MainWindow::onRejectedMail() {
@@ -44,20 +43,7 @@ std::function<ImapRestoreResult()> MainWindow::MovedMailRestore(const ImapMove& 
         refuse(tr("A pass is running; restore the message when it has ended."));
     if (!core_.PassMayStart())
         refuse(tr("The account is not set up; complete User Information first."));
-    const PassInput input = core_.PreparePass();
-    if (input.protocol != MailProtocol::Imap ||
-        ImapStateAccount(input.account.userId, input.account.server, move.folder) != move.account)
-        refuse(tr("This message was moved on another account than the one set up now; move it "
-                  "back with your mail program."));
-    if (input.account.signIn == SignIn::OAuth2)
-        refuse(tr("Restoring from here needs a password sign-in; move the message back from "
-                  "the folder %1 with your mail program.")
-                   .arg(BytesAsText(move.rejectFolder)));
-    // OAuth was refused above, so the account signs in with its password.
-    const ImapAccount account = ImapAccountFor(input);
-    const ImapRestorePaths paths{input.dataDir + ImapStateFileName,
-                                 input.dataDir + ImapMovesFileName};
-    return [account, move, paths] { return RestoreImapMove(account, move, paths); };
+    return PrepareImapRestore(core_.PreparePass(), move);
 }
 
 void MainWindow::ShowNewCopies() {

@@ -21,7 +21,7 @@ QString TranslationsDirectory() {
 }
 
 QString InstallTranslations(const QString& directory) {
-    SetTextTranslator(&TranslateForCore);
+    InstallTextTranslator(&TranslateForCore);
     auto* app = QCoreApplication::instance();
     const QString chosen = qEnvironmentVariable("SEALGATE_TRANSLATION");
     auto* own = new QTranslator(app);

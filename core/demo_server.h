@@ -2,6 +2,7 @@
 // the demo's passes, which reach no other server.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,7 +22,10 @@ public:
 
     // "127.0.0.1:<port>", the demo account's server.
     const std::string& Address() const { return address_; }
-    const LoopbackPop3Server& Mailbox() const { return *mailbox_; }
+    // The messages the server holds (what past sessions' QUITs left, delivered replies
+    // included), and the sessions it has served.
+    std::size_t MessageCount() const { return mailbox_->MessageCount(); }
+    std::size_t SessionCount() const { return mailbox_->SessionCount(); }
 
     // The session of a pass. An account changed to reach another server is refused
     // (UserError), so the demo never leaves this machine. A stamp new in the pass's list

@@ -2,6 +2,10 @@
 
 #include <vector>
 
+void InstallTextTranslator(TextTranslator translator) {
+    SetTextTranslator(translator);
+}
+
 std::string Localized(const char* context, const char* source, const char* /*comment*/, int count) {
     return TranslatedText(context, source, count);
 }

@@ -7,7 +7,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "mail/user_text.h" // the translator the program installs (SetTextTranslator)
+#include "mail/user_text.h" // TextTranslator, and the texts errors carry
+
+// Installs the program's translator for every text the core and the layers below it show,
+// once before any is shown; nullptr: English.
+void InstallTextTranslator(TextTranslator translator);
 
 // The pattern in the shown language, %n replaced by count when count >= 0. The extraction
 // tool reads calls of this name as it reads Qt's translate(context, source, comment, n).

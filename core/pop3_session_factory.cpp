@@ -1,6 +1,7 @@
 // Built only where the POP3 session exists (see core/CMakeLists.txt).
 #include "core/pop3_session_factory.h"
 
+#include "core/imap_folder_state.h"
 #include "core/imap_mailbox.h"
 #include "core/imap_moves.h"
 #include "core/imap_push.h"
@@ -164,4 +165,22 @@ ImapAccount ImapAccountFor(const PassInput& input) {
     account.receiveTimeoutMs = input.account.receiveTimeoutMs;
     account.passTimeoutMs = input.account.passTimeoutMs;
     return account;
+}
+
+std::function<ImapRestoreResult()> PrepareImapRestore(const PassInput& input,
+                                                      const ImapMove& move) {
+    if (input.protocol != MailProtocol::Imap ||
+        ImapStateAccount(input.account.userId, input.account.server, move.folder) != move.account)
+        throw UserError(UserText("MainWindow", "This message was moved on another account than "
+                                               "the one set up now; move it back with your mail "
+                                               "program."));
+    if (input.account.signIn == SignIn::OAuth2)
+        throw UserError(UserText("MainWindow", "Restoring from here needs a password sign-in; "
+                                               "move the message back from the folder %1 with "
+                                               "your mail program.")
+                            .Arg(move.rejectFolder));
+    const ImapAccount account = ImapAccountFor(input);
+    const ImapRestorePaths paths{input.dataDir + ImapStateFileName,
+                                 input.dataDir + ImapMovesFileName};
+    return [account, move, paths] { return RestoreImapMove(account, move, paths); };
 }

@@ -1,10 +1,12 @@
 // Makes the real POP3 session for a pass: the app's one way to reach the network.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/filter_pass.h"
 #include "core/imap_push.h"
+#include "core/imap_restore.h"
 #include "mail/mailbox_session.h"
 
 // A POP3 session for input's account (server, security, trusted fingerprint, user id,
@@ -40,3 +42,9 @@ std::unique_ptr<MailboxSession> MakeMailboxSession(const PassInput& input);
 // The IMAP session's account for the pass's: the same server, security, trust, sign-in and
 // deadlines.
 ImapAccount ImapAccountFor(const PassInput& input);
+
+// The restore of move into its folder on the account a pass of input uses, to run on a
+// worker (it connects). Throws UserError before anything is sent when the message was moved
+// on another account than this one, or the account signs in with OAuth 2.0 (the restore
+// signs in with the password).
+std::function<ImapRestoreResult()> PrepareImapRestore(const PassInput& input, const ImapMove& move);

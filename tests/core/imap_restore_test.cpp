@@ -205,3 +205,51 @@ TEST(ImapRestore, AMoveWithoutACopyUidIsNotTriedAndSaysWhere) {
 }
 
 } // namespace
+
+namespace {
+
+// The window asks for a restore only through PrepareImapRestore: a message moved on another
+// account, or an account that signs in with OAuth 2.0, is refused before anything connects.
+TEST(PrepareImapRestore, RefusesAnotherAccountAndOAuthBeforeConnecting) {
+    PassInput imap;
+    imap.protocol = MailProtocol::Imap;
+    imap.account.userId = "ann";
+    imap.account.server = "127.0.0.1:1";
+    imap.dataDir = "/nonexistent/";
+    ImapMove move;
+    move.folder = "INBOX";
+    move.rejectFolder = "Junk";
+    move.account = ImapStateAccount("ann", "127.0.0.1:1", "INBOX");
+    EXPECT_TRUE(PrepareImapRestore(imap, move)) << "this account's move";
+
+    struct Row {
+        const char* name;
+        PassInput input;
+        const char* says;
+    };
+    PassInput pop3 = imap;
+    pop3.protocol = MailProtocol::Pop3;
+    PassInput otherUser = imap;
+    otherUser.account.userId = "bob";
+    PassInput otherServer = imap;
+    otherServer.account.server = "127.0.0.1:2";
+    PassInput oauth = imap;
+    oauth.account.signIn = SignIn::OAuth2;
+    const Row rows[] = {
+        {"the account is POP3 now", pop3, "another account"},
+        {"another user", otherUser, "another account"},
+        {"another server", otherServer, "another account"},
+        {"an OAuth sign-in", oauth, "from the folder Junk"},
+    };
+    for (const Row& row : rows) {
+        try {
+            PrepareImapRestore(row.input, move);
+            ADD_FAILURE() << row.name << ": not refused";
+        } catch (const UserError& error) {
+            EXPECT_NE(std::string(error.what()).find(row.says), std::string::npos)
+                << row.name << ": " << error.what();
+        }
+    }
+}
+
+} // namespace
