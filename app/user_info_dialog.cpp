@@ -254,17 +254,13 @@ bool UserInfoDialog::Imap() const {
 }
 
 QString UserInfoDialog::PortText() const {
-    const int choice = security_->currentIndex();
-    const Security security = choice == 0   ? Security::None
-                              : choice == 1 ? Security::StartTls
-                                            : Security::Tls;
-    return BytesAsText(PortNote(Imap() ? MailProtocol::Imap : MailProtocol::Pop3, security,
-                                TypedBytes(server_->text().trimmed())));
+    const UserInfoValues typed = Values();
+    return BytesAsText(PortNote(typed.protocol, typed.security, typed.mailServer));
 }
 
 void UserInfoDialog::onSecurityOrServerChanged() {
-    warning_->setVisible(security_->currentIndex() == 0 &&
-                         !IsLoopbackServer(TypedBytes(server_->text())));
+    const UserInfoValues typed = Values();
+    warning_->setVisible(PasswordTravelsInClear(typed.security, typed.mailServer));
     port_->setText(PortText());
 }
 

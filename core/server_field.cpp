@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/config_file.h"
 #include "core/localized_text.h"
 #include "mail/host_address.h"
 #include "mail/imap_session.h"
@@ -46,7 +47,7 @@ std::string PortNote(MailProtocol protocol, Security security, const std::string
     const std::uint16_t standard = StandardPort(protocol, security);
     std::uint16_t typed = 0;
     try {
-        typed = ParseServerAddress(serverField, std::uint16_t{0}).port;
+        typed = ParseServerAddress(Trimmed(serverField), std::uint16_t{0}).port;
     } catch (const MailError&) {
         // Said when a pass reads the field; the line only tells about ports.
     }
@@ -62,6 +63,19 @@ std::string PortNote(MailProtocol protocol, Security security, const std::string
                 : Localized("UserInfoDialog", "Port %1 is an IMAP port; POP3 uses %2"),
             {std::to_string(typed), std::to_string(standard)});
     return FormatText(Localized("UserInfoDialog", "Port %1, as typed"), {std::to_string(typed)});
+}
+
+std::string PortNote(const std::string& protocolName, const std::string& securityName,
+                     const std::string& serverField) {
+    const std::optional<MailProtocol> protocol = ParseProtocolName(protocolName);
+    const std::optional<Security> security = ParseSecurityName(securityName);
+    if (!protocol || !security)
+        return {};
+    return PortNote(*protocol, *security, serverField);
+}
+
+bool PasswordTravelsInClear(const std::string& securityName, const std::string& serverField) {
+    return ParseSecurityName(securityName) == Security::None && !IsLoopbackServer(serverField);
 }
 
 bool IsLoopbackServer(const std::string& serverField) {

@@ -57,4 +57,28 @@ TEST(PortNote, TellsOfTheOtherProtocolsPortsUnderEitherProtocol) {
         EXPECT_EQ(PortNote(row.protocol, row.security, row.field), row.note) << row.name;
 }
 
+// The dialog hands over the settings names its choices stand for.
+TEST(PortNote, ReadsTheSettingsNamesAsTheFileDoes) {
+    EXPECT_EQ(PortNote("imap", "tls", " h:995\t"), "Port 995 is a POP3 port; IMAP uses 993");
+    EXPECT_EQ(PortNote("pop3", "starttls", "h"), "Port 110 (the default)");
+    EXPECT_EQ(PortNote("IMAP", "tls", "h"), "");
+    EXPECT_EQ(PortNote("imap", "ssl", "h"), "");
+}
+
+TEST(PasswordTravelsInClear, OnlyWithoutSecurityToAnotherMachine) {
+    struct Row {
+        const char* security;
+        const char* server;
+        bool clear;
+    };
+    const Row rows[] = {
+        {"none", "pop.example.org", true},     {"none", "localhost:1110", false},
+        {"none", "[::1]:110", false},          {"starttls", "pop.example.org", false},
+        {"tls", "pop.example.org:995", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(PasswordTravelsInClear(row.security, row.server), row.clear)
+            << row.security << " to " << row.server;
+}
+
 } // namespace
