@@ -36,6 +36,26 @@
 #include "core/pop3_session_factory.h"
 #include "core/settings.h"
 
+namespace {
+
+// A screen reader hears a label only by its accessible name (Qt gives labels no text of
+// their own over AT-SPI), so a panel's name says what it is and then what it shows; heard,
+// when given, is the whole of a text cut to fit the panel.
+void ShowOnPanel(QLabel* panel, const QString& text, const QString& heard = {}) {
+    static const char* const What = "sealgatePanelName";
+    if (!panel->property(What).isValid())
+        panel->setProperty(What, panel->accessibleName());
+    const QString what = panel->property(What).toString();
+    const QString said = heard.isEmpty() ? text : heard;
+    panel->setText(text);
+    panel->setAccessibleName(
+        said.isEmpty() || what.isEmpty()
+            ? what
+            : MainWindow::tr("%1: %2", "a panel's name, then its text").arg(what, said));
+}
+
+} // namespace
+
 MainWindow::MainWindow(std::string dataDir, CredentialStore& store, Clock& clock,
                        ErrorReporter& reporter, Options options)
     : core_(std::move(dataDir), store, clock, random_), clock_(clock), reporter_(reporter),
@@ -225,7 +245,7 @@ void MainWindow::onAutoFilterTick() {
 }
 
 void MainWindow::onClockTick() {
-    ui_.clockLabel->setText(BytesAsText(core_.Texts().currentTime));
+    ShowOnPanel(ui_.clockLabel, BytesAsText(core_.Texts().currentTime));
     RefitToTexts();
     // A notification area that appears later (a panel started after the program) ends the
     // note that the window must stay open.
@@ -411,7 +431,9 @@ void MainWindow::ShowStatus(const WindowTexts& texts) {
             status = detail.size() > 1 ? head + detail : base;
         }
     }
-    ui_.statusLabel->setText(Demo() ? tr("Demo: %1").arg(status) : status);
+    const QString whole = BytesAsText(texts.status);
+    ShowOnPanel(ui_.statusLabel, Demo() ? tr("Demo: %1").arg(status) : status,
+                Demo() ? tr("Demo: %1").arg(whole) : whole);
     ui_.statusLabel->setToolTip(BytesAsText(texts.statusToolTip));
     if (noTrayNote_)
         ShowNoTrayNote();
@@ -428,7 +450,7 @@ void MainWindow::RefitToTexts() {
 }
 
 void MainWindow::ShowNoTrayNote() {
-    ui_.statusLabel->setText(tr("No notification area: the window stays open"));
+    ShowOnPanel(ui_.statusLabel, tr("No notification area: the window stays open"));
 }
 
 void MainWindow::ShowState(bool settingsChanged) {
@@ -441,9 +463,9 @@ void MainWindow::ShowState(bool settingsChanged) {
         ui_.timerSettingField->setText(BytesAsText(texts.timerSetting));
         ui_.operationField->setText(BytesAsText(texts.operationSetting));
     }
-    ui_.lastFilteredLabel->setText(BytesAsText(texts.lastFiltered));
+    ShowOnPanel(ui_.lastFilteredLabel, BytesAsText(texts.lastFiltered));
     ShowStatus(texts);
-    ui_.countLabel->setText(BytesAsText(texts.emailCount));
+    ShowOnPanel(ui_.countLabel, BytesAsText(texts.emailCount));
     tray_->SetToolTip(Demo() ? tr("Demo mailbox - %1").arg(BytesAsText(texts.trayToolTip))
                              : BytesAsText(texts.trayToolTip));
     tray_->SetLook(texts.trayLook);

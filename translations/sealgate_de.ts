@@ -1242,6 +1242,11 @@ Fragen Sie beim Administrator des Servers nach, ob das Zertifikat ersetzt wurde,
         <source>Restoring from here needs a password sign-in; move the message back from the folder %1 with your mail program.</source>
         <translation>Das Wiederherstellen von hier aus braucht eine Anmeldung mit Passwort; verschieben Sie die Nachricht mit Ihrem E-Mail-Programm aus dem Ordner %1 zurück.</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a panel&apos;s name, then its text</comment>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>PlatformErrors</name>

@@ -1242,6 +1242,11 @@ Vérifiez auprès de l&apos;administrateur du serveur que le certificat a été 
         <source>Restoring from here needs a password sign-in; move the message back from the folder %1 with your mail program.</source>
         <translation>La restauration d’ici demande une connexion par mot de passe ; remettez le message en place depuis le dossier %1 avec votre logiciel de messagerie.</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a panel&apos;s name, then its text</comment>
+        <translation>%1 : %2</translation>
+    </message>
 </context>
 <context>
     <name>PlatformErrors</name>
