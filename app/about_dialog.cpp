@@ -1,13 +1,14 @@
 #include "app/about_dialog.h"
 
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QUrl>
+#include <QVBoxLayout>
 
-#include "app/dialog_parts.h"
-#include "app/fit_to_text.h"
 #include "app/ui_common.h"
 
 namespace {
@@ -19,12 +20,11 @@ QLabel* LoweredPanel(const QString& text, QWidget* parent) {
     return panel;
 }
 
-QLabel* BoldCaption(const QString& text, QWidget* parent, int x, int y, int w) {
+QLabel* BoldCaption(const QString& text, QWidget* parent) {
     auto* caption = new QLabel(text, parent);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);
-    Place(caption, x, y, w, 17);
     return caption;
 }
 
@@ -44,14 +44,13 @@ QString UserGuideUrl(const QString& executableDirectory, const QString& sourceDi
     return {};
 }
 
-AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent) : QDialog(parent) {
-    PrepareDialogWindow(this, tr("About Sealgate %1").arg(facts.version), 520, 336);
-
+AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent)
+    : FittedDialog(tr("About Sealgate %1").arg(facts.version), 520, 336, parent) {
     frame_ = new QGroupBox(tr("About..."), this);
-    Place(frame_, 8, 8, 505, 281);
+    SetDrawnMinimum(frame_, 505, 281);
 
     picture_ = new QLabel(frame_);
-    Place(picture_, 8, 16, 97, 97);
+    SetDrawnMinimum(picture_, 97, 97);
     picture_->setPixmap(ProgramIcon().pixmap(Px(97), Px(97)));
     picture_->setAlignment(Qt::AlignCenter);
 
@@ -60,23 +59,22 @@ AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent) : QDialog(par
     QFont bold = font();
     bold.setBold(true);
     title_->setFont(bold);
-    Place(title_, 112, 24, 385, 33);
+    SetDrawnMinimum(title_, 385, 33);
 
     auto* lineText = new QLabel(tr("Only expected mail gets through."), frame_);
-    Place(lineText, 192, 62, 197, 17);
+    lineText->setAlignment(Qt::AlignCenter);
 
-    BoldCaption(tr("Files:"), frame_, 112, 82, 41);
+    QLabel* filesCaption = BoldCaption(tr("Files:"), frame_);
     dataDirectory_ = new QLabel(frame_);
     dataDirectory_->setObjectName(QStringLiteral("datadirectory"));
     dataDirectory_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     dataDirectory_->setToolTip(facts.dataDirectory);
     dataDirectory_->setAccessibleName(tr("Data directory"));
-    Place(dataDirectory_, 160, 82, 337, 17);
-    // A long path keeps its end, where the folder's own name is.
-    dataDirectory_->setText(dataDirectory_->fontMetrics().elidedText(
-        facts.dataDirectory, Qt::ElideMiddle, dataDirectory_->width()));
+    // A long path keeps its end, where the folder's own name is; the tooltip holds it all.
+    dataDirectory_->setText(
+        dataDirectory_->fontMetrics().elidedText(facts.dataDirectory, Qt::ElideMiddle, Px(337)));
 
-    auto* linkCaption = BoldCaption(tr("Help:"), frame_, 112, 100, 41);
+    QLabel* linkCaption = BoldCaption(tr("Help:"), frame_);
     link_ = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff;\">%2</a>")
                            .arg(facts.documentUrl.toHtmlEscaped(), tr("User's guide")),
                        frame_);
@@ -86,7 +84,6 @@ AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent) : QDialog(par
     link_->setOpenExternalLinks(false);
     link_->setCursor(Qt::PointingHandCursor);
     link_->setToolTip(facts.documentUrl);
-    Place(link_, 160, 100, 157, 17);
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     connect(link_, &QLabel::linkActivated, this,
             [this](const QString& address) { openUrl(QUrl(address)); });
@@ -102,13 +99,39 @@ AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent) : QDialog(par
                         "other message on the server; Read-only mode only reports.\n"
                         "Put a stamp in your signature so that new correspondents get through."),
                      frame_);
-    Place(description, 8, 124, 489, 149);
+    SetDrawnMinimum(description, 489, 149);
 
-    okButton_ = new QPushButton(CheckMarkPicture(), tr("OK"), this);
+    // The picture on the left; beside it the title, the motto, the files and the help;
+    // the description across the whole frame below.
+    auto* grid = new QGridLayout(frame_);
+    grid->setContentsMargins(Px(8), Px(8), Px(8), Px(8));
+    grid->setHorizontalSpacing(Px(7));
+    grid->setVerticalSpacing(Px(3));
+    grid->addWidget(picture_, 0, 0, 4, 1, Qt::AlignTop);
+    grid->addWidget(title_, 0, 1, 1, 2);
+    grid->addWidget(lineText, 1, 1, 1, 2);
+    grid->addWidget(filesCaption, 2, 1);
+    grid->addWidget(dataDirectory_, 2, 2);
+    grid->addWidget(linkCaption, 3, 1);
+    grid->addWidget(link_, 3, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setRowMinimumHeight(4, Px(4));
+    grid->addWidget(description, 5, 0, 1, 3);
+    grid->setRowStretch(5, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->setCenterButtons(true);
+    okButton_ = new QPushButton(CheckMarkPicture(), tr("OK"), buttons);
     okButton_->setObjectName(QStringLiteral("OkButton"));
+    SetDrawnMinimum(okButton_, 105, 33);
+    buttons->addButton(okButton_, QDialogButtonBox::AcceptRole);
     okButton_->setDefault(true);
-    Place(okButton_, 208, 296, 105, 33);
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* rows = new QVBoxLayout(this);
+    UseDialogSpacing(rows);
+    rows->addWidget(frame_, 1);
+    rows->addWidget(buttons);
 }
 
 void AboutDialog::keyPressEvent(QKeyEvent* event) {
@@ -120,8 +143,6 @@ void AboutDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void AboutDialog::showEvent(QShowEvent* event) {
-    FitToTexts(this);
-    CentreOnScreen(this);
     okButton_->setFocus(Qt::OtherFocusReason);
-    QDialog::showEvent(event);
+    FittedDialog::showEvent(event);
 }

@@ -2,13 +2,14 @@
 // its documentation, a link to it.
 #pragma once
 
-#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 
 #include <functional>
+
+#include "app/dialog_parts.h"
 
 // What the box shows.
 struct AboutFacts {
@@ -23,7 +24,7 @@ struct AboutFacts {
 // neither exists. Raises nothing.
 QString UserGuideUrl(const QString& executableDirectory, const QString& sourceDirectory);
 
-class AboutDialog : public QDialog {
+class AboutDialog : public FittedDialog {
     Q_OBJECT
 public:
     explicit AboutDialog(const AboutFacts& facts, QWidget* parent = nullptr);

@@ -1,14 +1,19 @@
 #include "app/dialog_parts.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QRadioButton>
-#include <QResizeEvent>
 #include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
 
-#include "app/fit_to_text.h"
 #include "app/ui_common.h"
 
-void PrepareDialogWindow(QDialog* dialog, const QString& caption, int w, int h) {
+void PrepareDialogWindow(QDialog* dialog, const QString& caption) {
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);
@@ -17,7 +22,6 @@ void PrepareDialogWindow(QDialog* dialog, const QString& caption, int w, int h) 
     dialog->setFont(SansFont(13));
     dialog->setStyleSheet(GroupBoxLook(13));
     dialog->setSizeGripEnabled(false);
-    FixClientSize(dialog, w, h);
 }
 
 void CentreOnScreen(QDialog* dialog) {
@@ -28,24 +32,94 @@ void CentreOnScreen(QDialog* dialog) {
     dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
 }
 
-ConfirmDialog::ConfirmDialog(const QString& caption, int w, int h, QWidget* parent)
-    : QDialog(parent) {
-    PrepareDialogWindow(this, caption, w, h);
+void UseDialogSpacing(QLayout* layout) {
+    layout->setContentsMargins(Px(8), Px(8), Px(8), Px(8));
+    layout->setSpacing(Px(8));
 }
 
-void ConfirmDialog::AddButtons(const QString& okCaption, const QRect& okPlace,
-                               const QRect& cancelPlace) {
-    okButton_ = new QPushButton(CheckMarkPicture(), okCaption, this);
-    okButton_->setObjectName(QStringLiteral("OkButton"));
-    Place(okButton_, okPlace.x(), okPlace.y(), okPlace.width(), okPlace.height());
-    okButton_->setDefault(true);
-    connect(okButton_, &QPushButton::clicked, this, &ConfirmDialog::accept);
+void WrapToRowWidth(QLabel* label) {
+    label->setWordWrap(true);
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    label->setSizePolicy(policy);
+}
 
-    cancelButton_ = new QPushButton(CrossPicture(), tr("Cancel"), this);
-    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
-    Place(cancelButton_, cancelPlace.x(), cancelPlace.y(), cancelPlace.width(),
-          cancelPlace.height());
-    connect(cancelButton_, &QPushButton::clicked, this, &ConfirmDialog::reject);
+void SetDrawnMinimum(QWidget* widget, int w, int h) {
+    widget->setMinimumSize(Px(w), Px(h));
+}
+
+FittedDialog::FittedDialog(const QString& caption, int w, int h, QWidget* parent)
+    : QDialog(parent) {
+    PrepareDialogWindow(this, caption);
+    SetDrawnSize(w, h);
+}
+
+void FittedDialog::SetDrawnSize(int w, int h) {
+    drawnSize_ = QSize(Px(w), Px(h));
+    FitToLayout();
+}
+
+void FittedDialog::FitToLayout() {
+    QLayout* box = layout();
+    if (!box)
+        return;
+    // As wide as the widest row wants (every control its text, and at least its drawn
+    // size), and as tall as the rows need at that width: a wrapped line takes the lines it
+    // needs there.
+    const int width = std::max(drawnSize_.width(), box->totalSizeHint().width());
+    int height = std::max(box->totalSizeHint().height(), box->totalMinimumSize().height());
+    if (box->hasHeightForWidth())
+        height = std::max(box->totalMinimumSize().height(), box->totalHeightForWidth(width));
+    const QSize size(width, std::max(drawnSize_.height(), height));
+    if (size != minimumSize() || size != maximumSize())
+        setFixedSize(size);
+}
+
+bool FittedDialog::event(QEvent* event) {
+    // The layout has taken in a change of its rows (a text, a row shown or hidden): the
+    // dialog follows it, growing or going back towards its drawn size.
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        FitToLayout();
+    return handled;
+}
+
+void FittedDialog::showEvent(QShowEvent* event) {
+    FitToLayout();
+    CentreOnScreen(this);
+    QDialog::showEvent(event);
+}
+
+ConfirmDialog::ConfirmDialog(const QString& caption, int w, int h, QWidget* parent)
+    : FittedDialog(caption, w, h, parent) {}
+
+ConfirmButtons MakeConfirmButtons(QDialog* dialog, const QString& okCaption, QSize okSize,
+                                  QSize cancelSize) {
+    auto* box = new QDialogButtonBox(dialog);
+    // Buttons of our own rather than the standard ones: the same pictures, names and
+    // translations in every dialog.
+    auto* ok = new QPushButton(CheckMarkPicture(), okCaption, box);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    SetDrawnMinimum(ok, okSize.width(), okSize.height());
+    box->addButton(ok, QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+
+    auto* cancel = new QPushButton(CrossPicture(),
+                                   QCoreApplication::translate("ConfirmDialog", "Cancel"), box);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    SetDrawnMinimum(cancel, cancelSize.width(), cancelSize.height());
+    box->addButton(cancel, QDialogButtonBox::RejectRole);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return {box, ok, cancel};
+}
+
+QDialogButtonBox* ConfirmDialog::AddButtons(const QString& okCaption, QSize okSize,
+                                            QSize cancelSize) {
+    const ConfirmButtons buttons = MakeConfirmButtons(this, okCaption, okSize, cancelSize);
+    okButton_ = buttons.ok;
+    cancelButton_ = buttons.cancel;
+    return buttons.box;
 }
 
 void ConfirmDialog::accept() {
@@ -62,18 +136,22 @@ void ConfirmDialog::showEvent(QShowEvent* event) {
     // A fresh opening: the answer of the last one must not leak into this one, and the
     // focus must not stay on the button that closed it, where Enter would press it again.
     accepted_ = false;
-    FitToTexts(this);
-    CentreOnScreen(this);
     if (firstField_)
         firstField_->setFocus(Qt::OtherFocusReason);
-    QDialog::showEvent(event);
+    FittedDialog::showEvent(event);
 }
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Px(8), Px(4), Px(4), Px(4));
+    column->setSpacing(0);
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
+        // Each button takes an even share of the height, as a radio group lays them.
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         group_->addButton(button, i);
+        column->addWidget(button);
     }
 }
 
@@ -88,20 +166,5 @@ void RadioGroup::SetItemIndex(int index) {
         group_->setExclusive(false);
         checked->setChecked(false);
         group_->setExclusive(true);
-    }
-}
-
-void RadioGroup::resizeEvent(QResizeEvent* event) {
-    QGroupBox::resizeEvent(event);
-    // The buttons share the height below the caption evenly, as a radio group lays them.
-    const int n = Count();
-    if (n == 0)
-        return;
-    const int top = fontMetrics().height() + Px(4);
-    const int left = Px(8);
-    const int rowHeight = (height() - top - Px(4)) / n;
-    for (int i = 0; i < n; ++i) {
-        group_->button(i)->setGeometry(left, top + i * rowHeight, width() - left - Px(4),
-                                       rowHeight);
     }
 }

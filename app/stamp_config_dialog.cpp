@@ -1,7 +1,10 @@
 #include "app/stamp_config_dialog.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include "app/byte_text.h"
 #include "app/ui_common.h"
@@ -12,7 +15,7 @@ StampConfigDialog::StampConfigDialog(QWidget* parent)
         tr("Stamp Size"),
         {tr("5 characters"), tr("6 characters"), tr("7 characters"), tr("8 characters")}, this);
     stampSize_->setObjectName(QStringLiteral("stampsize"));
-    Place(stampSize_, 8, 8, 153, 249);
+    SetDrawnMinimum(stampSize_, 153, 249);
 
     expiry_ = new RadioGroup(tr("Expiry Date"),
                              {tr("Tomorrow"), tr("1 Week from Today"), tr("30 Days (1 Month)"),
@@ -20,20 +23,33 @@ StampConfigDialog::StampConfigDialog(QWidget* parent)
                               tr("364 Days (1 Year)")},
                              this);
     expiry_->setObjectName(QStringLiteral("expirydate"));
-    Place(expiry_, 176, 8, 217, 249);
+    SetDrawnMinimum(expiry_, 217, 249);
 
     frame_ = new QGroupBox(tr("Signature File"), this);
-    Place(frame_, 8, 272, 385, 57);
+    SetDrawnMinimum(frame_, 385, 57);
     signature_ = new QLineEdit(frame_);
     signature_->setObjectName(QStringLiteral("signaturefiletext"));
     signature_->setAccessibleName(tr("Signature file"));
-    Place(signature_, 8, 24, 257, 24);
+    SetDrawnMinimum(signature_, 257, 24);
     browse_ = new QPushButton(tr("Browse..."), frame_);
     browse_->setObjectName(QStringLiteral("Browse"));
-    Place(browse_, 272, 24, 105, 25);
+    SetDrawnMinimum(browse_, 105, 25);
     connect(browse_, &QPushButton::clicked, this, &StampConfigDialog::onBrowse);
+    auto* fileRow = new QHBoxLayout(frame_);
+    UseDialogSpacing(fileRow);
+    fileRow->addWidget(signature_, 1);
+    fileRow->addWidget(browse_);
 
-    AddButtons(tr("OK"), QRect(184, 344, 99, 33), QRect(296, 344, 97, 33));
+    QDialogButtonBox* buttons = AddButtons(tr("OK"), QSize(99, 33), QSize(97, 33));
+    auto* groups = new QHBoxLayout;
+    groups->setSpacing(Px(15));
+    groups->addWidget(stampSize_, 153);
+    groups->addWidget(expiry_, 217);
+    auto* rows = new QVBoxLayout(this);
+    UseDialogSpacing(rows);
+    rows->addLayout(groups, 1);
+    rows->addWidget(frame_);
+    rows->addWidget(buttons);
     // The only text to type; the radio groups are one click each.
     SetFirstField(signature_);
 }

@@ -1,6 +1,8 @@
 #include "app/text_entry_dialog.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
 
 #include "app/byte_text.h"
 #include "app/ui_common.h"
@@ -8,14 +10,14 @@
 namespace {
 
 // What sets the three dialogs apart: their texts (translated where they are shown), the
-// field's name (the tests find it by it) and a few places that differ by some pixels.
+// field's name (the tests find it by it) and a few sizes that differ by some pixels.
 struct Look {
     const char* caption;
     int w, h;
     const char* frameTitle;
     const char* fieldName;
-    QRect field;
-    QRect cancel;
+    int fieldWidth;
+    int cancelWidth;
 };
 
 const Look& LookOf(TextEntryKind kind) {
@@ -24,22 +26,22 @@ const Look& LookOf(TextEntryKind kind) {
                              146,
                              QT_TRANSLATE_NOOP("TextEntryDialog", "Sender's Email Address "),
                              "sendertext",
-                             QRect(16, 32, 265, 24),
-                             QRect(168, 104, 113, 33)};
+                             265,
+                             113};
     static const Look mailingList{QT_TRANSLATE_NOOP("TextEntryDialog", "Add Mailing List"),
                                   316,
                                   149,
                                   QT_TRANSLATE_NOOP("TextEntryDialog", "Mailing List Address"),
                                   "mailinglisttext",
-                                  QRect(16, 32, 265, 24),
-                                  QRect(168, 104, 121, 33)};
+                                  265,
+                                  121};
     static const Look ownStamp{QT_TRANSLATE_NOOP("TextEntryDialog", "Create Own Stamp"),
                                317,
                                146,
                                QT_TRANSLATE_NOOP("TextEntryDialog", "Stamp"),
                                "ownstamptext",
-                               QRect(24, 32, 249, 24),
-                               QRect(168, 104, 113, 33)};
+                               249,
+                               113};
     switch (kind) {
     case TextEntryKind::Sender:
         return sender;
@@ -57,12 +59,22 @@ TextEntryDialog::TextEntryDialog(TextEntryKind kind, QWidget* parent)
     : ConfirmDialog(tr(LookOf(kind).caption), LookOf(kind).w, LookOf(kind).h, parent), kind_(kind) {
     const Look& look = LookOf(kind);
     frame_ = new QGroupBox(tr(look.frameTitle), this);
-    Place(frame_, 8, 8, 297, 81);
+    SetDrawnMinimum(frame_, 297, 81);
     field_ = new QLineEdit(frame_);
     field_->setObjectName(QLatin1String(look.fieldName));
     field_->setAccessibleName(tr(look.frameTitle).trimmed());
-    Place(field_, look.field.x(), look.field.y(), look.field.width(), look.field.height());
-    AddButtons(tr("Add"), QRect(32, 104, 113, 33), look.cancel);
+    SetDrawnMinimum(field_, look.fieldWidth, 24);
+    auto* frameRows = new QVBoxLayout(frame_);
+    frameRows->setContentsMargins(Px(8), Px(8), Px(8), Px(12));
+    frameRows->addWidget(field_);
+
+    QDialogButtonBox* buttons = AddButtons(tr("Add"), QSize(113, 33), QSize(look.cancelWidth, 33));
+    buttons->setCenterButtons(true);
+    auto* rows = new QVBoxLayout(this);
+    UseDialogSpacing(rows);
+    rows->addWidget(frame_);
+    rows->addStretch(1);
+    rows->addWidget(buttons);
     SetFirstField(field_);
 }
 

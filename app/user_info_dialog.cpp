@@ -1,11 +1,14 @@
 #include "app/user_info_dialog.h"
 
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/byte_text.h"
-#include "app/fit_to_text.h"
 #include "app/ui_common.h"
 #include "core/server_field.h"
 
@@ -29,21 +32,28 @@ void AcceptFolderNames(QLineEdit* edit) {
 }
 
 // A field named for what it holds (a screen reader says the name), its caption its buddy.
-QLineEdit* Field(QWidget* frame, const char* name, int y, QLabel* caption,
-                 const QString& accessibleName) {
+QLineEdit* Field(QWidget* frame, const char* name, QLabel* caption, const QString& accessibleName) {
     auto* edit = new QLineEdit(frame);
     edit->setObjectName(QLatin1String(name));
     edit->setAccessibleName(accessibleName);
     caption->setBuddy(edit);
-    Place(edit, 112, y, 217, 24);
+    SetDrawnMinimum(edit, 217, 24);
     return edit;
 }
 
-// A caption; the dialog widens it (and moves its field) when the text needs more room.
-QLabel* Caption(QWidget* frame, const QString& text, int y, int w) {
-    auto* label = new QLabel(text, frame);
-    Place(label, 16, y, w, 16);
-    return label;
+QLabel* Caption(QWidget* frame, const QString& text) {
+    return new QLabel(text, frame);
+}
+
+// A frame's rows: captions in the first column, as wide as the widest caption needs and
+// at least as the drawn captions were, so the fields of the frames line up.
+QGridLayout* CaptionedRows(QGroupBox* frame) {
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(Px(8), Px(4), Px(16), Px(8));
+    grid->setHorizontalSpacing(Px(8));
+    grid->setVerticalSpacing(Px(8));
+    grid->setColumnMinimumWidth(0, Px(88));
+    return grid;
 }
 
 // Two rows of sixteen pairs: the whole fingerprint is too wide for the dialog.
@@ -66,33 +76,54 @@ UserInfoDialog::UserInfoDialog(QWidget* parent)
            "would delete, so you can check your lists before any mail is deleted."),
         this);
     welcome_->setObjectName(QStringLiteral("welcome"));
-    welcome_->setWordWrap(true);
+    WrapToRowWidth(welcome_);
 
     frame_ = new QGroupBox(tr("Enter Your Information:"), this);
-    userId_ = Field(frame_, "userid", 24, Caption(frame_, tr("UserID:"), 32, 45), tr("User ID"));
-    password_ =
-        Field(frame_, "password", 64, Caption(frame_, tr("Password:"), 72, 63), tr("Password"));
+    SetDrawnMinimum(frame_, 353, 153);
+    QLabel* userIdCaption = Caption(frame_, tr("UserID:"));
+    userId_ = Field(frame_, "userid", userIdCaption, tr("User ID"));
+    QLabel* passwordCaption = Caption(frame_, tr("Password:"));
+    password_ = Field(frame_, "password", passwordCaption, tr("Password"));
     MaskAsPassword(password_);
-    serverCaption_ = Caption(frame_, tr("POP Server:"), 112, 74);
-    server_ = Field(frame_, "popserver", 104, serverCaption_, tr("Mail server"));
+    serverCaption_ = Caption(frame_, tr("POP Server:"));
+    server_ = Field(frame_, "popserver", serverCaption_, tr("Mail server"));
+    QGridLayout* accountRows = CaptionedRows(frame_);
+    accountRows->setVerticalSpacing(Px(16));
+    accountRows->addWidget(userIdCaption, 0, 0);
+    accountRows->addWidget(userId_, 0, 1);
+    accountRows->addWidget(passwordCaption, 1, 0);
+    accountRows->addWidget(password_, 1, 1);
+    accountRows->addWidget(serverCaption_, 2, 0);
+    accountRows->addWidget(server_, 2, 1);
 
     securityFrame_ = new QGroupBox(tr("Security:"), this);
+    SetDrawnMinimum(securityFrame_, 353, 65);
     security_ = new QComboBox(securityFrame_);
     security_->setObjectName(QStringLiteral("security"));
     security_->setAccessibleName(tr("Security"));
     security_->addItems({tr("None"), QStringLiteral("STARTTLS"), QStringLiteral("SSL/TLS")});
-    Place(security_, 16, 24, 129, 24);
+    SetDrawnMinimum(security_, 129, 24);
     warning_ = new QLabel(tr("The password is sent unencrypted."), securityFrame_);
     warning_->setObjectName(QStringLiteral("securitywarning"));
-    warning_->setWordWrap(true);
+    WrapToRowWidth(warning_);
     warning_->setStyleSheet(QStringLiteral("color: #b00000;"));
-    Place(warning_, 160, 18, 185, 40);
+    warning_->setMinimumWidth(Px(185));
+    // The row keeps its room when the warning goes: the frames below stay in place.
+    QSizePolicy keepsItsPlace = warning_->sizePolicy();
+    keepsItsPlace.setRetainSizeWhenHidden(true);
+    warning_->setSizePolicy(keepsItsPlace);
+    auto* securityRow = new QHBoxLayout(securityFrame_);
+    securityRow->setContentsMargins(Px(8), Px(4), Px(8), Px(8));
+    securityRow->setSpacing(Px(15));
+    securityRow->addWidget(security_, 0, Qt::AlignVCenter);
+    securityRow->addWidget(warning_, 1);
 
     timer_ = new RadioGroup(tr("Timer Settings:"),
                             {tr("1 Minute"), tr("2 Minutes"), tr("5 Minutes"), tr("10 Minutes"),
                              tr("15 Minutes"), tr("30 Minutes"), tr("60 Minutes")},
                             this);
     timer_->setObjectName(QStringLiteral("timersetting"));
+    SetDrawnMinimum(timer_, 169, 225);
 
     operation_ =
         new RadioGroup(tr("Type of Operation:"),
@@ -100,29 +131,28 @@ UserInfoDialog::UserInfoDialog(QWidget* parent)
                         tr("Read-only - Display all headers, don't delete any email")},
                        this);
     operation_->setObjectName(QStringLiteral("operationsetting"));
+    SetDrawnMinimum(operation_, 537, 89);
 
     mailboxFrame_ = new QGroupBox(tr("Mailbox:"), this);
     mailboxFrame_->setObjectName(QStringLiteral("mailboxframe"));
-    QLabel* protocolCaption = Caption(mailboxFrame_, tr("Protocol:"), 28, 90);
+    QLabel* protocolCaption = Caption(mailboxFrame_, tr("Protocol:"));
     protocol_ = new QComboBox(mailboxFrame_);
     protocol_->setObjectName(QStringLiteral("protocol"));
     protocol_->setAccessibleName(tr("Protocol"));
     protocol_->addItems({QStringLiteral("POP3"), QStringLiteral("IMAP")});
     protocolCaption->setBuddy(protocol_);
-    Place(protocol_, 112, 22, 105, 24);
+    SetDrawnMinimum(protocol_, 105, 24);
     port_ = new QLabel(mailboxFrame_);
     port_->setObjectName(QStringLiteral("portline"));
-    Place(port_, 232, 26, 297, 16);
-    QLabel* folderCaption = Caption(mailboxFrame_, tr("Folder:"), 60, 90);
+    QLabel* folderCaption = Caption(mailboxFrame_, tr("Folder:"));
     imapFolder_ = new QLineEdit(mailboxFrame_);
     imapFolder_->setObjectName(QStringLiteral("imapfolder"));
     imapFolder_->setAccessibleName(tr("IMAP folder filtered"));
     imapFolder_->setPlaceholderText(QStringLiteral("INBOX"));
     folderCaption->setBuddy(imapFolder_);
     AcceptFolderNames(imapFolder_);
-    Place(imapFolder_, 112, 54, 160, 24);
-    QLabel* rejectFolderCaption = Caption(mailboxFrame_, tr("Junk folder:"), 60, 90);
-    Place(rejectFolderCaption, 288, 60, 90, 16);
+    SetDrawnMinimum(imapFolder_, 160, 24);
+    QLabel* rejectFolderCaption = Caption(mailboxFrame_, tr("Junk folder:"));
     rejectFolder_ = new QLineEdit(mailboxFrame_);
     rejectFolder_->setObjectName(QStringLiteral("imaprejectfolder"));
     rejectFolder_->setAccessibleName(tr("Junk folder for rejected mail"));
@@ -130,29 +160,47 @@ UserInfoDialog::UserInfoDialog(QWidget* parent)
                                  "(created when missing)"));
     rejectFolderCaption->setBuddy(rejectFolder_);
     AcceptFolderNames(rejectFolder_);
-    Place(rejectFolder_, 384, 54, 145, 24);
-    QLabel* rejectCaption = Caption(mailboxFrame_, tr("Rejected mail:"), 92, 90);
+    SetDrawnMinimum(rejectFolder_, 145, 24);
+    QLabel* rejectCaption = Caption(mailboxFrame_, tr("Rejected mail:"));
     rejectAction_ = new QComboBox(mailboxFrame_);
     rejectAction_->setObjectName(QStringLiteral("imapreject"));
     rejectAction_->setAccessibleName(tr("What Normal mode does with rejected mail"));
     rejectAction_->addItems(
         {tr("Move it to the junk folder"), tr("Delete it (a copy is kept in Deleted Mail)")});
     rejectCaption->setBuddy(rejectAction_);
-    Place(rejectAction_, 112, 86, 417, 24);
+    SetDrawnMinimum(rejectAction_, 417, 24);
     imapRows_ = {folderCaption, imapFolder_,   rejectFolderCaption,
                  rejectFolder_, rejectCaption, rejectAction_};
+    QGridLayout* mailboxRows = CaptionedRows(mailboxFrame_);
+    mailboxRows->addWidget(protocolCaption, 0, 0);
+    mailboxRows->addWidget(protocol_, 0, 1, Qt::AlignLeft);
+    mailboxRows->addWidget(port_, 0, 2, 1, 2);
+    mailboxRows->addWidget(folderCaption, 1, 0);
+    mailboxRows->addWidget(imapFolder_, 1, 1);
+    mailboxRows->addWidget(rejectFolderCaption, 1, 2);
+    mailboxRows->addWidget(rejectFolder_, 1, 3);
+    mailboxRows->addWidget(rejectCaption, 2, 0);
+    mailboxRows->addWidget(rejectAction_, 2, 1, 1, 3);
+    mailboxRows->setColumnStretch(1, 160);
+    mailboxRows->setColumnStretch(3, 145);
 
     certificate_ = new QGroupBox(tr("Trusted Server Certificate (SHA-256):"), this);
+    SetDrawnMinimum(certificate_, 537, 61);
     fingerprint_ = new QLabel(certificate_);
     fingerprint_->setObjectName(QStringLiteral("fingerprint"));
     fingerprint_->setAccessibleName(tr("Trusted server certificate"));
     fingerprint_->setFont(FixedFont(11));
     fingerprint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Place(fingerprint_, 16, 20, 409, 32);
+    SetDrawnMinimum(fingerprint_, 409, 32);
     clearFingerprint_ = new QPushButton(tr("Clear"), certificate_);
     clearFingerprint_->setObjectName(QStringLiteral("clearfingerprint"));
     clearFingerprint_->setToolTip(tr("Trust this certificate no more (from OK on)"));
-    Place(clearFingerprint_, 432, 22, 97, 27);
+    SetDrawnMinimum(clearFingerprint_, 97, 27);
+    auto* certificateRow = new QHBoxLayout(certificate_);
+    certificateRow->setContentsMargins(Px(8), Px(2), Px(8), Px(6));
+    certificateRow->setSpacing(Px(7));
+    certificateRow->addWidget(fingerprint_, 1);
+    certificateRow->addWidget(clearFingerprint_, 0, Qt::AlignVCenter);
 
     connect(security_, &QComboBox::currentIndexChanged, this,
             &UserInfoDialog::onSecurityOrServerChanged);
@@ -164,13 +212,44 @@ UserInfoDialog::UserInfoDialog(QWidget* parent)
     signIn_->setObjectName(QStringLiteral("signinbutton"));
     signIn_->setToolTip(tr("Sign in with the password, or in the browser with Google, "
                            "Microsoft or another provider"));
+    SetDrawnMinimum(signIn_, 105, 33);
     connect(signIn_, &QPushButton::clicked, this, &UserInfoDialog::SignInRequested);
     demo_ = new QPushButton(tr("Try the demo mailbox"), this);
     demo_->setObjectName(QStringLiteral("trydemo"));
     demo_->setToolTip(tr("Watch the filter work on a sample mailbox, without an account"));
+    SetDrawnMinimum(demo_, 185, 33);
     connect(demo_, &QPushButton::clicked, this, &UserInfoDialog::DemoRequested);
 
-    AddButtons(tr("OK"), QRect(312, 344, 113, 33), QRect(432, 344, 113, 33));
+    QDialogButtonBox* buttons = AddButtons(tr("OK"), QSize(113, 33), QSize(113, 33));
+
+    // The account and its security on the left, the timer beside them; below, across the
+    // whole dialog, the operation, the mailbox, the certificate and the buttons.
+    auto* upper = new QGridLayout;
+    upper->setHorizontalSpacing(Px(15));
+    upper->setVerticalSpacing(Px(7));
+    upper->addWidget(frame_, 0, 0);
+    upper->addWidget(securityFrame_, 1, 0);
+    upper->addWidget(timer_, 0, 1, 2, 1);
+    upper->setColumnStretch(0, 353);
+    upper->setColumnStretch(1, 169);
+    upper->setRowStretch(0, 153);
+    upper->setRowStretch(1, 65);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(Px(7));
+    buttonRow->addWidget(demo_);
+    buttonRow->addWidget(signIn_);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(buttons);
+    auto* rows = new QVBoxLayout(this);
+    UseDialogSpacing(rows);
+    rows->setSpacing(Px(7));
+    rows->addWidget(welcome_);
+    rows->addLayout(upper, 225);
+    rows->addWidget(operation_, 89);
+    rows->addWidget(mailboxFrame_);
+    rows->addWidget(certificate_);
+    rows->addSpacing(Px(4));
+    rows->addLayout(buttonRow);
     SetFirstField(userId_);
     Arrange(false, false);
 }
@@ -179,32 +258,16 @@ void UserInfoDialog::Arrange(bool welcome, bool certificate) {
     welcomeShown_ = welcome;
     certificateShown_ = certificate;
     // The first start's greeting, the IMAP rows and the certificate row appear only when
-    // they have something to say; the rest keeps its places below them.
-    const int top = welcome ? 56 : 0;
-    welcome_->setVisible(welcome);
-    Place(welcome_, 8, 8, 537, 48);
-    Place(frame_, 8, 8 + top, 353, 153);
-    Place(securityFrame_, 8, 168 + top, 353, 65);
-    Place(timer_, 376, 8 + top, 169, 225);
-    Place(operation_, 8, 240 + top, 537, 89);
-    int bottom = 329 + top;
+    // they have something to say; the dialog's least height is the drawn one with the rows
+    // it shows.
     const bool imap = Imap();
+    welcome_->setVisible(welcome);
     for (QWidget* row : imapRows_)
         row->setVisible(imap);
-    const int mailboxHeight = imap ? 121 : 57;
-    Place(mailboxFrame_, 8, bottom + 7, 537, mailboxHeight);
-    bottom += mailboxHeight + 7;
     certificate_->setVisible(certificate);
-    if (certificate) {
-        Place(certificate_, 8, bottom + 7, 537, 61);
-        bottom += 68;
-    }
     demo_->setVisible(welcome);
-    Place(demo_, 8, bottom + 15, 185, 33);
-    Place(signIn_, welcome ? 200 : 8, bottom + 15, 105, 33);
-    Place(OkButton(), 312, bottom + 15, 113, 33);
-    Place(CancelButton(), 432, bottom + 15, 113, 33);
-    FixClientSize(this, 553, bottom + 56);
+    SetDrawnMinimum(mailboxFrame_, 537, imap ? 121 : 57);
+    SetDrawnSize(553, 449 + (welcome ? 56 : 0) + (imap ? 64 : 0) + (certificate ? 68 : 0));
 }
 
 void UserInfoDialog::Load(const UserInfoValues& values, bool welcome) {
@@ -268,8 +331,6 @@ void UserInfoDialog::onProtocolChanged() {
     serverCaption_->setText(Imap() ? tr("IMAP Server:") : tr("POP Server:"));
     onSecurityOrServerChanged();
     Arrange(welcomeShown_, certificateShown_);
-    if (isVisible())
-        FitToTexts(this);
 }
 
 void UserInfoDialog::onClearFingerprint() {

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "app/demo_mode.h"
-#include "app/fit_to_text.h"
 #include "app/user_info_dialog.h"
 #include "app_test_support.h"
 #include "core/demo_mailbox.h"
@@ -103,14 +102,18 @@ private slots:
             if (language != QStringLiteral("en"))
                 QVERIFY2(demo->text() != QStringLiteral("Try the demo mailbox"),
                          qPrintable(demo->text()));
-            QVERIFY2(demo->width() >= TextWidthNeeded(demo),
+            // The button's own size hint is the room its text and margins need.
+            QVERIFY2(demo->width() >= demo->sizeHint().width(),
                      qPrintable(QStringLiteral("%1: %2 < %3")
                                     .arg(demo->text())
                                     .arg(demo->width())
-                                    .arg(TextWidthNeeded(demo))));
-            QVERIFY(!demo->geometry().intersects(dialog.OkButton()->geometry()));
-            QVERIFY(!demo->geometry().intersects(dialog.CancelButton()->geometry()));
-            QVERIFY(dialog.rect().contains(demo->geometry()));
+                                    .arg(demo->sizeHint().width())));
+            const auto inDialog = [&dialog](const QWidget* w) {
+                return QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+            };
+            QVERIFY(!inDialog(demo).intersects(inDialog(dialog.OkButton())));
+            QVERIFY(!inDialog(demo).intersects(inDialog(dialog.CancelButton())));
+            QVERIFY(dialog.rect().contains(inDialog(demo)));
         }
         RemoveLanguage();
         qunsetenv("SEALGATE_TRANSLATION");

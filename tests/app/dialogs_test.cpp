@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -133,13 +134,19 @@ bool Open(QDialog* d) {
     return QTest::qWaitForWindowExposed(d);
 }
 
-// One control of a dialog: where it lies (relative to its frame, if in one) and its text.
+// One control of a dialog: the size it was drawn at (at 120 ppi), the least it may have,
+// and its text.
 struct ControlRow {
     const char* name;
     std::function<QWidget*(Dialogs&, AboutDialog&)> control;
-    int x, y, w, h;
+    int w, h;
     const char* text;
 };
+
+// Where a control lies in its dialog, whichever frame or box holds it.
+QRect InDialog(const QWidget* control) {
+    return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size());
+}
 
 QString TextOf(QWidget* widget) {
     if (auto* box = qobject_cast<QGroupBox*>(widget))
@@ -159,61 +166,52 @@ const std::vector<ControlRow>& ControlRows() {
     using D = Dialogs;
     using A = AboutDialog;
     static const std::vector<ControlRow> rows{
-        {"sender: frame", [](D& d, A&) { return d.sender.Frame(); }, 8, 8, 297, 81,
+        {"sender: frame", [](D& d, A&) { return d.sender.Frame(); }, 297, 81,
          "Sender's Email Address "},
-        {"sender: sendertext", [](D& d, A&) { return d.sender.Field(); }, 16, 32, 265, 24, ""},
-        {"sender: Add", [](D& d, A&) { return d.sender.OkButton(); }, 32, 104, 113, 33, "Add"},
-        {"sender: Cancel", [](D& d, A&) { return d.sender.CancelButton(); }, 168, 104, 113, 33,
-         "Cancel"},
-        {"list: frame", [](D& d, A&) { return d.mailingList.Frame(); }, 8, 8, 297, 81,
+        {"sender: sendertext", [](D& d, A&) { return d.sender.Field(); }, 265, 24, ""},
+        {"sender: Add", [](D& d, A&) { return d.sender.OkButton(); }, 113, 33, "Add"},
+        {"sender: Cancel", [](D& d, A&) { return d.sender.CancelButton(); }, 113, 33, "Cancel"},
+        {"list: frame", [](D& d, A&) { return d.mailingList.Frame(); }, 297, 81,
          "Mailing List Address"},
-        {"list: mailinglisttext", [](D& d, A&) { return d.mailingList.Field(); }, 16, 32, 265, 24,
-         ""},
-        {"list: Add", [](D& d, A&) { return d.mailingList.OkButton(); }, 32, 104, 113, 33, "Add"},
-        {"list: Cancel", [](D& d, A&) { return d.mailingList.CancelButton(); }, 168, 104, 121, 33,
-         "Cancel"},
-        {"user: frame", [](D& d, A&) { return d.userInfo.Frame(); }, 8, 8, 353, 153,
+        {"list: mailinglisttext", [](D& d, A&) { return d.mailingList.Field(); }, 265, 24, ""},
+        {"list: Add", [](D& d, A&) { return d.mailingList.OkButton(); }, 113, 33, "Add"},
+        {"list: Cancel", [](D& d, A&) { return d.mailingList.CancelButton(); }, 121, 33, "Cancel"},
+        {"user: frame", [](D& d, A&) { return d.userInfo.Frame(); }, 353, 153,
          "Enter Your Information:"},
-        {"user: userid", [](D& d, A&) { return d.userInfo.UserIdField(); }, 112, 24, 217, 24,
-         "ann"},
-        {"user: popserver", [](D& d, A&) { return d.userInfo.ServerField(); }, 112, 104, 217, 24,
+        {"user: userid", [](D& d, A&) { return d.userInfo.UserIdField(); }, 217, 24, "ann"},
+        {"user: popserver", [](D& d, A&) { return d.userInfo.ServerField(); }, 217, 24,
          "127.0.0.1"},
-        {"user: security", [](D& d, A&) { return d.userInfo.SecurityChoice(); }, 16, 24, 129, 24,
-         "None"},
-        {"user: timersetting", [](D& d, A&) { return d.userInfo.TimerGroup(); }, 376, 8, 169, 225,
+        {"user: security", [](D& d, A&) { return d.userInfo.SecurityChoice(); }, 129, 24, "None"},
+        {"user: timersetting", [](D& d, A&) { return d.userInfo.TimerGroup(); }, 169, 225,
          "Timer Settings:"},
-        {"user: operationsetting", [](D& d, A&) { return d.userInfo.OperationGroup(); }, 8, 240,
-         537, 89, "Type of Operation:"},
+        {"user: operationsetting", [](D& d, A&) { return d.userInfo.OperationGroup(); }, 537, 89,
+         "Type of Operation:"},
         {"user: mailbox", [](D& d, A&) { return d.userInfo.findChild<QGroupBox*>("mailboxframe"); },
-         8, 336, 537, 57, "Mailbox:"},
-        {"user: protocol", [](D& d, A&) { return d.userInfo.ProtocolChoice(); }, 112, 22, 105, 24,
-         "POP3"},
-        {"user: OK", [](D& d, A&) { return d.userInfo.OkButton(); }, 312, 408, 113, 33, "OK"},
-        {"user: Cancel", [](D& d, A&) { return d.userInfo.CancelButton(); }, 432, 408, 113, 33,
-         "Cancel"},
-        {"stamp config: stampsize", [](D& d, A&) { return d.stampConfig.StampSizeGroup(); }, 8, 8,
-         153, 249, "Stamp Size"},
-        {"stamp config: expirydate", [](D& d, A&) { return d.stampConfig.ExpiryGroup(); }, 176, 8,
-         217, 249, "Expiry Date"},
-        {"stamp config: frame", [](D& d, A&) { return d.stampConfig.Frame(); }, 8, 272, 385, 57,
+         537, 57, "Mailbox:"},
+        {"user: protocol", [](D& d, A&) { return d.userInfo.ProtocolChoice(); }, 105, 24, "POP3"},
+        {"user: OK", [](D& d, A&) { return d.userInfo.OkButton(); }, 113, 33, "OK"},
+        {"user: Cancel", [](D& d, A&) { return d.userInfo.CancelButton(); }, 113, 33, "Cancel"},
+        {"stamp config: stampsize", [](D& d, A&) { return d.stampConfig.StampSizeGroup(); }, 153,
+         249, "Stamp Size"},
+        {"stamp config: expirydate", [](D& d, A&) { return d.stampConfig.ExpiryGroup(); }, 217, 249,
+         "Expiry Date"},
+        {"stamp config: frame", [](D& d, A&) { return d.stampConfig.Frame(); }, 385, 57,
          "Signature File"},
-        {"stamp config: Browse", [](D& d, A&) { return d.stampConfig.BrowseButton(); }, 272, 24,
-         105, 25, "Browse..."},
-        {"stamp config: OK", [](D& d, A&) { return d.stampConfig.OkButton(); }, 184, 344, 99, 33,
-         "OK"},
-        {"stamp config: Cancel", [](D& d, A&) { return d.stampConfig.CancelButton(); }, 296, 344,
-         97, 33, "Cancel"},
-        {"own stamp: frame", [](D& d, A&) { return d.ownStamp.Frame(); }, 8, 8, 297, 81, "Stamp"},
-        {"own stamp: ownstamptext", [](D& d, A&) { return d.ownStamp.Field(); }, 24, 32, 249, 24,
-         ""},
-        {"own stamp: Add", [](D& d, A&) { return d.ownStamp.OkButton(); }, 32, 104, 113, 33, "Add"},
-        {"own stamp: Cancel", [](D& d, A&) { return d.ownStamp.CancelButton(); }, 168, 104, 113, 33,
+        {"stamp config: Browse", [](D& d, A&) { return d.stampConfig.BrowseButton(); }, 105, 25,
+         "Browse..."},
+        {"stamp config: OK", [](D& d, A&) { return d.stampConfig.OkButton(); }, 99, 33, "OK"},
+        {"stamp config: Cancel", [](D& d, A&) { return d.stampConfig.CancelButton(); }, 97, 33,
          "Cancel"},
-        {"about: frame", [](D&, A& a) { return a.Frame(); }, 8, 8, 505, 281, "About..."},
-        {"about: picture", [](D&, A& a) { return a.Picture(); }, 8, 16, 97, 97, ""},
-        {"about: title", [](D&, A& a) { return a.Title(); }, 112, 24, 385, 33,
+        {"own stamp: frame", [](D& d, A&) { return d.ownStamp.Frame(); }, 297, 81, "Stamp"},
+        {"own stamp: ownstamptext", [](D& d, A&) { return d.ownStamp.Field(); }, 249, 24, ""},
+        {"own stamp: Add", [](D& d, A&) { return d.ownStamp.OkButton(); }, 113, 33, "Add"},
+        {"own stamp: Cancel", [](D& d, A&) { return d.ownStamp.CancelButton(); }, 113, 33,
+         "Cancel"},
+        {"about: frame", [](D&, A& a) { return a.Frame(); }, 505, 281, "About..."},
+        {"about: picture", [](D&, A& a) { return a.Picture(); }, 97, 97, ""},
+        {"about: title", [](D&, A& a) { return a.Title(); }, 385, 33,
          "SEALGATE 1.4 User Authentication System for Email"},
-        {"about: OK", [](D&, A& a) { return a.OkButton(); }, 208, 296, 105, 33, "OK"},
+        {"about: OK", [](D&, A& a) { return a.OkButton(); }, 105, 33, "OK"},
     };
     return rows;
 }
@@ -304,8 +302,8 @@ private slots:
         }
     }
 
-    // Caption, fixed client area, close box only, font, and centred on the screen also when
-    // the window that opened it was moved away.
+    // Caption, at least the drawn client area and not resized by the user, close box only,
+    // font, and centred on the screen also when the window that opened it was moved away.
     void dialogWindows() {
         QFETCH(int, row);
         QFETCH(QString, title);
@@ -320,14 +318,21 @@ private slots:
         QDialog* d = all[row];
         d->setParent(&opener, d->windowFlags());
         QCOMPARE(d->windowTitle(), title);
-        const QSize client(Px(size.width()), Px(size.height()));
-        QCOMPARE(d->minimumSize(), client);
-        QCOMPARE(d->maximumSize(), client);
         const Qt::WindowFlags flags = d->windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(d->font().pixelSize(), Px(13));
         QVERIFY(Open(d));
+        const QSize client(Px(size.width()), Px(size.height()));
+        QVERIFY2(d->size().expandedTo(client) == d->size(),
+                 qPrintable(QStringLiteral("%1x%2").arg(d->width()).arg(d->height())));
+        QCOMPARE(d->minimumSize(), d->size());
+        QCOMPARE(d->maximumSize(), d->size());
+        // Its layout has the room it asks for: no row is pressed below what it needs.
+        const QSize wanted = d->layout()->totalSizeHint();
+        QVERIFY(d->width() >= wanted.width());
+        if (!d->layout()->hasHeightForWidth())
+            QVERIFY(d->height() >= wanted.height());
         const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
         const QPoint at = d->geometry().center();
         QVERIFY2(std::abs(at.x() - centre.x()) <= 2 && std::abs(at.y() - centre.y()) <= 2,
@@ -340,6 +345,8 @@ private slots:
             QTest::newRow(ControlRows()[i].name) << static_cast<int>(i);
     }
 
+    // Each control as the dialog opens: its text, at least the size it was drawn at, and
+    // wholly inside the dialog.
     void dialogControls() {
         QFETCH(int, row);
         const ControlRow& r = ControlRows()[static_cast<std::size_t>(row)];
@@ -347,8 +354,32 @@ private slots:
         AboutDialog about(Facts());
         QWidget* control = r.control(dialogs, about);
         QVERIFY(control);
-        QCOMPARE(control->geometry(), QRect(Px(r.x), Px(r.y), Px(r.w), Px(r.h)));
+        QVERIFY(Open(qobject_cast<QDialog*>(control->window())));
         QCOMPARE(TextOf(control).remove(QLatin1Char('&')), QLatin1String(r.text));
+        QVERIFY2(control->width() >= Px(r.w) && control->height() >= Px(r.h),
+                 qPrintable(QStringLiteral("%1x%2 < %3x%4")
+                                .arg(control->width())
+                                .arg(control->height())
+                                .arg(Px(r.w))
+                                .arg(Px(r.h))));
+        QVERIFY(control->window()->rect().contains(InDialog(control)));
+    }
+
+    // A text that needs more room widens the dialog while it is shown, and the dialog goes
+    // back to its drawn size when the text is short again.
+    void dialogGrowsWithItsText() {
+        TextEntryDialog d(TextEntryKind::Sender);
+        QVERIFY(Open(&d));
+        const QSize drawn = d.size();
+        QCOMPARE(drawn, d.DrawnSize());
+        const QString longTitle = QString(120, QLatin1Char('M'));
+        d.Frame()->setTitle(longTitle);
+        QTRY_VERIFY(d.width() > drawn.width());
+        QVERIFY(d.Frame()->width() > d.Frame()->fontMetrics().horizontalAdvance(longTitle));
+        QVERIFY(d.rect().contains(InDialog(d.Frame())));
+        QVERIFY(d.rect().contains(InDialog(d.CancelButton())));
+        d.Frame()->setTitle(QStringLiteral("Sender"));
+        QTRY_COMPARE(d.size(), drawn);
     }
 
     // Buttons and items of the radio groups and the Security box, in their order.
@@ -550,7 +581,8 @@ private slots:
         QVERIFY(d.RejectFolderField()->isVisible());
         QVERIFY(d.RejectActionChoice()->isVisible());
         QVERIFY(d.height() > popHeight);
-        QVERIFY(d.ServerField()->geometry().bottom() < d.OkButton()->mapTo(&d, QPoint()).y());
+        QVERIFY(InDialog(d.ServerField()).bottom() < InDialog(d.OkButton()).top());
+        QVERIFY(InDialog(d.RejectActionChoice()).bottom() < InDialog(d.OkButton()).top());
 
         struct Row {
             const char* name;
@@ -679,8 +711,8 @@ private slots:
         QCOMPARE(d.FingerprintText()->text().remove(QLatin1Char('\n')),
                  QString::fromStdString(fingerprint).remove(47, 1));
         // The buttons move below it, inside the window.
-        QVERIFY(d.OkButton()->geometry().top() > d.CertificateFrame()->geometry().bottom());
-        QVERIFY(d.OkButton()->geometry().bottom() < d.height());
+        QVERIFY(InDialog(d.OkButton()).top() > InDialog(d.CertificateFrame()).bottom());
+        QVERIFY(InDialog(d.OkButton()).bottom() < d.height());
         QCOMPARE(d.Values().tlsFingerprint, fingerprint);
         QTest::mouseClick(d.ClearFingerprintButton(), Qt::LeftButton);
         QVERIFY(!d.ClearFingerprintButton()->isEnabled());
@@ -703,15 +735,18 @@ private slots:
         QVERIFY2(d.WelcomeLine()->text().contains(QLatin1String("Read-only")),
                  qPrintable(d.WelcomeLine()->text()));
         QVERIFY(d.WelcomeLine()->geometry().bottom() < d.Frame()->geometry().top());
-        QVERIFY(d.OkButton()->geometry().bottom() < d.height());
+        QVERIFY(InDialog(d.OkButton()).bottom() < d.height());
         QCOMPARE(d.focusWidget(), d.UserIdField());
+        const QSize welcomed = d.size();
         d.reject();
 
         d.Load(Account());
         QVERIFY(Open(&d));
         QVERIFY(!d.WelcomeLine()->isVisible());
-        QCOMPARE(d.Frame()->geometry().topLeft(), QPoint(Px(8), Px(8)));
-        QCOMPARE(d.size(), QSize(Px(553), Px(449)));
+        // The account's frame moves up to the top, and the dialog gives back the room.
+        QCOMPARE(d.Frame()->geometry().top(), d.layout()->contentsRect().top());
+        QVERIFY(d.height() < welcomed.height());
+        QCOMPARE(d.size().expandedTo(QSize(Px(553), Px(449))), d.size());
     }
 
     void aboutBox_data() {
