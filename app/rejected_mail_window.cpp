@@ -30,6 +30,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/dialog_parts.h"
 #include "app/ui_common.h"
 #include "core/copy_reading.h"
 #include "core/text_file.h"
@@ -342,7 +343,9 @@ RejectedMailWindow::RejectedMailWindow(std::string dataDir, Hooks hooks, QWidget
         seenError_ =
             tr("The record of seen messages could not be read: %1").arg(ErrorMessage(error));
     }
-    resize(Px(900), Px(640));
+    // Opens at its drawn size, or larger where the texts need more; the user may enlarge it
+    // and the list and the preview take the room.
+    resize(QSize(Px(900), Px(640)).expandedTo(minimumSizeHint()));
     UpdateActions();
     ShowStatus();
 }
@@ -755,10 +758,10 @@ void RejectedMailWindow::onDeleteCopies() {
 }
 
 QStringList ChooseAddresses(QWidget* parent, const QStringList& addresses) {
-    QDialog dialog(parent);
+    FittedDialog dialog(RejectedMailWindow::tr("Trust Mailing List"), 0, 0, parent);
     dialog.setObjectName(QStringLiteral("TrustMailingListDialog"));
-    dialog.setWindowTitle(RejectedMailWindow::tr("Trust Mailing List"));
     auto* layout = new QVBoxLayout(&dialog);
+    UseDialogSpacing(layout);
     layout->addWidget(new QLabel(RejectedMailWindow::tr("Trust mail sent to:"), &dialog));
     std::vector<QCheckBox*> boxes;
     for (const QString& address : addresses) {
@@ -768,10 +771,9 @@ QStringList ChooseAddresses(QWidget* parent, const QStringList& addresses) {
     }
     if (boxes.size() == 1)
         boxes.front()->setChecked(true);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(
+        MakeConfirmButtons(&dialog, RejectedMailWindow::tr("OK"), QSize(113, 33), QSize(113, 33))
+            .box);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     QStringList chosen;

@@ -18,9 +18,8 @@ QLineEdit* Field(QWidget* parent, const char* name) {
 
 } // namespace
 
-SignInDialog::SignInDialog(QWidget* parent) : QDialog(parent) {
+SignInDialog::SignInDialog(QWidget* parent) : FittedDialog(tr("Sign-in"), 650, 0, parent) {
     setObjectName(QStringLiteral("SignInDialog"));
-    setWindowTitle(tr("Sign-in"));
     method_ = new QComboBox(this);
     method_->setObjectName(QStringLiteral("signinmethod"));
     method_->addItems({tr("Password"), tr("Google (browser sign-in)"),
@@ -38,7 +37,7 @@ SignInDialog::SignInDialog(QWidget* parent) : QDialog(parent) {
     browser_->setObjectName(QStringLiteral("signinbrowser"));
     signedIn_ = new QLabel(this);
     signedIn_->setObjectName(QStringLiteral("signedinas"));
-    signedIn_->setWordWrap(true);
+    WrapToRowWidth(signedIn_);
 
     auto* form = new QFormLayout;
     form->addRow(tr("Sign in with:"), method_);
@@ -47,17 +46,16 @@ SignInDialog::SignInDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(tr("Authorization URL:"), authorizeUrl_);
     form->addRow(tr("Token URL:"), tokenUrl_);
     form->addRow(tr("Scope:"), scope_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const ConfirmButtons buttons =
+        MakeConfirmButtons(this, tr("OK"), QSize(113, 33), QSize(113, 33));
     auto* layout = new QVBoxLayout(this);
+    UseDialogSpacing(layout);
     layout->addLayout(form);
     layout->addWidget(browser_);
     layout->addWidget(signedIn_);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     connect(method_, &QComboBox::currentIndexChanged, this, &SignInDialog::onMethodChanged);
     connect(browser_, &QPushButton::clicked, this, &SignInDialog::onBrowser);
-    resize(520, sizeHint().height());
 }
 
 void SignInDialog::Load(SignIn signIn, const OAuthSettings& oauth, const QString& signedInText) {

@@ -4,16 +4,16 @@
 #pragma once
 
 #include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
 
+#include "app/dialog_parts.h"
 #include "core/config_file.h" // the account's sign-in method
 #include "core/oauth.h"
 
-class SignInDialog : public QDialog {
+class SignInDialog : public FittedDialog {
     Q_OBJECT
 public:
     explicit SignInDialog(QWidget* parent = nullptr);

@@ -1532,6 +1532,10 @@ Fragen Sie beim Administrator des Servers nach, ob das Zertifikat ersetzt wurde,
         <source>Attachments of the selected message</source>
         <translation>Anhänge der ausgewählten Nachricht</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>ReportView</name>
@@ -1601,6 +1605,10 @@ Fragen Sie beim Administrator des Servers nach, ob das Zertifikat ersetzt wurde,
     <message>
         <source>Waiting for the sign-in in the browser...</source>
         <translation>Warte auf die Anmeldung im Browser...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -1532,6 +1532,10 @@ Vérifiez auprès de l&apos;administrateur du serveur que le certificat a été 
         <source>Attachments of the selected message</source>
         <translation>Pièces jointes du message sélectionné</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>ReportView</name>
@@ -1601,6 +1605,10 @@ Vérifiez auprès de l&apos;administrateur du serveur que le certificat a été 
     <message>
         <source>Waiting for the sign-in in the browser...</source>
         <translation>En attente de la connexion dans le navigateur...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

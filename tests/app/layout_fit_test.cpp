@@ -17,6 +17,7 @@
 #include "app/about_dialog.h"
 #include "app/fit_to_text.h"
 #include "app/rejected_mail_window.h"
+#include "app/sign_in_dialog.h"
 #include "app/stamp_config_dialog.h"
 #include "app/text_entry_dialog.h"
 #include "app/ui_common.h"
@@ -185,9 +186,10 @@ private slots:
         values.tlsFingerprint = std::string(95, 'A');
         values.protocol = "imap"; // every row the dialog has
         w.userInfoDialog->Load(values, true);
-        const std::vector<QDialog*> dialogs{w.senderDialog.get(),      w.mailingListDialog.get(),
-                                            w.ownStampDialog.get(),    w.userInfoDialog.get(),
-                                            w.stampConfigDialog.get(), w.aboutDialog.get()};
+        const std::vector<QDialog*> dialogs{w.senderDialog.get(),   w.mailingListDialog.get(),
+                                            w.ownStampDialog.get(), w.userInfoDialog.get(),
+                                            w.signInDialog.get(),   w.stampConfigDialog.get(),
+                                            w.aboutDialog.get()};
         QStringList problems;
         for (QDialog* dialog : dialogs) {
             dialog->show();

@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "app/rejected_mail_window.h"
+#include "app/ui_common.h"
 #include "app_test_support.h"
 #include "core/imap_moves.h"
 #include "core/kept_copies.h"
@@ -176,6 +177,34 @@ private slots:
         QVERIFY(shown.wait(10000));
         QVERIFY(window.Preview()->toPlainText().contains(QStringLiteral("not a message at all")));
         QCOMPARE(window.Attachments()->count(), 0);
+    }
+
+    // The window opens at least at its drawn size; the room the user gives it by enlarging
+    // it goes to the list and the preview, and it cannot be made so small that a row of
+    // its layout is cut.
+    void enlargingGivesTheListAndPreviewTheRoom() {
+        QTemporaryDir data;
+        RejectedMailWindow window((data.path() + QLatin1Char('/')).toStdString(), {});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.width() >= Px(900) && window.height() >= Px(640));
+        const QSize list = window.Table()->size();
+        const QSize preview = window.Preview()->size();
+        const int attachments = window.Attachments()->height();
+        const int search = window.SearchField()->height();
+        window.resize(window.size() + QSize(Px(300), Px(300)));
+        QTRY_VERIFY(window.Table()->width() > list.width());
+        QVERIFY(window.Table()->height() > list.height());
+        QVERIFY(window.Preview()->width() > preview.width());
+        QVERIFY(window.Preview()->height() > preview.height());
+        QCOMPARE(window.Attachments()->height(), attachments);
+        QCOMPARE(window.SearchField()->height(), search);
+
+        window.resize(1, 1);
+        const QSize least = window.layout()->totalMinimumSize();
+        QTRY_VERIFY(window.width() >= least.width() && window.height() >= least.height());
+        QVERIFY(window.rect().contains(
+            QRect(window.StatusLine()->mapTo(&window, QPoint(0, 0)), window.StatusLine()->size())));
     }
 
     // Restore writes the copy byte for byte under a name of the program's own and hands it
@@ -382,7 +411,7 @@ private slots:
             for (QCheckBox* box : boxes)
                 offered << box->text();
             boxes.first()->click();
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            dialog->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
         });
         Select(*window, {1});
         window->onTrustMailingList();
