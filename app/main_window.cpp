@@ -71,14 +71,9 @@ MainWindow::MainWindow(std::string dataDir, CredentialStore& store, Clock& clock
     };
     endLoop = [] { QCoreApplication::exit(0); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    makeSession = [this](const PassInput& input) -> std::unique_ptr<MailboxSession> {
-        // Both protocols sign in with the one token keeper: a refresh, a revoked sign-in and
-        // "Sign-in needed" hold alike.
-        if (input.account.signIn == SignIn::OAuth2)
-            return input.protocol == MailProtocol::Imap
-                       ? MakeOAuthImapSession(input, core_.OAuthSetup(), Keeper())
-                       : MakeOAuthPop3Session(input, core_.OAuthSetup(), Keeper());
-        return MakeMailboxSession(input);
+    makeSession = [this](const PassInput& input) {
+        return MakePassSession(input, {[this] { return core_.OAuthSetup(); },
+                                       [this]() -> TokenKeeper& { return Keeper(); }});
     };
     startDemo = [] {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(),

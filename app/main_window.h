@@ -137,7 +137,7 @@ public:
     // Starts the demo mailbox program; false when it could not be started. By default the
     // running executable with --demo.
     std::function<bool()> startDemo;
-    // Makes the session of each pass: by default MakeMailboxSession.
+    // Makes the session of each pass: by default MakePassSession.
     SessionMaker makeSession;
 
     // The dialogs, created after start-up and kept for the whole run.

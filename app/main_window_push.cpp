@@ -38,13 +38,9 @@ void MainWindow::StartPush() {
         return;
     ImapPushSetup setup;
     try {
-        const PassInput input = core_.PreparePass();
-        if (input.account.signIn == SignIn::OAuth2) {
-            const OAuthEndpoints endpoints = core_.OAuthSetup();
-            setup = ImapPushSetupFor(input, &endpoints, &Keeper());
-        } else {
-            setup = ImapPushSetupFor(input);
-        }
+        setup =
+            ImapPushSetupFor(core_.PreparePass(), {[this] { return core_.OAuthSetup(); },
+                                                   [this]() -> TokenKeeper& { return Keeper(); }});
     } catch (const std::exception&) {
         // The next timed pass meets the same fault and reports it.
         return;

@@ -184,3 +184,19 @@ std::function<ImapRestoreResult()> PrepareImapRestore(const PassInput& input,
                                  input.dataDir + ImapMovesFileName};
     return [account, move, paths] { return RestoreImapMove(account, move, paths); };
 }
+
+std::unique_ptr<MailboxSession> MakePassSession(const PassInput& input, const OAuthSources& oauth) {
+    if (input.account.signIn != SignIn::OAuth2)
+        return MakeMailboxSession(input);
+    const OAuthEndpoints endpoints = oauth.endpoints();
+    TokenKeeper& keeper = oauth.keeper();
+    return input.protocol == MailProtocol::Imap ? MakeOAuthImapSession(input, endpoints, keeper)
+                                                : MakeOAuthPop3Session(input, endpoints, keeper);
+}
+
+ImapPushSetup ImapPushSetupFor(const PassInput& input, const OAuthSources& oauth) {
+    if (input.account.signIn != SignIn::OAuth2)
+        return ImapPushSetupFor(input);
+    const OAuthEndpoints endpoints = oauth.endpoints();
+    return ImapPushSetupFor(input, &endpoints, &oauth.keeper());
+}

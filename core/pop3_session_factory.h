@@ -48,3 +48,19 @@ ImapAccount ImapAccountFor(const PassInput& input);
 // on another account than this one, or the account signs in with OAuth 2.0 (the restore
 // signs in with the password).
 std::function<ImapRestoreResult()> PrepareImapRestore(const PassInput& input, const ImapMove& move);
+
+// Where an OAuth 2.0 account's endpoints and tokens come from; each is asked for only when
+// the account signs in with OAuth 2.0, and what it throws passes through before anything
+// connects. The keeper must outlive the session or wait made with it.
+struct OAuthSources {
+    std::function<OAuthEndpoints()> endpoints;
+    std::function<TokenKeeper&()> keeper;
+};
+
+// The session of a pass for input's protocol and sign-in: MakeMailboxSession for a password,
+// else the protocol's OAuth session. Both protocols sign in with the one token keeper, so a
+// refresh, a revoked sign-in and "Sign-in needed" hold alike.
+std::unique_ptr<MailboxSession> MakePassSession(const PassInput& input, const OAuthSources& oauth);
+
+// The wait for new mail of a pass of input, signing in as the pass does.
+ImapPushSetup ImapPushSetupFor(const PassInput& input, const OAuthSources& oauth);

@@ -3,7 +3,11 @@
 // offers it; the status names the interval when IMAP has to do without.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "core/oauth.h"
 #include "core/pass_session.h"
+#include "core/pop3_session_factory.h"
 
 namespace {
 
@@ -35,6 +39,29 @@ TEST(ChooseWaitAfterPass, WaitsForNewMailOnlyWhereEverythingAllows) {
         EXPECT_EQ(next.startPush, row.push) << row.name;
         // Mail that came between the pass and the wait counts as new at once.
         EXPECT_EQ(next.seenUidNext, row.push ? 42u : 0u) << row.name;
+    }
+}
+
+// The window's default session and push wait: a password account never asks for the OAuth
+// endpoints or the token keeper (which opens the keyring); an OAuth account asks, and what
+// the asking throws reaches the window before anything connects.
+TEST(MakePassSession, AsksForOAuthOnlyForAnOAuthAccount) {
+    struct Marker : std::runtime_error {
+        Marker() : std::runtime_error("asked") {}
+    };
+    const OAuthSources refuse{[]() -> OAuthEndpoints { throw Marker(); },
+                              []() -> TokenKeeper& { throw Marker(); }};
+    for (const MailProtocol protocol : {MailProtocol::Pop3, MailProtocol::Imap}) {
+        const char* name = protocol == MailProtocol::Imap ? "imap" : "pop3";
+        PassInput input;
+        input.protocol = protocol;
+        input.account.server = "127.0.0.1:1";
+        input.dataDir = "/nonexistent/";
+        EXPECT_NE(MakePassSession(input, refuse), nullptr) << name;
+        EXPECT_FALSE(ImapPushSetupFor(input, refuse).accessToken) << name;
+        input.account.signIn = SignIn::OAuth2;
+        EXPECT_THROW(MakePassSession(input, refuse), Marker) << name;
+        EXPECT_THROW(ImapPushSetupFor(input, refuse), Marker) << name;
     }
 }
 
