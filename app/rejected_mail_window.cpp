@@ -7,7 +7,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,6 +30,7 @@
 #include <stdexcept>
 
 #include "app/dialog_parts.h"
+#include "app/file_dialog.h"
 #include "app/ui_common.h"
 #include "core/copy_reading.h"
 #include "core/text_file.h"
@@ -217,8 +217,8 @@ RejectedMailWindow::RejectedMailWindow(std::string dataDir, Hooks hooks, QWidget
         };
     if (!hooks_.chooseSavePath)
         hooks_.chooseSavePath = [this](const QString& suggested) {
-            return QFileDialog::getSaveFileName(this, tr("Save Message As"), suggested,
-                                                tr("Mail messages (*.eml)"));
+            return AskSaveFileName(this, tr("Save Message As"), suggested,
+                                   tr("Mail messages (*.eml)"));
         };
     if (!hooks_.chooseAddresses)
         hooks_.chooseAddresses = [this](const QStringList& addresses) {

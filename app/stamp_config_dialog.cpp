@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/byte_text.h"
+#include "app/file_dialog.h"
 #include "app/ui_common.h"
 
 StampConfigDialog::StampConfigDialog(QWidget* parent)
@@ -74,6 +75,7 @@ void StampConfigDialog::onBrowse() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setWindowModality(Qt::WindowModal);
+    LabelFileDialogLists(dialog);
     // It opens where the signature file is, not wherever the program was started.
     const QString current = lastChosen_.isEmpty() ? signature_->text() : lastChosen_;
     const QFileInfo file(current);

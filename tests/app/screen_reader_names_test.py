@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The windows as a screen reader reads them: the real program on a private session bus with
 its own accessibility bus, its tree walked over AT-SPI. Every control a user can reach has a
-name, and no two fields or lists of one window share one.
+name, and no two fields or lists of one window share one: in the main window, the dialogs it
+opens, and the dialogs and questions those open in turn.
 
 Usage: screen_reader_names_test.py SEALGATE_EXECUTABLE
 """
@@ -164,7 +165,8 @@ class Session:
 
 
 def prepare_copy(work, executable, settings):
-    """A portable copy of the program with its data files beside it."""
+    """A portable copy of the program with its data files beside it, and one kept copy of a
+    deleted mail."""
     program = os.path.join(work, "sealgate")
     shutil.copy(executable, program)
     os.chmod(program, 0o700)
@@ -173,6 +175,12 @@ def prepare_copy(work, executable, settings):
     if settings is not None:
         with open(os.path.join(work, "userinfo.cfg"), "wb") as out:
             out.write(settings)
+    kept = os.path.join(work, "deleted")
+    for sub in ("new", "cur", "tmp"):
+        os.makedirs(os.path.join(kept, sub), mode=0o700)
+    name = "1766700000.M1P1Q1.host,S=%d" % len(KEPT_COPY)
+    with open(os.path.join(kept, "new", name), "wb") as out:
+        out.write(KEPT_COPY)
     return program
 
 
@@ -292,20 +300,14 @@ def press(session, node):
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def open_from_menu(session, app, window, item_name):
-    """Presses the menu item of window named item_name; the dialog it opens."""
+def new_window(app, known, what):
+    """Waits for a window of app that is showing, is none of known, and has its buttons."""
     from gi.repository import Atspi
-    items = [n for n in walk(window)
-             if n.get_role() == Atspi.Role.MENU_ITEM and n.get_name() == item_name]
-    if not items:
-        raise Failure('no menu item "%s"' % item_name)
-    press(session, items[0])
-    main_name = window.get_name()
 
-    def dialog():
+    def window():
         app.clear_cache()
         for w in windows_of(app):
-            if w is None or w.get_name() == main_name or \
+            if w is None or w in known or \
                     not w.get_state_set().contains(Atspi.StateType.SHOWING):
                 continue
             # Complete once its buttons exist.
@@ -313,12 +315,60 @@ def open_from_menu(session, app, window, item_name):
                 return w
         return None
 
-    return wait_for('the dialog of "%s"' % item_name, dialog)
+    return wait_for(what, window)
 
 
-def check_program(session, program, title_part, minimum_fields, menu_item):
-    """Starts program, waits for a window whose title holds title_part, and opens menu_item's
-    dialog from it when one is given; the naming problems of the window read."""
+def find_control(window, role, name):
+    """The control of window with that role and name; a button only where it shows (a menu
+    item is pressed from its closed menu)."""
+    from gi.repository import Atspi
+    for node in walk(window):
+        if node.get_role() == role and node.get_name() == name and (
+                role == Atspi.Role.MENU_ITEM or
+                node.get_state_set().contains(Atspi.StateType.SHOWING)):
+            return node
+    return None
+
+
+def take_step(session, app, window, step):
+    """Carries out one step in window: ("menu", item) or ("press", button) opens the window
+    the step names and returns it; ("select", row) selects a row of window's first table,
+    ("choose", caption) checks a radio button, and both return window."""
+    from gi.repository import Atspi
+    kind, target = step
+    if kind == "select":
+        tables = [n for n in walk(window) if n.get_role() == Atspi.Role.TABLE]
+        if not tables:
+            raise Failure("no table to select a row of")
+        table = tables[0]
+        wait_for("row %d of the table" % target,
+                 lambda: Atspi.Table.get_n_rows(table) > target)
+        Atspi.Table.add_row_selection(table, target)
+        return window
+    if kind == "choose":
+        choice = find_control(window, Atspi.Role.RADIO_BUTTON, target)
+        if choice is None:
+            raise Failure('no choice "%s" in %s' % (target, window.get_name()))
+        Atspi.Action.do_action(choice, 0)
+        wait_for('"%s" chosen' % target,
+                 lambda: choice.get_state_set().contains(Atspi.StateType.CHECKED))
+        return window
+    wanted = {"menu": Atspi.Role.MENU_ITEM, "press": Atspi.Role.PUSH_BUTTON}[kind]
+    known = set(windows_of(app))
+
+    def control():
+        found = find_control(window, wanted, target)
+        return found if found is not None and \
+            found.get_state_set().contains(Atspi.StateType.ENABLED) else None
+
+    press(session, wait_for('"%s" in %s' % (target, window.get_name()), control))
+    return new_window(app, known, 'the window "%s" opens' % target)
+
+
+def check_program(session, program, title_part, minimum_fields, steps):
+    """Starts program, waits for a window whose title holds title_part, and takes the steps
+    from it (each opens a window from the one before); the naming problems of the last
+    window."""
     import gi
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
@@ -347,8 +397,8 @@ def check_program(session, program, title_part, minimum_fields, menu_item):
         return None
 
     found = wait_for("a window titled \"%s\" on the accessibility bus" % title_part, window)
-    if menu_item:
-        found = open_from_menu(session, find_application(child.pid), found, menu_item)
+    for step in steps:
+        found = take_step(session, find_application(child.pid), found, step)
     problems, checked = naming_problems(found)
     print("%s: %d controls read" % (found.get_name(), checked))
     problems = ["%s: %s" % (found.get_name(), p) for p in problems]
@@ -356,26 +406,53 @@ def check_program(session, program, title_part, minimum_fields, menu_item):
     return problems
 
 
-# A set-up Read-only account has its passes go to the refused port. Each dialog is read in a
-# start of its own: a modal dialog is closed here only by ending the program.
+# A mail that was deleted and kept, for the Rejected Mail window: it names a mailing list.
+KEPT_COPY = (b"From: Bob <bob@example.org>\r\nTo: list@lists.example.org\r\n"
+             b"Subject: Offer\r\n\r\nHello\r\n")
+
+
+def menu(item):
+    return ("menu", item)
+
+
+def button(caption):
+    return ("press", caption)
+
+
+# A set-up Read-only account has its passes go to the refused port. Each window is read in a
+# start of its own: a modal dialog is closed here only by ending the program. Dialogs opened
+# from dialogs are reached through the ones before.
 CASES = {
-    "main window": (True, "Sealgate", 5, None),
+    "main window": (True, "Sealgate", 5, []),
     # No account: the first start shows User Information.
-    "first start": (False, "User Information", 3, None),
+    "first start": (False, "User Information", 3, []),
     # And with the account loaded.
-    "user information": (True, "Sealgate", 5, "User Information"),
-    "stamp configuration": (True, "Sealgate", 5, "Stamp Configuration"),
-    "about": (True, "Sealgate", 5, "About"),
-    "add sender": (True, "Sealgate", 5, "Add Sender"),
-    "add mailing list": (True, "Sealgate", 5, "Add Mailing List"),
-    "own stamp": (True, "Sealgate", 5, "Create Own Stamp"),
-    "rejected mail": (True, "Sealgate", 5, "Rejected Mail..."),
+    "user information": (True, "Sealgate", 5, [menu("User Information")]),
+    "sign-in": (True, "Sealgate", 5, [menu("User Information"), button("Sign-in...")]),
+    # Switching to Normal asks first.
+    "normal mode": (True, "Sealgate", 5, [
+        menu("User Information"),
+        ("choose", "Normal - Display only rejected headers, delete them from server"),
+        button("OK")]),
+    "stamp configuration": (True, "Sealgate", 5, [menu("Stamp Configuration")]),
+    "signature file": (True, "Sealgate", 5, [menu("Stamp Configuration"), button("Browse...")]),
+    "about": (True, "Sealgate", 5, [menu("About")]),
+    "add sender": (True, "Sealgate", 5, [menu("Add Sender")]),
+    "add mailing list": (True, "Sealgate", 5, [menu("Add Mailing List")]),
+    "own stamp": (True, "Sealgate", 5, [menu("Create Own Stamp")]),
+    "rejected mail": (True, "Sealgate", 5, [menu("Rejected Mail...")]),
+    "delete kept copy": (True, "Sealgate", 5, [menu("Rejected Mail..."), ("select", 0),
+                                               button("Delete Copy Now")]),
+    "trust mailing list": (True, "Sealgate", 5, [menu("Rejected Mail..."), ("select", 0),
+                                                 button("Trust Mailing List...")]),
+    "save kept copy": (True, "Sealgate", 5, [menu("Rejected Mail..."), ("select", 0),
+                                             button("Save As...")]),
 }
 
 
 def run_case(label, executable):
     """One case in a process of its own: Atspi binds to the first accessibility bus it meets."""
-    with_account, title, minimum, menu_item = CASES[label]
+    with_account, title, minimum, steps = CASES[label]
     port = refused_port()
     work = tempfile.mkdtemp(prefix="sealgate-atspi-")
     session = Session(work)
@@ -385,7 +462,7 @@ def run_case(label, executable):
         session.start_display()
         session.start_buses()
         os.environ.update(session.env)
-        problems = check_program(session, program, title, minimum, menu_item)
+        problems = check_program(session, program, title, minimum, steps)
     except Failure as error:
         problems = [str(error)]
     finally:
@@ -397,6 +474,10 @@ def run_case(label, executable):
     return 1 if problems else 0
 
 
+# Cases run side by side, each with its own display and buses.
+PARALLEL_CASES = 4
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--case":
         return run_case(sys.argv[2], sys.argv[3])
@@ -404,10 +485,19 @@ def main():
         print(__doc__)
         return 2
     failed = 0
-    for label in CASES:
-        result = subprocess.run([sys.executable, __file__, "--case", label, sys.argv[1]],
-                                check=False)
-        failed += result.returncode != 0
+    waiting = list(CASES)
+    running = []
+    while waiting or running:
+        while waiting and len(running) < PARALLEL_CASES:
+            label = waiting.pop(0)
+            running.append(subprocess.Popen(
+                [sys.executable, __file__, "--case", label, sys.argv[1]],
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT))
+        # The oldest first, so the output keeps the order of the cases.
+        case = running.pop(0)
+        output, _ = case.communicate()
+        sys.stdout.write(output.decode(errors="replace"))
+        failed += case.returncode != 0
     print("PASS" if not failed else "FAIL: %d case(s)" % failed)
     return 1 if failed else 0
 
