@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -23,7 +22,6 @@
 #include "app/about_dialog.h"
 #include "app/autostart.h"
 #include "app/error_reporter.h"
-#include "app/fit_to_text.h"
 #include "app/report_view.h"
 #include "app/session_end.h"
 #include "app/sign_in_dialog.h"
@@ -60,9 +58,7 @@ MainWindow::MainWindow(std::string dataDir, CredentialStore& store, Clock& clock
                        ErrorReporter& reporter, Options options)
     : core_(std::move(dataDir), store, clock, random_), clock_(clock), reporter_(reporter),
       options_(std::move(options)) {
-    // The dialogs' face is the program's default: widgets inside a styled group box take
-    // the application's font, not their dialog's.
-    QApplication::setFont(SansFont(13));
+    UseProgramFont();
     reporter_.SetWindow(this);
     endProcess = [this](int code) {
         if (options_.beforeExit)
@@ -100,8 +96,7 @@ MainWindow::MainWindow(std::string dataDir, CredentialStore& store, Clock& clock
     tray_ = new TrayIcon(this);
     BuildLayout();
     BuildMenus();
-    FitToTexts(centralWidget());
-    FitWindowToClient();
+    PlaceWindow();
     if (Demo()) {
         setWindowTitle(tr("%1 - Demo mailbox").arg(windowTitle()));
         startAtLogin_->setEnabled(false);
@@ -241,7 +236,6 @@ void MainWindow::onAutoFilterTick() {
 
 void MainWindow::onClockTick() {
     ShowOnPanel(ui_.clockLabel, BytesAsText(core_.Texts().currentTime));
-    RefitToTexts();
     // A notification area that appears later (a panel started after the program) ends the
     // note that the window must stay open.
     if (noTrayNote_ && TrayAvailable()) {
@@ -432,16 +426,6 @@ void MainWindow::ShowStatus(const WindowTexts& texts) {
     ui_.statusLabel->setToolTip(BytesAsText(texts.statusToolTip));
     if (noTrayNote_)
         ShowNoTrayNote();
-    RefitToTexts();
-}
-
-void MainWindow::RefitToTexts() {
-    // A longer status, count or time widens the window rather than being cut.
-    const QSize before = centralWidget()->size();
-    FitToTexts(centralWidget());
-    if (centralWidget()->size() != before)
-        setFixedSize(centralWidget()->width(),
-                     centralWidget()->height() + menuBar()->sizeHint().height());
 }
 
 void MainWindow::ShowNoTrayNote() {
@@ -469,5 +453,4 @@ void MainWindow::ShowState(bool settingsChanged) {
     ShowList(ui_.senderList, core_.Senders());
     ShowList(ui_.mailingList, core_.MailingLists());
     ui_.selectedStampField->setText(BytesAsText(texts.selectedStamp));
-    RefitToTexts();
 }

@@ -260,10 +260,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BuildLayout();       // main_window_layout.cpp
-    void BuildMenus();        // main_window_menus.cpp
-    void FitWindowToClient(); // main_window_layout.cpp
-    void RefitToTexts();
+    void BuildLayout();     // main_window_layout.cpp
+    void SetReadingOrder(); // main_window_layout.cpp
+    void PlaceWindow();     // main_window_layout.cpp
+    void BuildMenus();      // main_window_menus.cpp
     void RunStartUp();
     // The first start (no settings file): the window and User Information with its
     // welcome; the auto-filter starts when it is confirmed, else stays off.

@@ -1,10 +1,13 @@
-// What the main window is built of: its controls, where they lie and how they look
-// (positions in pixels at 120 ppi, scaled to the screen, as the window was drawn), and the
+// What the main window is built of: its controls in Qt layouts (each never smaller than the
+// window's drawing at 120 ppi gave it, scaled to the screen and the desktop's font), and the
 // dialogs it opens.
 #include <QCoreApplication>
+#include <QFormLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,7 +16,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
 #include "app/about_dialog.h"
 #include "app/main_window.h"
@@ -57,17 +62,36 @@ public:
     }
 };
 
-QFrame* RaisedPanel(QWidget* parent, int x, int y, int w, int h) {
+// A control never smaller than the window's drawing gave it (at 120 ppi, scaled), and
+// larger wherever its text, in the user's language and font, needs more.
+template <class Control> class AtLeastDrawn : public Control {
+public:
+    AtLeastDrawn(int w, int h, QWidget* parent) : Control(parent), drawn_(Px(w), Px(h)) {}
+    QSize minimumSizeHint() const override { return Control::minimumSizeHint().expandedTo(drawn_); }
+    QSize sizeHint() const override { return Control::sizeHint().expandedTo(drawn_); }
+
+private:
+    QSize drawn_;
+};
+
+// Margins and spacing of a layout, in pixels at 120 ppi.
+template <class Layout> Layout* Spaced(Layout* layout, int margin, int spacing) {
+    layout->setContentsMargins(Px(margin), Px(margin), Px(margin), Px(margin));
+    layout->setSpacing(Px(spacing));
+    return layout;
+}
+
+QFrame* RaisedPanel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(1);
-    Place(panel, x, y, w, h);
     return panel;
 }
 
-QLabel* StatusPanel(QWidget* parent, const char* name, int x, int y, int w, int h,
-                    const QString& hint, const QString& accessibleName) {
-    auto* panel = new QLabel(parent);
+QLabel* StatusPanel(QWidget* parent, const char* name, int w, const QString& hint,
+                    const QString& accessibleName) {
+    auto* panel = new AtLeastDrawn<QLabel>(w, 33, parent);
     panel->setObjectName(QLatin1String(name));
     // Lowered inside its raised frame, so it reads as a display and not as a button.
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -75,16 +99,7 @@ QLabel* StatusPanel(QWidget* parent, const char* name, int x, int y, int w, int 
     panel->setToolTip(hint);
     panel->setAccessibleName(accessibleName);
     panel->setAccessibleDescription(hint);
-    Place(panel, x, y, w, h);
     return panel;
-}
-
-// A caption label; a wider face or a longer translation widens it when the window fits
-// its texts, and the field beside it moves along.
-QLabel* Caption(QWidget* parent, const QString& text, int x, int y, int w, int h) {
-    auto* label = new QLabel(text, parent);
-    Place(label, x, y, w, h);
-    return label;
 }
 
 // The flat one-line border of the settings fields and the Selected Stamp box.
@@ -97,34 +112,40 @@ void Describe(QWidget* widget, const QString& accessibleName, const QString& hin
     widget->setAccessibleDescription(hint);
 }
 
-QLineEdit* SettingsField(QWidget* parent, const char* name, int x, int y, QLabel* caption,
-                         const QString& accessibleName, const QString& hint, bool readOnly) {
-    auto* edit = new QLineEdit(parent);
+QLineEdit* FlatField(QWidget* parent, const char* name, int w, const QString& accessibleName,
+                     const QString& hint) {
+    auto* edit = new AtLeastDrawn<QLineEdit>(w, 22, parent);
     edit->setObjectName(QLatin1String(name));
     Describe(edit, accessibleName, hint);
-    caption->setBuddy(edit);
-    edit->setReadOnly(readOnly);
     edit->setStyleSheet(QLatin1String(FlatEdit));
-    edit->setCursor(Qt::ArrowCursor);
-    Place(edit, x, y, 137, 22);
+    edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return edit;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int x, int w,
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int w,
                     const QString& hint) {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new AtLeastDrawn<QPushButton>(w, 25, parent);
     button->setObjectName(QLatin1String(name));
+    button->setText(caption);
     button->setToolTip(hint);
     button->setAccessibleDescription(hint);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
-    Place(button, x, 152, w, 25);
     return button;
 }
 
-QListWidget* TrustedListBox(QWidget* parent, const char* name, int x, int y, int w, int h,
-                            const QString& accessibleName, const QString& hint) {
-    auto* list = new QListWidget(parent);
+// A group box with one control inside, which takes whatever room the box gets.
+QGroupBox* Group(QWidget* parent, const QString& caption, QWidget* inside) {
+    auto* box = new QGroupBox(caption, parent);
+    auto* layout = Spaced(new QVBoxLayout(box), 7, 0);
+    inside->setParent(box);
+    layout->addWidget(inside);
+    return box;
+}
+
+QListWidget* TrustedListBox(const char* name, int w, int h, const QString& accessibleName,
+                            const QString& hint) {
+    auto* list = new QListWidget;
     list->setObjectName(QLatin1String(name));
     Describe(list, accessibleName, hint);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -133,8 +154,153 @@ QListWidget* TrustedListBox(QWidget* parent, const char* name, int x, int y, int
     list->setItemDelegate(new FixedRowDelegate(Px(16), list));
     // A right click opens the pop-up menu on the entry the user chose before.
     list->viewport()->installEventFilter(new RightClickKeepsSelection(list));
-    Place(list, x, y, w, h);
+    list->setMinimumSize(Px(w), Px(h));
     return list;
+}
+
+// Below a widget with a style sheet, a control inside a frame takes the application's font
+// rather than its window's: each gets the face it would inherit, except where a control
+// has a face of its own (the report), which its parts keep.
+void GiveFaceDown(QWidget* parent) {
+    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->testAttribute(Qt::WA_SetFont))
+            continue;
+        child->setFont(parent->font());
+        GiveFaceDown(child);
+    }
+}
+
+// The user's account and timer, as captions with their fields, on a raised panel.
+QFrame* SettingsBlock(QWidget* client, MainWindowWidgets& ui) {
+    QFrame* panel = RaisedPanel(client, "settingsPanel");
+    auto* form = new QFormLayout(panel);
+    form->setContentsMargins(Px(8), Px(5), Px(8), Px(6));
+    form->setHorizontalSpacing(Px(6));
+    form->setVerticalSpacing(Px(2));
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    // Each field is named for what it holds; its caption is its buddy.
+    auto field = [panel, form, &ui](const QString& caption, const char* name,
+                                    const QString& accessibleName, const QString& hint,
+                                    bool readOnly) {
+        auto* label = new QLabel(caption, panel);
+        ui.settingsCaptions.push_back(label);
+        QLineEdit* edit = FlatField(panel, name, 137, accessibleName, hint);
+        label->setBuddy(edit);
+        edit->setReadOnly(readOnly);
+        edit->setCursor(Qt::ArrowCursor);
+        form->addRow(label, edit);
+        return edit;
+    };
+    ui.userIdField = field(MainWindow::tr("UserID:"), "edt_username", MainWindow::tr("User ID"),
+                           MainWindow::tr("Your UserID"), true);
+    ui.passwordField = field(MainWindow::tr("Password:"), "edt_password",
+                             MainWindow::tr("Password"), MainWindow::tr("Your Password"), true);
+    // The window holds only the core's mask, and shows it as the dialog shows the password.
+    MaskAsPassword(ui.passwordField);
+    ui.mailServerField =
+        field(MainWindow::tr("Mail Server:"), "edt_hostname", MainWindow::tr("Mail server"),
+              MainWindow::tr("Your Mail Server"), true);
+    ui.timerSettingField =
+        field(MainWindow::tr("Timer Setting:"), "timersettingtext", MainWindow::tr("Timer setting"),
+              MainWindow::tr("Interval between Auto-Filters"), false);
+    ui.operationField =
+        field(MainWindow::tr("Operation:"), "operationsettingtext", MainWindow::tr("Operation"),
+              MainWindow::tr("Mode of Operation"), false);
+    return panel;
+}
+
+// Two display panels side by side on a raised frame, widths in the drawing's proportion.
+QFrame* PanelRow(QWidget* client, QLabel* left, QLabel* right) {
+    QFrame* row = RaisedPanel(client, "");
+    auto* layout = Spaced(new QHBoxLayout(row), 8, 7);
+    layout->addWidget(left, 257);
+    layout->addWidget(right, 249);
+    return row;
+}
+
+// The clock and the last pass above; the status and the counts below.
+QVBoxLayout* StatusBlock(QWidget* client, MainWindowWidgets& ui) {
+    ui.clockLabel = StatusPanel(nullptr, "currenttime", 257, MainWindow::tr("Current time"),
+                                MainWindow::tr("Current time"));
+    ui.lastFilteredLabel =
+        StatusPanel(nullptr, "lastfilteredtime", 249, MainWindow::tr("Time last filtered"),
+                    MainWindow::tr("Time last filtered"));
+    ui.statusLabel = StatusPanel(nullptr, "statusbar1", 257,
+                                 MainWindow::tr("Status of the program"), MainWindow::tr("Status"));
+    ui.countLabel =
+        StatusPanel(nullptr, "statusbar2", 249, MainWindow::tr("Number of emails processed"),
+                    MainWindow::tr("Emails processed"));
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // Spare height goes round the two rows as the drawing spaced them.
+    column->addStretch(14);
+    column->addWidget(PanelRow(client, ui.clockLabel, ui.lastFilteredLabel));
+    column->addStretch(15);
+    column->addWidget(PanelRow(client, ui.statusLabel, ui.countLabel));
+    column->addStretch(5);
+    return column;
+}
+
+// The six command buttons on a raised frame, at their own widths.
+QFrame* ButtonRow(QWidget* client, MainWindowWidgets& ui) {
+    QFrame* panel = RaisedPanel(client, "buttonPanel");
+    auto* row = Spaced(new QHBoxLayout(panel), 8, 7);
+    auto button = [panel, row](const char* name, const QString& caption, int w,
+                               const QString& hint) {
+        QPushButton* made = Button(panel, name, caption, w, hint);
+        row->addWidget(made);
+        return made;
+    };
+    ui.startAutoFilterButton =
+        button("StartAutofilter", MainWindow::tr("Start Auto-Filter"), 113,
+               MainWindow::tr("Starts the auto-filter with your timer settings"));
+    ui.manualFilterButton = button("ManualFilter", MainWindow::tr("Manual Filter"), 89,
+                                   MainWindow::tr("Perform a manual filter"));
+    ui.generateStampButton = button("GenerateStamp", MainWindow::tr("GenerateStamp"), 105,
+                                    MainWindow::tr("Generate an authorized stamp"));
+    ui.stopAutoFilterButton = button("StopAutoFilter", MainWindow::tr("Stop Auto-Filter"), 113,
+                                     MainWindow::tr("Stop the auto-filter"));
+    ui.toolTrayButton = button("tooltraybtn", MainWindow::tr("ToolTray"), 105,
+                               MainWindow::tr("Minimize the application to the tooltray"));
+    ui.quitButton =
+        button("Quitbtn", MainWindow::tr("Quit"), 105, MainWindow::tr("Terminate this program"));
+    ui.quitButton->setIcon(WalkingPicture());
+    return panel;
+}
+
+// The report of the passes, which takes the window's spare height and width.
+QGroupBox* ReportBox(QWidget* client, MainWindowWidgets& ui) {
+    ui.report = new ReportView;
+    ui.report->setObjectName(QStringLiteral("MailHeadersList"));
+    Describe(ui.report, MainWindow::tr("Processed email"),
+             MainWindow::tr("List of messages in the mail server"));
+    ui.report->setFont(FixedFont(13));
+    ui.report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui.report->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui.report->setFrameStyle(QFrame::Box | QFrame::Plain);
+    ui.report->viewport()->setCursor(Qt::PointingHandCursor);
+    ui.report->setMinimumSize(Px(761), Px(145));
+    return Group(client, MainWindow::tr("Processed Email:"), ui.report);
+}
+
+// The stamps and, below them, the one the user picked.
+QVBoxLayout* StampColumn(QWidget* client, MainWindowWidgets& ui) {
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Px(7));
+    ui.stampList = TrustedListBox(
+        "stampList", 225, 81, MainWindow::tr("Authorized stamps"),
+        MainWindow::tr("List of authorized stamps that are generated.  Right-click for options"));
+    column->addWidget(Group(client, MainWindow::tr("Authorized Stamps:"), ui.stampList), 1);
+    ui.selectedStampField =
+        FlatField(nullptr, "currentstamp", 225, MainWindow::tr("Selected stamp"),
+                  MainWindow::tr("User-selected stamp from list of authorized stamps"));
+    ui.selectedStampField->setReadOnly(true);
+    column->addWidget(Group(client, MainWindow::tr("Selected Stamp:"), ui.selectedStampField));
+    return column;
 }
 
 } // namespace
@@ -148,107 +314,58 @@ void MainWindow::BuildLayout() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setFont(SansFont(14));
-    client->setFixedSize(Px(793), Px(538));
     client->setStyleSheet(GroupBoxLook(14));
     setCentralWidget(client);
 
-    // Frames first, so the controls drawn on them lie above them.
-    ui_.settingsPanel = RaisedPanel(client, 8, 2, 241, 132);
-    ui_.settingsPanel->setObjectName(QStringLiteral("settingsPanel"));
-    RaisedPanel(client, 256, 16, 529, 49);
-    RaisedPanel(client, 256, 80, 529, 49);
-    ui_.buttonPanel = RaisedPanel(client, 56, 144, 681, 41);
-    ui_.buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
-    auto group = [client](const QString& caption, int x, int y, int w, int h) {
-        auto* box = new QGroupBox(caption, client);
-        Place(box, x, y, w, h);
-    };
-    group(tr("Processed Email:"), 8, 192, 777, 169);
-    group(tr("Authorized Stamps:"), 8, 368, 241, 105);
-    group(tr("Trusted Senders:"), 256, 368, 273, 161);
-    group(tr("Trusted Mailing Lists:"), 536, 368, 249, 161);
-    group(tr("Selected Stamp:"), 8, 480, 241, 49);
-
-    // Each field is named for what it holds; its caption is its buddy.
-    auto field = [this, client](const QString& caption, int captionY, int captionW,
-                                const char* name, int y, const QString& accessibleName,
-                                const QString& hint, bool readOnly) {
-        QLabel* label = Caption(client, caption, 16, captionY, captionW, 16);
-        ui_.settingsCaptions.push_back(label);
-        return SettingsField(client, name, 104, y, label, accessibleName, hint, readOnly);
-    };
-    ui_.userIdField =
-        field(tr("UserID:"), 12, 45, "edt_username", 7, tr("User ID"), tr("Your UserID"), true);
-    ui_.passwordField = field(tr("Password:"), 36, 63, "edt_password", 31, tr("Password"),
-                              tr("Your Password"), true);
-    // The window holds only the core's mask, and shows it as the dialog shows the password.
-    MaskAsPassword(ui_.passwordField);
-    ui_.mailServerField = field(tr("Mail Server:"), 60, 71, "edt_hostname", 55, tr("Mail server"),
-                                tr("Your Mail Server"), true);
-    ui_.timerSettingField = field(tr("Timer Setting:"), 85, 82, "timersettingtext", 80,
-                                  tr("Timer setting"), tr("Interval between Auto-Filters"), false);
-    ui_.operationField = field(tr("Operation:"), 109, 62, "operationsettingtext", 106,
-                               tr("Operation"), tr("Mode of Operation"), false);
-
-    ui_.clockLabel = StatusPanel(client, "currenttime", 264, 24, 257, 33, tr("Current time"),
-                                 tr("Current time"));
-    ui_.lastFilteredLabel = StatusPanel(client, "lastfilteredtime", 528, 24, 249, 33,
-                                        tr("Time last filtered"), tr("Time last filtered"));
-    ui_.statusLabel = StatusPanel(client, "statusbar1", 264, 88, 257, 33,
-                                  tr("Status of the program"), tr("Status"));
-    ui_.countLabel = StatusPanel(client, "statusbar2", 528, 88, 249, 33,
-                                 tr("Number of emails processed"), tr("Emails processed"));
-
-    ui_.startAutoFilterButton = Button(client, "StartAutofilter", tr("Start Auto-Filter"), 64, 113,
-                                       tr("Starts the auto-filter with your timer settings"));
-    ui_.manualFilterButton =
-        Button(client, "ManualFilter", tr("Manual Filter"), 184, 89, tr("Perform a manual filter"));
-    ui_.generateStampButton = Button(client, "GenerateStamp", tr("GenerateStamp"), 280, 105,
-                                     tr("Generate an authorized stamp"));
-    ui_.stopAutoFilterButton = Button(client, "StopAutoFilter", tr("Stop Auto-Filter"), 392, 113,
-                                      tr("Stop the auto-filter"));
-    ui_.toolTrayButton = Button(client, "tooltraybtn", tr("ToolTray"), 512, 105,
-                                tr("Minimize the application to the tooltray"));
-    ui_.quitButton = Button(client, "Quitbtn", tr("Quit"), 624, 105, tr("Terminate this program"));
-    ui_.quitButton->setIcon(WalkingPicture());
-
-    ui_.report = new ReportView(client);
-    ui_.report->setObjectName(QStringLiteral("MailHeadersList"));
-    Describe(ui_.report, tr("Processed email"), tr("List of messages in the mail server"));
-    ui_.report->setFont(FixedFont(13));
-    ui_.report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ui_.report->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ui_.report->setFrameStyle(QFrame::Box | QFrame::Plain);
-    ui_.report->viewport()->setCursor(Qt::PointingHandCursor);
-    Place(ui_.report, 16, 208, 761, 145);
-
-    ui_.stampList = TrustedListBox(
-        client, "stampList", 16, 384, 225, 81, tr("Authorized stamps"),
-        tr("List of authorized stamps that are generated.  Right-click for options"));
-    ui_.senderList =
-        TrustedListBox(client, "senderlist", 264, 384, 257, 137, tr("Trusted senders"),
-                       tr("List of trusted senders (from the FROM: & REPLY-TO: fields).  "
-                          "Right-click for options"));
-    ui_.mailingList =
-        TrustedListBox(client, "mailinglist", 544, 384, 233, 137, tr("Trusted mailing lists"),
-                       tr("List of trusted mailing lists (from the TO: , CC: & SENDER: "
-                          "fields).  Right-click for options"));
-    ui_.selectedStampField = new QLineEdit(client);
-    ui_.selectedStampField->setObjectName(QStringLiteral("currentstamp"));
-    Describe(ui_.selectedStampField, tr("Selected stamp"),
-             tr("User-selected stamp from list of authorized stamps"));
-    ui_.selectedStampField->setReadOnly(true);
-    ui_.selectedStampField->setStyleSheet(QLatin1String(FlatEdit));
-    Place(ui_.selectedStampField, 16, 496, 225, 22);
+    // Three columns as drawn: the settings and stamps at the left, the senders and the
+    // mailing lists sharing the rest. Lists and the report take the room the window gains.
+    auto* grid = new QGridLayout(client);
+    grid->setContentsMargins(Px(8), Px(2), Px(8), Px(9));
+    grid->setSpacing(Px(7));
+    grid->addWidget(SettingsBlock(client, ui_), 0, 0);
+    ui_.settingsPanel = static_cast<QFrame*>(grid->itemAtPosition(0, 0)->widget());
+    grid->addLayout(StatusBlock(client, ui_), 0, 1, 1, 2);
+    ui_.buttonPanel = ButtonRow(client, ui_);
+    grid->addWidget(ui_.buttonPanel, 1, 0, 1, 3, Qt::AlignHCenter);
+    grid->addWidget(ReportBox(client, ui_), 2, 0, 1, 3);
+    grid->addLayout(StampColumn(client, ui_), 3, 0);
+    ui_.senderList = TrustedListBox("senderlist", 257, 137, tr("Trusted senders"),
+                                    tr("List of trusted senders (from the FROM: & REPLY-TO: "
+                                       "fields).  Right-click for options"));
+    grid->addWidget(Group(client, tr("Trusted Senders:"), ui_.senderList), 3, 1);
+    ui_.mailingList = TrustedListBox("mailinglist", 233, 137, tr("Trusted mailing lists"),
+                                     tr("List of trusted mailing lists (from the TO: , CC: & "
+                                        "SENDER: fields).  Right-click for options"));
+    grid->addWidget(Group(client, tr("Trusted Mailing Lists:"), ui_.mailingList), 3, 2);
+    grid->setColumnStretch(1, 273);
+    grid->setColumnStretch(2, 249);
+    grid->setRowStretch(2, 1);
+    grid->setRowStretch(3, 1);
+    GiveFaceDown(client);
+    SetReadingOrder();
 }
 
-void MainWindow::FitWindowToClient() {
-    // The client area keeps its size below the menu bar; the window cannot be resized.
-    setFixedSize(centralWidget()->width(),
-                 centralWidget()->height() + menuBar()->sizeHint().height());
+void MainWindow::SetReadingOrder() {
+    // Tab follows the reading order: the settings, the buttons left to right, the report,
+    // the lists of the bottom row, then the selected stamp below them.
+    const QWidget* const order[] = {
+        ui_.userIdField,        ui_.passwordField,       ui_.mailServerField,
+        ui_.timerSettingField,  ui_.operationField,      ui_.startAutoFilterButton,
+        ui_.manualFilterButton, ui_.generateStampButton, ui_.stopAutoFilterButton,
+        ui_.toolTrayButton,     ui_.quitButton,          ui_.report,
+        ui_.stampList,          ui_.senderList,          ui_.mailingList,
+        ui_.selectedStampField};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+}
+
+void MainWindow::PlaceWindow() {
+    // The window opens at the least size that holds its texts (never below the drawn one)
+    // and may be made larger; ToolTray, not a minimize box, puts it away.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    layout()->activate();
+    resize(minimumSizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));

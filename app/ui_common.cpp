@@ -1,5 +1,6 @@
 #include "app/ui_common.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -13,18 +14,27 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "core/localized_text.h"
 
 namespace {
 
+// The application font the desktop gave (or a later one it set), and the program's own,
+// which replaces it: a font the program did not set is the desktop's.
+struct Fonts {
+    double desktopPoints = -1;
+    std::optional<QFont> program;
+};
+
+Fonts& KnownFonts() {
+    static Fonts fonts;
+    return fonts;
+}
+
 double ScaleFactor() {
-    static const double factor = [] {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        return LayoutScale(screen ? screen->logicalDotsPerInch() : 96.0,
-                           QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF());
-    }();
-    return factor;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return LayoutScale(screen ? screen->logicalDotsPerInch() : 96.0, DesktopFontPoints());
 }
 
 // The first installed face of the list; else the system's face of the same kind. The
@@ -72,6 +82,21 @@ double LayoutScale(double logicalDpi, double desktopFontPoints) {
 
 int Px(int pixelsAt120Ppi) {
     return static_cast<int>(std::lround(pixelsAt120Ppi * ScaleFactor()));
+}
+
+double DesktopFontPoints() {
+    Fonts& fonts = KnownFonts();
+    const QFont current = QGuiApplication::font();
+    if (fonts.desktopPoints < 0 || !fonts.program || current != *fonts.program)
+        fonts.desktopPoints = current.pointSizeF();
+    return fonts.desktopPoints;
+}
+
+void UseProgramFont() {
+    // Read before the program's face replaces the desktop's font, which it scales by.
+    DesktopFontPoints();
+    QApplication::setFont(SansFont(13));
+    KnownFonts().program = QGuiApplication::font();
 }
 
 void Place(QWidget* widget, int x, int y, int w, int h) {

@@ -18,6 +18,13 @@ class QWidget;
 int Px(int pixelsAt120Ppi);
 // The factor Px applies, from the screen's logical dpi and the desktop font's point size.
 double LayoutScale(double logicalDpi, double desktopFontPoints);
+// The point size of the desktop's font: the application font as the desktop set it, also
+// once the program's own face has replaced it (-1 for a font given in pixels).
+double DesktopFontPoints();
+// Makes the program's sans-serif face, scaled to the screen and the desktop's font, the
+// application font: widgets inside a styled group box take the application's font, not
+// their window's. The desktop's size stays known for the scale.
+void UseProgramFont();
 
 // x, y, w, h at 120 ppi, relative to the parent widget.
 void Place(QWidget* widget, int x, int y, int w, int h);

@@ -234,13 +234,15 @@ private slots:
         InstallLanguage(QStringLiteral("pseudo"));
         Program p;
         p.trayAvailable = false;
+        p.Configure("ann", "secret");
         MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
         const int before = w.width();
         const QString longer = QString(200, QLatin1Char('M'));
         p.clock.timeText = longer.toStdString();
         w.onClockTick();
         QVERIFY(w.Ui().clockLabel->text().contains(longer));
-        QVERIFY(w.width() > before);
+        QTRY_VERIFY(w.width() > before);
         QVERIFY2(LayoutProblems(&w).isEmpty(), qPrintable(LayoutProblems(&w).join('\n')));
     }
 };

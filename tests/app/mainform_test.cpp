@@ -334,7 +334,7 @@ const Operation PickStamp{
         QVERIFY(p.W().Ui().selectedStampField->text() != p.W().Ui().stampList->item(1)->text());
     }};
 
-// One control of the main window: where it lies (at 120 ppi) and its hint.
+// One control of the main window: where the drawing put it (at 120 ppi) and its hint.
 struct PlaceRow {
     const char* name;
     std::function<QWidget*(MainWindow&)> control;
@@ -891,27 +891,82 @@ private slots:
         }
     }
 
-    void layout_data() {
-        QTest::addColumn<int>("row");
-        for (std::size_t i = 0; i < PlaceRows().size(); ++i)
-            QTest::newRow(PlaceRows()[i].name) << static_cast<int>(i);
-    }
-
-    void layout() {
-        QFETCH(int, row);
-        const PlaceRow& r = PlaceRows()[static_cast<std::size_t>(row)];
+    // The window keeps the drawing's arrangement at its opening size and when the user makes
+    // it larger: each control at least as large as drawn (scaled), inside the frame drawn
+    // round it, and on the same side of every other control; each shows its hint.
+    void layoutKeepsTheDrawing() {
         Program p;
         MainWindow& w = StartConfigured(p);
-        QWidget* control = r.control(w);
-        QVERIFY(control);
-        QCOMPARE(control->parentWidget(), w.centralWidget());
-        QCOMPARE(control->geometry(), QRect(Px(r.x), Px(r.y), Px(r.w), Px(r.h)));
-        // The status panel adds the reason of the last failure to its hint.
-        if (control == w.Ui().statusLabel)
-            QVERIFY2(control->toolTip().startsWith(QLatin1String(r.hint)),
-                     qPrintable(control->toolTip()));
-        else
-            QCOMPARE(control->toolTip(), QLatin1String(r.hint));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const std::vector<PlaceRow>& rows = PlaceRows();
+        QStringList problems;
+        for (const PlaceRow& r : rows) {
+            QWidget* control = r.control(w);
+            if (!control) {
+                problems << QStringLiteral("%1 missing").arg(r.name);
+                continue;
+            }
+            // The status panel adds the reason of the last failure to its hint.
+            const QString hint = QLatin1String(r.hint);
+            if (control == w.Ui().statusLabel ? !control->toolTip().startsWith(hint)
+                                              : control->toolTip() != hint)
+                problems << QStringLiteral("%1: hint \"%2\"").arg(r.name, control->toolTip());
+        }
+        auto where = [&w](QWidget* control) {
+            return QRect(control->mapTo(w.centralWidget(), QPoint(0, 0)), control->size());
+        };
+        auto check = [&](const QString& size) {
+            for (const PlaceRow& a : rows) {
+                QWidget* ca = a.control(w);
+                if (!ca)
+                    continue;
+                const QRect at = where(ca);
+                if (at.width() < Px(a.w) || at.height() < Px(a.h))
+                    problems << QStringLiteral("%1 %2: %3x%4, drawn %5x%6")
+                                    .arg(size, a.name)
+                                    .arg(at.width())
+                                    .arg(at.height())
+                                    .arg(Px(a.w))
+                                    .arg(Px(a.h));
+                if (!w.centralWidget()->rect().contains(at))
+                    problems << size + QStringLiteral(" ") + a.name + QStringLiteral(" outside");
+                for (const PlaceRow& b : rows) {
+                    QWidget* cb = b.control(w);
+                    if (!cb || &a == &b)
+                        continue;
+                    const QRect bt = where(cb);
+                    const QRect da(a.x, a.y, a.w, a.h);
+                    const QRect db(b.x, b.y, b.w, b.h);
+                    QString wrong;
+                    if (da.contains(db) && !at.contains(bt))
+                        wrong = QStringLiteral("no longer holds");
+                    else if (a.x + a.w <= b.x && at.right() >= bt.left())
+                        wrong = QStringLiteral("no longer left of");
+                    else if (a.y + a.h <= b.y && at.bottom() >= bt.top())
+                        wrong = QStringLiteral("no longer above");
+                    if (!wrong.isEmpty())
+                        problems << QStringLiteral("%1 %2 %3 %4").arg(size, a.name, wrong, b.name);
+                }
+            }
+        };
+        check(QStringLiteral("opening size"));
+        // Made larger, the lists and the report take the room; the fields keep their height.
+        std::map<QWidget*, QSize> before;
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{w.Ui().report, w.Ui().stampList, w.Ui().senderList,
+                                             w.Ui().mailingList, w.Ui().userIdField})
+            before[control] = control->size();
+        w.resize(w.size() + QSize(Px(300), Px(200)));
+        QTRY_VERIFY(w.Ui().report->width() > before[w.Ui().report].width());
+        for (QWidget* list :
+             {static_cast<QWidget*>(w.Ui().report), static_cast<QWidget*>(w.Ui().senderList),
+              static_cast<QWidget*>(w.Ui().mailingList)})
+            QVERIFY2(list->width() > before[list].width() && list->height() > before[list].height(),
+                     qPrintable(list->objectName()));
+        QVERIFY(w.Ui().stampList->height() > before[w.Ui().stampList].height());
+        QCOMPARE(w.Ui().userIdField->height(), before[w.Ui().userIdField].height());
+        check(QStringLiteral("larger"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     // What the layout says of the window and its controls beyond their places.
@@ -919,13 +974,21 @@ private slots:
         Program p;
         MainWindow& w = StartConfigured(p);
         QCOMPARE(w.windowTitle(), QStringLiteral("Sealgate 1.4 User Authentication System"));
-        QCOMPARE(w.centralWidget()->size(), QSize(Px(793), Px(538)));
-        QCOMPARE(w.minimumSize(), w.maximumSize());
+        // It opens at its least size, never below the drawn one, and may be made larger.
+        QVERIFY(w.centralWidget()->width() >= Px(793) && w.centralWidget()->height() >= Px(538));
+        QCOMPARE(w.size(), w.minimumSize());
+        QVERIFY(w.maximumWidth() > w.width() && w.maximumHeight() > w.height());
         const Qt::WindowFlags flags = w.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(w.centralWidget()->font().pixelSize(), Px(14));
         QCOMPARE(w.Ui().report->font().pixelSize(), Px(13));
+        // Inside their frames the lists and fields keep the window's face.
+        for (QWidget* inside : std::initializer_list<QWidget*>{
+                 w.Ui().stampList, w.Ui().senderList, w.Ui().selectedStampField, w.Ui().userIdField,
+                 w.Ui().statusLabel, w.Ui().quitButton})
+            QVERIFY2(QFontInfo(inside->font()).pixelSize() == Px(14),
+                     qPrintable(inside->objectName()));
         QVERIFY(QFontInfo(w.Ui().report->font()).fixedPitch());
 
         for (QLineEdit* edit : {w.Ui().userIdField, w.Ui().passwordField, w.Ui().mailServerField,
@@ -955,7 +1018,7 @@ private slots:
         QCOMPARE(captions, (QStringList{"Start Auto-Filter", "Manual Filter", "GenerateStamp",
                                         "Stop Auto-Filter", "ToolTray", "Quit"}));
         QStringList labels;
-        for (QLabel* label : w.centralWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        for (QLabel* label : w.centralWidget()->findChildren<QLabel*>())
             if (label->toolTip().isEmpty())
                 labels << label->text();
         QCOMPARE(
