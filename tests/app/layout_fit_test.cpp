@@ -216,6 +216,34 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
+    // A face larger than the one the sizes were drawn for (a wider fallback face, a
+    // desktop font the scale does not follow): each dialog grows until its texts fit.
+    void dialogsWithALargerFont() {
+        InstallLanguage(QStringLiteral("pseudo"));
+        Program p;
+        p.trayAvailable = false;
+        p.Configure("ann", "secret");
+        MainWindow& w = p.Start();
+        QVERIFY(p.WaitForPass());
+        UserInfoValues values;
+        values.security = "none";
+        values.tlsFingerprint = std::string(95, 'A');
+        values.protocol = "imap";
+        w.userInfoDialog->Load(values, true);
+        QStringList problems;
+        for (QDialog* dialog : std::initializer_list<QDialog*>{
+                 w.senderDialog.get(), w.userInfoDialog.get(), w.signInDialog.get(),
+                 w.stampConfigDialog.get(), w.aboutDialog.get()}) {
+            dialog->setFont(SansFont(22));
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            for (const QString& problem : LayoutProblems(dialog))
+                problems << dialog->windowTitle() + QStringLiteral(": ") + problem;
+            dialog->hide();
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
     // The layouts scale with the screen and with a desktop font larger than 10 points (the
     // texts then grow with their controls), up to twice the size.
     void layoutScale() {
