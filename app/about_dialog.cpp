@@ -22,7 +22,8 @@ QLabel* LoweredPanel(const QString& text, QWidget* parent) {
 
 QLabel* BoldCaption(const QString& text, QWidget* parent) {
     auto* caption = new QLabel(text, parent);
-    QFont bold = caption->font();
+    // The box's face: inside a frame the label would start from the application's.
+    QFont bold = parent->window()->font();
     bold.setBold(true);
     caption->setFont(bold);
     return caption;

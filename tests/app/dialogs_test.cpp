@@ -323,6 +323,12 @@ private slots:
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(d->font().pixelSize(), Px(13));
         QVERIFY(Open(d));
+        // Every text in the dialog's face, also inside its frames and button box.
+        for (const QWidget* control : d->findChildren<QWidget*>())
+            if (control->isVisible())
+                QVERIFY2(control->font().pixelSize() == Px(13),
+                         qPrintable(control->objectName() + QLatin1Char(' ') +
+                                    control->metaObject()->className()));
         const QSize client(Px(size.width()), Px(size.height()));
         QVERIFY2(d->size().expandedTo(client) == d->size(),
                  qPrintable(QStringLiteral("%1x%2").arg(d->width()).arg(d->height())));
