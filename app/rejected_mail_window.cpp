@@ -766,6 +766,7 @@ QStringList ChooseAddresses(QWidget* parent, const QStringList& addresses) {
     std::vector<QCheckBox*> boxes;
     for (const QString& address : addresses) {
         auto* box = new QCheckBox(address, &dialog);
+        box->setObjectName(QStringLiteral("address"));
         layout->addWidget(box);
         boxes.push_back(box);
     }

@@ -102,7 +102,7 @@ QStringList LayoutProblems(QWidget* window) {
 QStringList Untranslated(QWidget* window) {
     QStringList found;
     const QStringList data{QStringLiteral("datadirectory"), QStringLiteral("url"),
-                           QStringLiteral("fingerprint")};
+                           QStringLiteral("fingerprint"), QStringLiteral("address")};
     auto check = [&found, &data](const QString& where, const QString& text) {
         if (data.contains(where.section(QLatin1Char(' '), 0, 0)))
             return;
@@ -212,6 +212,19 @@ private slots:
         problems << LayoutProblems(rejected);
         if (language == QStringLiteral("pseudo"))
             problems << Untranslated(rejected);
+        // Trust Mailing List's choice of addresses, opened from it.
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("*"), [&problems, &language](QDialog* choice) {
+            for (const QString& problem : LayoutProblems(choice))
+                problems << choice->windowTitle() + QStringLiteral(": ") + problem;
+            if (language == QStringLiteral("pseudo"))
+                problems << Untranslated(choice);
+            choice->reject();
+        });
+        ChooseAddresses(rejected, {QStringLiteral("list@lists.example.org"),
+                                   QStringLiteral("announcements@very-long-name.example.org")});
+        QVERIFY(driver.AllStepsTaken());
+        QVERIFY2(driver.Problems.isEmpty(), qPrintable(driver.Problems.join(QLatin1Char(' '))));
         rejected->close();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
