@@ -260,10 +260,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BuildLayout();     // main_window_layout.cpp
-    void SetReadingOrder(); // main_window_layout.cpp
-    void PlaceWindow();     // main_window_layout.cpp
-    void BuildMenus();      // main_window_menus.cpp
+    // The controls in their layouts, the Tab order, the window's size and place
+    // (main_window_layout.cpp).
+    void BuildLayout();
+    void SetReadingOrder();
+    void PlaceWindow();
+    // The menus and what the controls and the tray icon send (main_window_menus.cpp).
+    void BuildMenus();
+    void BuildMenuBar();
+    void BuildPopupMenus();
+    void ConnectControls();
+    void ConnectTray();
     void RunStartUp();
     // The first start (no settings file): the window and User Information with its
     // welcome; the auto-filter starts when it is confirmed, else stays off.

@@ -303,6 +303,22 @@ QVBoxLayout* StampColumn(QWidget* client, MainWindowWidgets& ui) {
     return column;
 }
 
+QGroupBox* SenderBox(QWidget* client, MainWindowWidgets& ui) {
+    ui.senderList =
+        TrustedListBox("senderlist", 257, 137, MainWindow::tr("Trusted senders"),
+                       MainWindow::tr("List of trusted senders (from the FROM: & REPLY-TO: "
+                                      "fields).  Right-click for options"));
+    return Group(client, MainWindow::tr("Trusted Senders:"), ui.senderList);
+}
+
+QGroupBox* MailingListBox(QWidget* client, MainWindowWidgets& ui) {
+    ui.mailingList =
+        TrustedListBox("mailinglist", 233, 137, MainWindow::tr("Trusted mailing lists"),
+                       MainWindow::tr("List of trusted mailing lists (from the TO: , CC: & "
+                                      "SENDER: fields).  Right-click for options"));
+    return Group(client, MainWindow::tr("Trusted Mailing Lists:"), ui.mailingList);
+}
+
 } // namespace
 
 void MainWindow::BuildLayout() {
@@ -329,14 +345,8 @@ void MainWindow::BuildLayout() {
     grid->addWidget(ui_.buttonPanel, 1, 0, 1, 3, Qt::AlignHCenter);
     grid->addWidget(ReportBox(client, ui_), 2, 0, 1, 3);
     grid->addLayout(StampColumn(client, ui_), 3, 0);
-    ui_.senderList = TrustedListBox("senderlist", 257, 137, tr("Trusted senders"),
-                                    tr("List of trusted senders (from the FROM: & REPLY-TO: "
-                                       "fields).  Right-click for options"));
-    grid->addWidget(Group(client, tr("Trusted Senders:"), ui_.senderList), 3, 1);
-    ui_.mailingList = TrustedListBox("mailinglist", 233, 137, tr("Trusted mailing lists"),
-                                     tr("List of trusted mailing lists (from the TO: , CC: & "
-                                        "SENDER: fields).  Right-click for options"));
-    grid->addWidget(Group(client, tr("Trusted Mailing Lists:"), ui_.mailingList), 3, 2);
+    grid->addWidget(SenderBox(client, ui_), 3, 1);
+    grid->addWidget(MailingListBox(client, ui_), 3, 2);
     grid->setColumnStretch(1, 273);
     grid->setColumnStretch(2, 249);
     grid->setRowStretch(2, 1);

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <optional>
 
 #include "app/autostart.h"
 #include "app/main_window.h"
@@ -50,108 +51,161 @@ void ConnectPopup(QWidget* control, QMenu* menu) {
                      });
 }
 
+// A menu of the menu bar; it opens with Alt and its marked letter.
+QMenu* BarMenu(QMenuBar* bar, const char* name, const QString& caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+void AddFileMenu(MainWindow* window, QMenuBar* bar) {
+    QMenu* file = BarMenu(bar, "File1", MainWindow::tr("&File"));
+    AddItem(window, file, "RejectedMail1", MainWindow::tr("Rejected Mail..."),
+            &MainWindow::onRejectedMail);
+    AddItem(window, file, "OpenDeletedMail1", MainWindow::tr("Open Deleted Mail Folder"),
+            &MainWindow::onOpenDeletedMail);
+    AddItem(window, file, "OpenFilterLog1", MainWindow::tr("Open Filter Log"),
+            &MainWindow::onOpenFilterLog);
+    file->addSeparator();
+    AddItem(window, file, "Exit2", MainWindow::tr("Exit"), &MainWindow::onQuit);
+}
+
+void AddFilterMenu(MainWindow* window, QMenuBar* bar) {
+    QMenu* filter = BarMenu(bar, "Filter1", MainWindow::tr("F&ilter"));
+    AddItem(window, filter, "StartAutoFilter1", MainWindow::tr("Start Auto-Filter"),
+            &MainWindow::onStartAutoFilter);
+    AddItem(window, filter, "StopAutoFilter1", MainWindow::tr("Stop Auto-Filter"),
+            &MainWindow::onStopAutoFilter);
+    filter->addSeparator();
+    AddItem(window, filter, "ManualFilter1", MainWindow::tr("Manual Filter"),
+            &MainWindow::onManualFilter);
+    AddItem(window, filter, "JudgeOldMail1", MainWindow::tr("Judge Old Mail Once..."),
+            &MainWindow::onJudgeOldMail);
+}
+
+// The objectNames of one copy of the stamp commands (the menu bar's or the pop-up's).
+struct StampItemNames {
+    const char* generate;
+    const char* createOwn;
+    const char* remove;
+    const char* print;
+    const char* save;
+};
+
+// The Stamp menu and the stamp list's pop-up hold the same commands.
+void AddStampCommands(MainWindow* window, QMenu* menu, const StampItemNames& names) {
+    AddItem(window, menu, names.generate, MainWindow::tr("Generate Stamp"),
+            &MainWindow::onGenerateStamp);
+    AddItem(window, menu, names.createOwn, MainWindow::tr("Create Own Stamp"),
+            &MainWindow::onCreateOwnStamp);
+    menu->addSeparator();
+    AddItem(window, menu, names.remove, MainWindow::tr("Delete Stamp"), &MainWindow::onDeleteStamp);
+    menu->addSeparator();
+    AddItem(window, menu, names.print, MainWindow::tr("Print Current Stamp to file"),
+            &MainWindow::onPrintStampToFile);
+    menu->addSeparator();
+    AddItem(window, menu, names.save, MainWindow::tr("Save Stamp List"),
+            &MainWindow::onSaveStampList);
+}
+
+// The objectNames of one copy of a trusted list's commands.
+struct ListItemNames {
+    const char* add;
+    const char* remove;
+    const char* save;
+};
+
+// The Senders menu and the sender list's pop-up hold the same commands.
+void AddSenderCommands(MainWindow* window, QMenu* menu, const ListItemNames& names) {
+    AddItem(window, menu, names.add, MainWindow::tr("Add Sender"), &MainWindow::onAddSender);
+    AddItem(window, menu, names.remove, MainWindow::tr("Delete Sender"),
+            &MainWindow::onDeleteSender);
+    menu->addSeparator();
+    AddItem(window, menu, names.save, MainWindow::tr("Save Senders List"),
+            &MainWindow::onSaveSenderList);
+}
+
+// The Mailing List menu and the mailing list's pop-up hold the same commands.
+void AddMailingListCommands(MainWindow* window, QMenu* menu, const ListItemNames& names) {
+    AddItem(window, menu, names.add, MainWindow::tr("Add Mailing List"),
+            &MainWindow::onAddMailingList);
+    AddItem(window, menu, names.remove, MainWindow::tr("Delete Mailing List"),
+            &MainWindow::onDeleteMailingList);
+    menu->addSeparator();
+    AddItem(window, menu, names.save, MainWindow::tr("Save Mailing List"),
+            &MainWindow::onSaveMailingList);
+}
+
+// Tools; returns its Start when I log in, whose check shows whether the entry exists.
+QAction* AddToolsMenu(MainWindow* window, QMenuBar* bar) {
+    QMenu* tools = BarMenu(bar, "Tools1", MainWindow::tr("&Tools"));
+    AddItem(window, tools, "UserInformation1", MainWindow::tr("User Information"),
+            &MainWindow::onUserInformation);
+    tools->addSeparator();
+    AddItem(window, tools, "StampConfiguration1", MainWindow::tr("Stamp Configuration"),
+            &MainWindow::onStampConfiguration);
+    tools->addSeparator();
+    QAction* startAtLogin = tools->addAction(MainWindow::tr("Start when I log in"));
+    startAtLogin->setObjectName(QStringLiteral("StartAtLogin1"));
+    startAtLogin->setCheckable(true);
+    startAtLogin->setChecked(IsAutostartEnabled());
+    QObject::connect(startAtLogin, &QAction::toggled, window, &MainWindow::onStartAtLogin);
+    return startAtLogin;
+}
+
+void AddHelpMenu(MainWindow* window, QMenuBar* bar) {
+    QMenu* help = BarMenu(bar, "Help1", MainWindow::tr("&Help"));
+    AddItem(window, help, "About1", MainWindow::tr("About"), &MainWindow::onAbout);
+}
+
+// The entry of a list the user chose, if any.
+std::optional<std::size_t> Chosen(const QListWidget* list) {
+    const QList<QListWidgetItem*> items = list->selectedItems();
+    if (items.isEmpty())
+        return std::nullopt;
+    return static_cast<std::size_t>(list->row(items.first()));
+}
+
 } // namespace
 
 void MainWindow::BuildMenus() {
+    BuildMenuBar();
+    BuildPopupMenus();
+    ConnectControls();
+    ConnectTray();
+}
+
+void MainWindow::BuildMenuBar() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    // The menus open with Alt and their marked letter.
-    auto menu = [bar](const char* name, const QString& caption) {
-        QMenu* m = bar->addMenu(caption);
-        m->setObjectName(QLatin1String(name));
-        return m;
-    };
+    AddFileMenu(this, bar);
+    AddFilterMenu(this, bar);
+    AddStampCommands(this, BarMenu(bar, "Stamp1", tr("&Stamp")),
+                     {"GenerateStamp2", "CreateOwnStamp1", "DeleteStamp2",
+                      "PrintCurrentStamptofile1", "SaveStampList1"});
+    AddSenderCommands(this, BarMenu(bar, "Senders1", tr("S&enders")),
+                      {"AddTrustedSender1", "DeleteSender2", "SaveSendersList1"});
+    AddMailingListCommands(this, BarMenu(bar, "MailingList1", tr("&Mailing List")),
+                           {"AddMailingList1", "DeleteMailingList2", "SaveMailingList1"});
+    startAtLogin_ = AddToolsMenu(this, bar);
+    AddHelpMenu(this, bar);
+}
 
-    QMenu* file = menu("File1", tr("&File"));
-    AddItem(this, file, "RejectedMail1", tr("Rejected Mail..."), &MainWindow::onRejectedMail);
-    AddItem(this, file, "OpenDeletedMail1", tr("Open Deleted Mail Folder"),
-            &MainWindow::onOpenDeletedMail);
-    AddItem(this, file, "OpenFilterLog1", tr("Open Filter Log"), &MainWindow::onOpenFilterLog);
-    file->addSeparator();
-    AddItem(this, file, "Exit2", tr("Exit"), &MainWindow::onQuit);
-
-    QMenu* filter = menu("Filter1", tr("F&ilter"));
-    AddItem(this, filter, "StartAutoFilter1", tr("Start Auto-Filter"),
-            &MainWindow::onStartAutoFilter);
-    AddItem(this, filter, "StopAutoFilter1", tr("Stop Auto-Filter"), &MainWindow::onStopAutoFilter);
-    filter->addSeparator();
-    AddItem(this, filter, "ManualFilter1", tr("Manual Filter"), &MainWindow::onManualFilter);
-    AddItem(this, filter, "JudgeOldMail1", tr("Judge Old Mail Once..."),
-            &MainWindow::onJudgeOldMail);
-
-    // The Stamp menu and the stamp list's pop-up hold the same commands.
-    QMenu* stamp = menu("Stamp1", tr("&Stamp"));
+void MainWindow::BuildPopupMenus() {
     menus_.stampMenu = PopupMenu(this, "PopupMenu2");
-    const char* const stampNames[2][5] = {{"GenerateStamp2", "CreateOwnStamp1", "DeleteStamp2",
-                                           "PrintCurrentStamptofile1", "SaveStampList1"},
-                                          {"GenerateStamp1", "CreateOwnStamp2", "DeleteStamp1",
-                                           "PrintCurrentStamptofile2", "SaveStamp1"}};
-    QMenu* stampMenus[2] = {stamp, menus_.stampMenu};
-    for (int m = 0; m < 2; ++m) {
-        QMenu* target = stampMenus[m];
-        AddItem(this, target, stampNames[m][0], tr("Generate Stamp"), &MainWindow::onGenerateStamp);
-        AddItem(this, target, stampNames[m][1], tr("Create Own Stamp"),
-                &MainWindow::onCreateOwnStamp);
-        target->addSeparator();
-        AddItem(this, target, stampNames[m][2], tr("Delete Stamp"), &MainWindow::onDeleteStamp);
-        target->addSeparator();
-        AddItem(this, target, stampNames[m][3], tr("Print Current Stamp to file"),
-                &MainWindow::onPrintStampToFile);
-        target->addSeparator();
-        AddItem(this, target, stampNames[m][4], tr("Save Stamp List"),
-                &MainWindow::onSaveStampList);
-    }
+    AddStampCommands(this, menus_.stampMenu,
+                     {"GenerateStamp1", "CreateOwnStamp2", "DeleteStamp1",
+                      "PrintCurrentStamptofile2", "SaveStamp1"});
     ConnectPopup(ui_.stampList, menus_.stampMenu);
 
-    QMenu* senders = menu("Senders1", tr("S&enders"));
     menus_.senderMenu = PopupMenu(this, "PopupMenu3");
-    const char* const senderNames[2][3] = {
-        {"AddTrustedSender1", "DeleteSender2", "SaveSendersList1"},
-        {"AddSender1", "DeleteSender1", "SaveSendersList2"}};
-    QMenu* senderMenus[2] = {senders, menus_.senderMenu};
-    for (int m = 0; m < 2; ++m) {
-        AddItem(this, senderMenus[m], senderNames[m][0], tr("Add Sender"),
-                &MainWindow::onAddSender);
-        AddItem(this, senderMenus[m], senderNames[m][1], tr("Delete Sender"),
-                &MainWindow::onDeleteSender);
-        senderMenus[m]->addSeparator();
-        AddItem(this, senderMenus[m], senderNames[m][2], tr("Save Senders List"),
-                &MainWindow::onSaveSenderList);
-    }
+    AddSenderCommands(this, menus_.senderMenu, {"AddSender1", "DeleteSender1", "SaveSendersList2"});
     ConnectPopup(ui_.senderList, menus_.senderMenu);
 
-    QMenu* lists = menu("MailingList1", tr("&Mailing List"));
     menus_.mailingListMenu = PopupMenu(this, "PopupMenu4");
-    const char* const listNames[2][3] = {
-        {"AddMailingList1", "DeleteMailingList2", "SaveMailingList1"},
-        {"AddMailingList2", "DeleteMailingList1", "SaveMailingList2"}};
-    QMenu* listMenus[2] = {lists, menus_.mailingListMenu};
-    for (int m = 0; m < 2; ++m) {
-        AddItem(this, listMenus[m], listNames[m][0], tr("Add Mailing List"),
-                &MainWindow::onAddMailingList);
-        AddItem(this, listMenus[m], listNames[m][1], tr("Delete Mailing List"),
-                &MainWindow::onDeleteMailingList);
-        listMenus[m]->addSeparator();
-        AddItem(this, listMenus[m], listNames[m][2], tr("Save Mailing List"),
-                &MainWindow::onSaveMailingList);
-    }
+    AddMailingListCommands(this, menus_.mailingListMenu,
+                           {"AddMailingList2", "DeleteMailingList1", "SaveMailingList2"});
     ConnectPopup(ui_.mailingList, menus_.mailingListMenu);
-
-    QMenu* tools = menu("Tools1", tr("&Tools"));
-    AddItem(this, tools, "UserInformation1", tr("User Information"),
-            &MainWindow::onUserInformation);
-    tools->addSeparator();
-    AddItem(this, tools, "StampConfiguration1", tr("Stamp Configuration"),
-            &MainWindow::onStampConfiguration);
-    tools->addSeparator();
-    startAtLogin_ = tools->addAction(tr("Start when I log in"));
-    startAtLogin_->setObjectName(QStringLiteral("StartAtLogin1"));
-    startAtLogin_->setCheckable(true);
-    startAtLogin_->setChecked(IsAutostartEnabled());
-    connect(startAtLogin_, &QAction::toggled, this, &MainWindow::onStartAtLogin);
-
-    QMenu* help = menu("Help1", tr("&Help"));
-    AddItem(this, help, "About1", tr("About"), &MainWindow::onAbout);
 
     menus_.settingsMenu = PopupMenu(this, "PopupMenu5");
     AddItem(this, menus_.settingsMenu, "UserInformation2", tr("User Information"),
@@ -173,7 +227,9 @@ void MainWindow::BuildMenus() {
           static_cast<QWidget*>(ui_.generateStampButton),
           static_cast<QWidget*>(ui_.stopAutoFilterButton)})
         ConnectPopup(control, menus_.buttonMenu);
+}
 
+void MainWindow::ConnectControls() {
     connect(ui_.startAutoFilterButton, &QPushButton::clicked, this, &MainWindow::onStartAutoFilter);
     connect(ui_.manualFilterButton, &QPushButton::clicked, this, &MainWindow::onManualFilter);
     connect(ui_.generateStampButton, &QPushButton::clicked, this, &MainWindow::onGenerateStamp);
@@ -183,17 +239,16 @@ void MainWindow::BuildMenus() {
 
     // The user's choice of entry is the one thing a list box tells the core.
     connect(ui_.stampList, &QListWidget::itemSelectionChanged, this, &MainWindow::onStampChosen);
-    auto chosen = [](QListWidget* list) -> std::optional<std::size_t> {
-        const QList<QListWidgetItem*> items = list->selectedItems();
-        if (items.isEmpty())
-            return std::nullopt;
-        return static_cast<std::size_t>(list->row(items.first()));
-    };
     connect(ui_.senderList, &QListWidget::itemSelectionChanged, this,
-            [this, chosen] { core_.SelectSender(chosen(ui_.senderList)); });
+            [this] { core_.SelectSender(Chosen(ui_.senderList)); });
     connect(ui_.mailingList, &QListWidget::itemSelectionChanged, this,
-            [this, chosen] { core_.SelectMailingList(chosen(ui_.mailingList)); });
+            [this] { core_.SelectMailingList(Chosen(ui_.mailingList)); });
+    ui_.report->addLineCommands = [this](QMenu& menu, int row) {
+        AddReportLineCommands(menu, row);
+    };
+}
 
+void MainWindow::ConnectTray() {
     connect(tray_, &TrayIcon::ShowWindowRequested, this, &MainWindow::onTrayActivated);
     connect(tray_, &TrayIcon::RestoreRequested, this, &MainWindow::onRestore);
     connect(tray_, &TrayIcon::ManualFilterRequested, this, &MainWindow::onManualFilter);
@@ -201,7 +256,4 @@ void MainWindow::BuildMenus() {
     connect(tray_, &TrayIcon::ExitRequested, this, &MainWindow::onQuit);
     // A pass's notice tells of rejected or deleted mail: a click on it shows that mail.
     connect(tray_, &TrayIcon::NotificationActivated, this, &MainWindow::onNoticeActivated);
-    ui_.report->addLineCommands = [this](QMenu& menu, int row) {
-        AddReportLineCommands(menu, row);
-    };
 }

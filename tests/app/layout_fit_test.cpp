@@ -15,7 +15,6 @@
 #include <QTest>
 
 #include "app/about_dialog.h"
-#include "app/fit_to_text.h"
 #include "app/rejected_mail_window.h"
 #include "app/sign_in_dialog.h"
 #include "app/stamp_config_dialog.h"
