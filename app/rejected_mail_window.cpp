@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
@@ -343,9 +344,13 @@ RejectedMailWindow::RejectedMailWindow(std::string dataDir, Hooks hooks, QWidget
         seenError_ =
             tr("The record of seen messages could not be read: %1").arg(ErrorMessage(error));
     }
-    // Opens at its drawn size, or larger where the texts need more; the user may enlarge it
-    // and the list and the preview take the room.
-    resize(QSize(Px(900), Px(640)).expandedTo(minimumSizeHint()));
+    // Opens at its drawn size, or larger where the texts need more, but within the screen
+    // (a 1.5x screen of 768 lines would cut its foot); the user may enlarge it and the list
+    // and the preview take the room.
+    QSize opening(Px(900), Px(640));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        opening = opening.boundedTo(screen->availableGeometry().size());
+    resize(opening.expandedTo(minimumSizeHint()));
     UpdateActions();
     ShowStatus();
 }

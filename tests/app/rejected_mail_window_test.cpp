@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -187,7 +188,11 @@ private slots:
         RejectedMailWindow window((data.path() + QLatin1Char('/')).toStdString(), {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.width() >= Px(900) && window.height() >= Px(640));
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        const QSize drawn = QSize(Px(900), Px(640)).boundedTo(screen);
+        QVERIFY(window.width() >= drawn.width() && window.height() >= drawn.height());
+        QVERIFY(window.width() <= std::max(screen.width(), window.minimumWidth()));
+        QVERIFY(window.height() <= std::max(screen.height(), window.minimumHeight()));
         const QSize list = window.Table()->size();
         const QSize preview = window.Preview()->size();
         const int attachments = window.Attachments()->height();
