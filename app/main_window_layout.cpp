@@ -138,6 +138,11 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, i
 QGroupBox* Group(QWidget* parent, const QString& caption, QWidget* inside) {
     auto* box = new QGroupBox(caption, parent);
     auto* layout = Spaced(new QVBoxLayout(box), 7, 0);
+    // The caption sits across the frame line, half above it: what is inside begins below
+    // the caption, also where a large face makes the caption taller than the drawn margin.
+    const int captionHeight = box->fontMetrics().height();
+    layout->setContentsMargins(Px(7), std::max(Px(7), captionHeight - captionHeight / 2), Px(7),
+                               Px(7));
     inside->setParent(box);
     layout->addWidget(inside);
     return box;

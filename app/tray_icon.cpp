@@ -57,9 +57,11 @@ QIcon LookIcon(TrayLook look) {
     if (look == TrayLook::Working)
         return base;
     QIcon marked;
-    for (const int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap =
-            base.pixmap(size, size, look == TrayLook::Stopped ? QIcon::Disabled : QIcon::Normal);
+    // Each size drawn in device pixels, the doubled ones too, so a dense screen or panel
+    // gets a picture of its own size rather than an enlarged one.
+    for (const int size : {16, 22, 24, 32, 44, 48, 64, 96, 128}) {
+        QPixmap pixmap = base.pixmap(QSize(size, size), 1.0,
+                                     look == TrayLook::Stopped ? QIcon::Disabled : QIcon::Normal);
         if (look == TrayLook::Failed) {
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::Antialiasing);

@@ -241,7 +241,8 @@ QPixmap SealPicture(int size) {
 QIcon ProgramIcon() {
     static const QIcon icon = [] {
         QIcon drawn;
-        for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        // The sizes of menus, panels and windows, and each doubled for a dense screen.
+        for (int size : {16, 22, 24, 32, 44, 48, 64, 96, 128, 256})
             drawn.addPixmap(SealPicture(size));
         return drawn;
     }();

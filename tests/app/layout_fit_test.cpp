@@ -1,10 +1,13 @@
 // The windows in German, French and the pseudo-locale (every text accented and 40 %
-// longer): no text is wider or taller than its control, no control sticks out of its
-// window or lies over another, and in the pseudo-locale every text the user reads came
-// through translation. ctest runs it at 96 dpi and again at 144 dpi (QT_FONT_DPI).
+// longer), and with a desktop font larger than the usual: no text is wider or taller than
+// its control, no control sticks out of its window or lies over another, and in the
+// pseudo-locale every text the user reads came through translation. ctest runs it at
+// 96 dpi and again at 144 dpi (QT_FONT_DPI).
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +130,28 @@ QStringList Untranslated(QWidget* window) {
     return found;
 }
 
+// The desktop's font at another size for the length of a test (0: left as it is), as a
+// desktop set to a larger text size gives it to the application before any window exists.
+class DesktopFont {
+public:
+    explicit DesktopFont(double points) : set_(points > 0) {
+        if (!set_)
+            return;
+        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    ~DesktopFont() {
+        if (set_)
+            QApplication::setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    }
+    DesktopFont(const DesktopFont&) = delete;
+    DesktopFont& operator=(const DesktopFont&) = delete;
+
+private:
+    bool set_;
+};
+
 void InstallLanguage(const QString& language) {
     if (SwitchLanguage(language).isEmpty())
         QTest::qFail("the translation did not load", __FILE__, __LINE__);
@@ -137,28 +162,48 @@ void InstallLanguage(const QString& language) {
 class LayoutFitTest : public QObject {
     Q_OBJECT
 private slots:
+    // Each language, and a desktop set to a larger text size (15 points, half as large
+    // again as the usual 10), which scales the windows and their faces.
     void windows_data() {
         QTest::addColumn<QString>("language");
-        QTest::newRow("pseudo-locale") << "pseudo";
-        QTest::newRow("German") << "de";
-        QTest::newRow("French") << "fr";
+        QTest::addColumn<double>("desktopPoints");
+        QTest::newRow("pseudo-locale") << "pseudo" << 0.0;
+        QTest::newRow("German") << "de" << 0.0;
+        QTest::newRow("French") << "fr" << 0.0;
+        QTest::newRow("pseudo-locale, 15 pt desktop font") << "pseudo" << 15.0;
+        QTest::newRow("German, 15 pt desktop font") << "de" << 15.0;
     }
 
     void windows() {
         QFETCH(QString, language);
+        QFETCH(double, desktopPoints);
         InstallLanguage(language);
+        const DesktopFont desktop(desktopPoints);
         Program p;
         p.trayAvailable = false;
         p.Configure("ann", "secret");
         MainWindow& w = p.Start();
         QVERIFY(p.WaitForPass());
         QVERIFY(w.isVisible());
+        QStringList problems;
+        if (desktopPoints > 0) {
+            // The window is as much larger as the desktop's font.
+            QCOMPARE(DesktopFontPoints(), desktopPoints);
+            const double dpi = w.screen()->logicalDotsPerInch();
+            const int drawn = qRound(793 * dpi / 120 * desktopPoints / 10);
+            if (w.centralWidget()->width() < drawn)
+                problems << QStringLiteral("client %1 px wide at a %2 pt font, drawn %3")
+                                .arg(w.centralWidget()->width())
+                                .arg(desktopPoints)
+                                .arg(drawn);
+        }
 
         // For a look at them: SEALGATE_LAYOUT_SHOTS=DIR saves each window there.
         if (qEnvironmentVariableIsSet("SEALGATE_LAYOUT_SHOTS"))
-            w.grab().save(QStringLiteral("%1/MainWindow-%2.png")
-                              .arg(qEnvironmentVariable("SEALGATE_LAYOUT_SHOTS"), language));
-        QStringList problems = LayoutProblems(&w);
+            w.grab().save(QStringLiteral("%1/MainWindow-%2-%3pt.png")
+                              .arg(qEnvironmentVariable("SEALGATE_LAYOUT_SHOTS"), language)
+                              .arg(desktopPoints));
+        problems << LayoutProblems(&w);
         if (language == QStringLiteral("pseudo"))
             problems << Untranslated(&w);
         // The window holds its client area whole.
@@ -172,7 +217,9 @@ private slots:
     // Each dialog as it opens, User Information with its welcome and certificate rows.
     void dialogs() {
         QFETCH(QString, language);
+        QFETCH(double, desktopPoints);
         InstallLanguage(language);
+        const DesktopFont desktop(desktopPoints);
         Program p;
         p.trayAvailable = false;
         p.Configure("ann", "secret");
@@ -194,9 +241,10 @@ private slots:
             dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             if (qEnvironmentVariableIsSet("SEALGATE_LAYOUT_SHOTS"))
-                dialog->grab().save(QStringLiteral("%1/%2-%3.png")
+                dialog->grab().save(QStringLiteral("%1/%2-%3-%4pt.png")
                                         .arg(qEnvironmentVariable("SEALGATE_LAYOUT_SHOTS"),
-                                             dialog->metaObject()->className(), language));
+                                             dialog->metaObject()->className(), language)
+                                        .arg(desktopPoints));
             for (const QString& problem : LayoutProblems(dialog))
                 problems << dialog->windowTitle() + QStringLiteral(": ") + problem;
             if (language == QStringLiteral("pseudo"))

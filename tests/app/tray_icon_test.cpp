@@ -1,12 +1,15 @@
-// The tray icon on its own: which request each click and menu item makes, and the
-// notification reaching its observer.
+// The tray icon on its own: which request each click and menu item makes, the
+// notification reaching its observer, and its looks, sharp on a dense screen.
 #include <QAction>
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <utility>
+#include <vector>
 
 #include "app/tray_icon.h"
+#include "app/ui_common.h"
 #include "app_test_support.h"
 
 class TrayIconTest : public QObject {
@@ -109,6 +112,42 @@ private slots:
 
         tray.SetLook(TrayLook::Working);
         QCOMPARE(image(), working);
+    }
+
+    // On a screen of twice the density every icon is drawn at the size it is shown at, not
+    // enlarged from the small picture: the program's, the tray's looks and the buttons'.
+    // ctest runs it again with the whole program at twice the density (QT_SCALE_FACTOR=2).
+    void sharpAtTwiceTheDensity() {
+        TrayIcon tray;
+        std::vector<std::pair<QString, QIcon>> icons{{QStringLiteral("program"), ProgramIcon()},
+                                                     {QStringLiteral("check"), CheckMarkPicture()},
+                                                     {QStringLiteral("cross"), CrossPicture()},
+                                                     {QStringLiteral("walk"), WalkingPicture()}};
+        for (TrayLook look : {TrayLook::Failed, TrayLook::Stopped, TrayLook::Working}) {
+            tray.SetLook(look);
+            icons.emplace_back(QStringLiteral("tray look %1").arg(static_cast<int>(look)),
+                               tray.Icon()->icon());
+        }
+        auto pixels = [](const QPixmap& pixmap) {
+            return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        for (const auto& [name, icon] : icons) {
+            for (const int size : {16, 24, 32}) {
+                const QString row = QStringLiteral("%1 at %2").arg(name).arg(size);
+                const QPixmap sharp = icon.pixmap(QSize(size, size), 2.0);
+                QVERIFY2(sharp.size() == QSize(2 * size, 2 * size), qPrintable(row));
+                QVERIFY2(qFuzzyCompare(sharp.devicePixelRatio(), 2.0), qPrintable(row));
+                // The same as the picture drawn at the doubled size on a plain screen...
+                const QPixmap drawn = icon.pixmap(QSize(2 * size, 2 * size), 1.0);
+                QVERIFY2(drawn.size() == sharp.size(), qPrintable(row));
+                QVERIFY2(pixels(sharp) == pixels(drawn), qPrintable(row));
+                // ...and not the small one enlarged.
+                const QImage enlarged =
+                    pixels(icon.pixmap(QSize(size, size), 1.0))
+                        .scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                QVERIFY2(pixels(sharp) != enlarged, qPrintable(row));
+            }
+        }
     }
 
     void showAndHide() {
