@@ -369,7 +369,6 @@ private:
     std::vector<QDialog*> openDialogs_;
     PassRunner* runner_ = nullptr;
     PassKind runningKind_ = PassKind::Ordinary;
-    QAction* judgeOldMail_ = nullptr;   // [JudgeOldMail1], for IMAP only
     PassRunner* pushRunner_ = nullptr;  // the wait for new mail, while there is one
     bool pushWaiting_ = false;          // it has begun waiting in IDLE
     std::uint32_t pushSeenUidNext_ = 0; // the folder's UIDNEXT the last pass saw
