@@ -152,18 +152,8 @@ ImapPushSetup ImapPushSetupFor(const PassInput& input, const OAuthEndpoints* end
 
 ImapAccount ImapAccountFor(const PassInput& input) {
     ImapAccount account;
-    account.server = input.account.server;
-    account.security = input.account.security;
-    account.tlsFingerprint = input.account.tlsFingerprint;
-    account.tlsFingerprintServer = input.account.tlsFingerprintServer;
-    account.userId = input.account.userId;
-    account.password = input.account.password;
-    account.signIn = input.account.signIn;
-    account.accessToken = input.account.accessToken;
-    account.allowOAuthBearer = input.account.allowOAuthBearer;
-    account.connectTimeoutMs = input.account.connectTimeoutMs;
-    account.receiveTimeoutMs = input.account.receiveTimeoutMs;
-    account.passTimeoutMs = input.account.passTimeoutMs;
+    // Only the shared part: POP3's own options mean nothing to IMAP.
+    static_cast<MailAccount&>(account) = static_cast<const MailAccount&>(input.account);
     return account;
 }
 

@@ -21,19 +21,9 @@
 #include "mail/pop3_account.h"
 #include "mail/sasl.h"
 
-struct ImapAccount {
-    std::string server; // as typed: host, host:port, [IPv6]:port or a bare IPv6 address
-    Security security = Security::Tls;
-    std::string tlsFingerprint;       // SHA-256 "AB:CD:..." of a certificate the user trusts
-    std::string tlsFingerprintServer; // the "host:port" it is trusted for; empty: any
-    std::string userId;
-    std::string password;
-    SignIn signIn = SignIn::Password;
-    std::string accessToken;      // OAuth2: the bearer token; the password is then unused
-    bool allowOAuthBearer = true; // off for a provider that understands XOAUTH2 only
-    int connectTimeoutMs = 30000; // per address tried
-    int receiveTimeoutMs = 60000; // from a command to its first response, and between responses
-    int passTimeoutMs = 30 * 60 * 1000;
+// IMAP starts at TLS from the first octet (port 993), as providers offer it.
+struct ImapAccount : MailAccount {
+    ImapAccount() { security = Security::Tls; }
 };
 
 // A fingerprint of a message's header lines as the server sent them (the octets before the

@@ -1,4 +1,5 @@
-// Everything a POP3 session needs to reach and log into one mailbox.
+// Everything a session needs to reach and log into one mailbox: what POP3 and IMAP share,
+// and POP3's own options.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ enum class Security {
 // server offers), or with an OAuth 2.0 access token (OAUTHBEARER or XOAUTH2).
 enum class SignIn { Password, OAuth2 };
 
-struct Pop3Account {
+struct MailAccount {
     std::string server; // as typed: host, host:port, [IPv6]:port or a bare IPv6 address
     Security security = Security::None;
     std::string tlsFingerprint;       // SHA-256 "AB:CD:..." of a certificate the user trusts
@@ -24,8 +25,13 @@ struct Pop3Account {
     std::string accessToken;      // OAuth2: the bearer token; the password is then unused
     bool allowOAuthBearer = true; // off for a provider that understands XOAUTH2 only
     int connectTimeoutMs = 30000; // per address tried
-    int receiveTimeoutMs = 60000; // a whole reply, counted from its command
+    // POP3: a whole reply, counted from its command. IMAP: from a command to its first
+    // response, and between responses.
+    int receiveTimeoutMs = 60000;
     int passTimeoutMs = 30 * 60 * 1000;
+};
+
+struct Pop3Account : MailAccount {
     bool allowPipelining = true; // off: one command at a time even where CAPA offers it
     // UIDL after LIST. Only deletions need the ids (to recognise the mailbox after a fresh
     // login), so a pass that deletes nothing skips the server's work of listing them.
