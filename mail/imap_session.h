@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -258,6 +259,24 @@ private:
     // The secret the sign-in sends: the password or the access token.
     const std::string& Secret() const;
     bool ActionsAllowed(std::uint32_t uidValidity);
+    // Sets every message of the set's UIDs to outcome.
+    using Settle = std::function<void(ImapActionOutcome outcome)>;
+    // One outcome per UID, Kept until act settles it; act gets the UIDs in sets, each only
+    // while ActionsAllowed still holds.
+    std::vector<ImapActionOutcome>
+    ActOnSets(std::uint32_t uidValidity, const std::vector<std::uint32_t>& uids,
+              const std::function<void(const std::string& set, const Settle& settle)>& act);
+    // What becomes of a set as UID STORE +FLAGS.SILENT (\Deleted) and UID EXPUNGE confirm it.
+    struct FlagSteps {
+        std::optional<ImapActionOutcome> lost; // the connection ended before the flag's answer
+        ImapActionOutcome flagged;
+        ImapActionOutcome expunged;
+        UserText flagRefused;    // %1: the server's text
+        UserText expungeRefused; // %1: the server's text
+    };
+    // Flags the set \Deleted and, with expungeByUid (UIDPLUS), expunges exactly it.
+    void FlagAndExpunge(const std::string& set, std::uint32_t uidValidity, bool expungeByUid,
+                        const Settle& settle, const FlagSteps& steps);
     // Runs step with a failure's socket closed first, so nothing further goes out.
     template <typename Step> auto Guarded(Step&& step) -> decltype(step()) {
         try {

@@ -114,6 +114,23 @@ FetchedMessage Summarise(std::uint32_t uid, std::uint32_t number, std::int64_t s
     return m;
 }
 
+// Reads one FETCH response's items, "(" to ")". onItem gets each item's name in upper case
+// with the reader at its value, and reads the value; false: the value is skipped.
+template <typename OnItem> void ReadFetchItems(ImapTokenReader& reader, OnItem onItem) {
+    reader.ExpectSpace();
+    reader.Expect('(', "\"(\" before the message's data");
+    for (bool first = true; !reader.Skip(')'); first = false) {
+        if (!first) {
+            reader.ExpectSpace();
+        }
+        const std::string item = UpperAZ(reader.Word("a fetch item"));
+        reader.ExpectSpace();
+        if (!onItem(item)) {
+            reader.SkipValue();
+        }
+    }
+}
+
 // The UIDs as sets of at most maxLength characters, with the index of each UID in uids. A
 // range covers only UIDs that are all named, so no set reaches a message not asked for.
 struct UidSet {
@@ -241,20 +258,13 @@ ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& pr
             if (word != "FETCH") {
                 return;
             }
-            reader.ExpectSpace();
-            reader.Expect('(', "\"(\" before the message's data");
             std::optional<std::uint32_t> uid;
             std::optional<std::int64_t> size;
             bool headerGiven = false;
             bool bodyGiven = false;
             std::optional<std::string_view> header;
             std::optional<std::string_view> body;
-            for (bool first = true; !reader.Skip(')'); first = false) {
-                if (!first) {
-                    reader.ExpectSpace();
-                }
-                const std::string item = UpperAZ(reader.Word("a fetch item"));
-                reader.ExpectSpace();
+            ReadFetchItems(reader, [&](const std::string& item) {
                 if (item == "UID") {
                     uid = reader.Number("a UID");
                 } else if (item == "RFC822.SIZE") {
@@ -266,9 +276,10 @@ ImapSession::FetchHeaderSummaries(std::uint32_t firstUid, const ImapProgress& pr
                     bodyGiven = true;
                     body = reader.NStringView("the message's first octets");
                 } else {
-                    reader.SkipValue();
+                    return false;
                 }
-            }
+                return true;
+            });
             if (!headerGiven && !bodyGiven && !size) {
                 return; // news of flags, say, not an answer to our fetch
             }
@@ -392,130 +403,106 @@ bool ImapSession::ActionsAllowed(std::uint32_t uidValidity) {
     return false;
 }
 
-std::vector<ImapActionOutcome> ImapSession::Move(std::uint32_t uidValidity,
-                                                 const std::vector<std::uint32_t>& uids,
-                                                 const std::string& folder) {
+std::vector<ImapActionOutcome> ImapSession::ActOnSets(
+    std::uint32_t uidValidity, const std::vector<std::uint32_t>& uids,
+    const std::function<void(const std::string& set, const Settle& settle)>& act) {
     std::vector<ImapActionOutcome> out(uids.size(), ImapActionOutcome::Kept);
-    CheckFolderName(folder);
-    copiedUids_.clear();
-    copyUidsAsked_ = 0;
     if (uids.empty() || !ActionsAllowed(uidValidity)) {
         return out;
     }
-    copyUidsAsked_ = uids.size();
     return Guarded([&] {
-        const bool move = HasCapability("MOVE");
-        const bool expungeByUid = HasCapability("UIDPLUS");
         for (const UidSet& set : UidSets(uids, MaxUidSetLength)) {
             if (!ActionsAllowed(uidValidity)) {
                 break;
             }
-            auto settle = [&](ImapActionOutcome outcome) {
+            act(set.text, [&](ImapActionOutcome outcome) {
                 for (std::size_t i : set.indices) {
                     out[i] = outcome;
                 }
-            };
-            std::string reply;
-            if (move) {
-                const Status status = Command("UID MOVE " + set.text + " " + Quoted(folder), reply);
-                if (status == Status::Ok) {
-                    settle(ImapActionOutcome::Moved);
-                } else if (status == Status::Lost) {
-                    settle(ImapActionOutcome::Unconfirmed);
-                } else {
-                    failure_ =
-                        UserText("MailErrors", "The server refused to move messages to \"%1\": %2")
-                            .Arg(folder)
-                            .Arg(reply);
-                }
-                continue;
-            }
-            Status status = Command("UID COPY " + set.text + " " + Quoted(folder), reply);
-            if (status != Status::Ok) {
-                if (status == Status::Lost) {
-                    settle(ImapActionOutcome::Unconfirmed);
-                } else {
-                    failure_ =
-                        UserText("MailErrors", "The server refused to copy messages to \"%1\": %2")
-                            .Arg(folder)
-                            .Arg(reply);
-                }
-                continue;
-            }
-            settle(ImapActionOutcome::Copied);
-            if (!ActionsAllowed(uidValidity)) {
-                break;
-            }
-            status = Command("UID STORE " + set.text + " +FLAGS.SILENT (\\Deleted)", reply);
-            if (status != Status::Ok) {
-                if (status != Status::Lost) {
-                    failure_ =
-                        UserText("MailErrors", "The server refused to flag copied messages: %1")
-                            .Arg(reply);
-                }
-                continue;
-            }
-            settle(ImapActionOutcome::CopiedAndFlagged);
-            // Without UIDPLUS only a plain EXPUNGE would remove them, and that would also
-            // remove what other clients flagged.
-            if (!expungeByUid || !ActionsAllowed(uidValidity)) {
-                continue;
-            }
-            status = Command("UID EXPUNGE " + set.text, reply);
-            if (status == Status::Ok) {
-                settle(ImapActionOutcome::Moved);
-            } else if (status != Status::Lost) {
-                failure_ =
-                    UserText("MailErrors", "The server refused to expunge copied messages: %1")
-                        .Arg(reply);
-            }
+            });
         }
         return out;
     });
 }
 
+void ImapSession::FlagAndExpunge(const std::string& set, std::uint32_t uidValidity,
+                                 bool expungeByUid, const Settle& settle, const FlagSteps& steps) {
+    std::string reply;
+    Status status = Command("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", reply);
+    if (status != Status::Ok) {
+        if (status == Status::Lost) {
+            if (steps.lost) {
+                settle(*steps.lost);
+            }
+        } else {
+            failure_ = steps.flagRefused.Arg(reply);
+        }
+        return;
+    }
+    settle(steps.flagged);
+    // Without UIDPLUS only a plain EXPUNGE would remove them, and that would also remove
+    // what other clients flagged.
+    if (!expungeByUid || !ActionsAllowed(uidValidity)) {
+        return;
+    }
+    status = Command("UID EXPUNGE " + set, reply);
+    if (status == Status::Ok) {
+        settle(steps.expunged);
+    } else if (status != Status::Lost) {
+        failure_ = steps.expungeRefused.Arg(reply);
+    }
+}
+
+std::vector<ImapActionOutcome> ImapSession::Move(std::uint32_t uidValidity,
+                                                 const std::vector<std::uint32_t>& uids,
+                                                 const std::string& folder) {
+    CheckFolderName(folder);
+    copiedUids_.clear();
+    copyUidsAsked_ = 0;
+    const bool move = HasCapability("MOVE");
+    const bool expungeByUid = HasCapability("UIDPLUS");
+    return ActOnSets(uidValidity, uids, [&](const std::string& set, const Settle& settle) {
+        copyUidsAsked_ = uids.size();
+        std::string reply;
+        const Status status =
+            Command((move ? "UID MOVE " : "UID COPY ") + set + " " + Quoted(folder), reply);
+        if (status == Status::Lost) {
+            settle(ImapActionOutcome::Unconfirmed);
+            return;
+        }
+        if (status != Status::Ok) {
+            failure_ =
+                (move ? UserText("MailErrors", "The server refused to move messages to \"%1\": %2")
+                      : UserText("MailErrors", "The server refused to copy messages to \"%1\": %2"))
+                    .Arg(folder)
+                    .Arg(reply);
+            return;
+        }
+        if (move) {
+            settle(ImapActionOutcome::Moved);
+            return;
+        }
+        settle(ImapActionOutcome::Copied);
+        if (ActionsAllowed(uidValidity)) {
+            // A flag that did not go through leaves them copied, in both folders.
+            FlagAndExpunge(
+                set, uidValidity, expungeByUid, settle,
+                {std::nullopt, ImapActionOutcome::CopiedAndFlagged, ImapActionOutcome::Moved,
+                 UserText("MailErrors", "The server refused to flag copied messages: %1"),
+                 UserText("MailErrors", "The server refused to expunge copied messages: %1")});
+        }
+    });
+}
+
 std::vector<ImapActionOutcome> ImapSession::Delete(std::uint32_t uidValidity,
                                                    const std::vector<std::uint32_t>& uids) {
-    std::vector<ImapActionOutcome> out(uids.size(), ImapActionOutcome::Kept);
-    if (uids.empty() || !ActionsAllowed(uidValidity)) {
-        return out;
-    }
-    return Guarded([&] {
-        const bool expungeByUid = HasCapability("UIDPLUS");
-        for (const UidSet& set : UidSets(uids, MaxUidSetLength)) {
-            if (!ActionsAllowed(uidValidity)) {
-                break;
-            }
-            auto settle = [&](ImapActionOutcome outcome) {
-                for (std::size_t i : set.indices) {
-                    out[i] = outcome;
-                }
-            };
-            std::string reply;
-            Status status = Command("UID STORE " + set.text + " +FLAGS.SILENT (\\Deleted)", reply);
-            if (status != Status::Ok) {
-                if (status == Status::Lost) {
-                    settle(ImapActionOutcome::Unconfirmed);
-                } else {
-                    failure_ =
-                        UserText("MailErrors", "The server refused to flag messages deleted: %1")
-                            .Arg(reply);
-                }
-                continue;
-            }
-            settle(ImapActionOutcome::Flagged);
-            if (!expungeByUid || !ActionsAllowed(uidValidity)) {
-                continue;
-            }
-            status = Command("UID EXPUNGE " + set.text, reply);
-            if (status == Status::Ok) {
-                settle(ImapActionOutcome::Deleted);
-            } else if (status != Status::Lost) {
-                failure_ =
-                    UserText("MailErrors", "The server refused to expunge messages: %1").Arg(reply);
-            }
-        }
-        return out;
+    const bool expungeByUid = HasCapability("UIDPLUS");
+    return ActOnSets(uidValidity, uids, [&](const std::string& set, const Settle& settle) {
+        FlagAndExpunge(set, uidValidity, expungeByUid, settle,
+                       {ImapActionOutcome::Unconfirmed, ImapActionOutcome::Flagged,
+                        ImapActionOutcome::Deleted,
+                        UserText("MailErrors", "The server refused to flag messages deleted: %1"),
+                        UserText("MailErrors", "The server refused to expunge messages: %1")});
     });
 }
 
@@ -552,26 +539,20 @@ void ImapSession::Retrieve(std::uint32_t uidValidity,
                         if (word != "FETCH") {
                             return;
                         }
-                        reader.ExpectSpace();
-                        reader.Expect('(', "\"(\" before the message's data");
                         std::optional<std::uint32_t> uid;
                         std::optional<std::string_view> content;
                         bool given = false;
-                        for (bool first = true; !reader.Skip(')'); first = false) {
-                            if (!first) {
-                                reader.ExpectSpace();
-                            }
-                            const std::string name = UpperAZ(reader.Word("a fetch item"));
-                            reader.ExpectSpace();
+                        ReadFetchItems(reader, [&](const std::string& name) {
                             if (name == "UID") {
                                 uid = reader.Number("a UID");
                             } else if (name == item) {
                                 given = true;
                                 content = reader.NStringView("the message");
                             } else {
-                                reader.SkipValue();
+                                return false;
                             }
-                        }
+                            return true;
+                        });
                         if (!given || !uid) {
                             return;
                         }
