@@ -152,22 +152,25 @@ ImapRestoreResult Restore(ImapSession& session, const ImapMove& move,
             {move.folder, why});
         return result;
     }
+    // Why the next pass may judge the message again, after what became of it.
+    std::string judgedAgain;
     if (newUid == 0) {
-        result.message +=
-            (result.message.empty() ? "" : " ") +
+        judgedAgain =
             Shown(LocalizedNoop("WindowTexts",
                                 "The server did not say which number the message got in %1, so "
                                 "the next pass may judge it again; use Trust Sender to keep mail "
                                 "from this sender."),
                   {move.folder});
     } else if (!stateFailure.empty()) {
-        result.message +=
-            (result.message.empty() ? "" : " ") +
+        judgedAgain =
             Shown(LocalizedNoop("WindowTexts",
                                 "Where filtering stands could not be saved (%1), so the next "
                                 "pass may judge the message again; use Trust Sender to keep mail "
                                 "from this sender."),
                   {stateFailure});
+    }
+    if (!judgedAgain.empty()) {
+        result.message += (result.message.empty() ? "" : " ") + judgedAgain;
     }
     if (result.restored) {
         try {
