@@ -5,6 +5,7 @@
 // expunged.
 #include "fixtures/imap_script.h"
 #include "fixtures/script_peer.h"
+#include "fixtures/trace_log.h"
 #include "mail/imap_session.h"
 #include "mail/mail_errors.h"
 
@@ -31,21 +32,10 @@ ImapAccount AccountFor(std::uint16_t port) {
 }
 
 struct Client {
-    std::vector<std::pair<std::string, TraceKind>> trace;
+    TraceLog trace;
     ImapSession session;
 
-    explicit Client(const ImapAccount& account)
-        : session(account, [this](const std::string& text, TraceKind kind) {
-              trace.emplace_back(text, kind);
-          }) {}
-    bool TraceMentions(const std::string& what) const {
-        for (const auto& entry : trace) {
-            if (entry.first.find(what) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    explicit Client(const ImapAccount& account) : session(account, trace.Function()) {}
 };
 
 const std::string HeaderOne = "From: Ann <ann@example.com>\r\nSubject: one\r\n\r\n";
@@ -110,7 +100,7 @@ TEST(ImapSession, WholeSessionOnTheWire) {
         c.session.Logout();
         EXPECT_FALSE(c.session.Connected());
         EXPECT_EQ("", c.session.FailureReason());
-        EXPECT_FALSE(c.TraceMentions(Password));
+        EXPECT_FALSE(c.trace.Mentions(Password));
     }
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
 }

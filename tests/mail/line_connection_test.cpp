@@ -4,6 +4,7 @@
 #include "fixtures/loopback_ports.h"
 #include "fixtures/script_peer.h"
 #include "fixtures/thread_state.h"
+#include "fixtures/trace_log.h"
 #include "mail/line_connection.h"
 #include "mail/mail_errors.h"
 
@@ -24,32 +25,10 @@
 
 namespace {
 
-struct TraceEntry {
-    std::string text;
-    TraceKind kind;
-    bool operator==(const TraceEntry&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TraceEntry& e) {
-    return out << static_cast<int>(e.kind) << ":" << ScriptPeer::Escape(e.text);
-}
-
 // A connection with every trace line collected.
 struct Traced {
-    std::vector<TraceEntry> trace;
-    LineConnection connection{[this](const std::string& text, TraceKind kind) {
-        trace.push_back({text, kind});
-    }};
-
-    std::vector<TraceEntry> Of(TraceKind kind) const {
-        std::vector<TraceEntry> out;
-        for (const auto& e : trace) {
-            if (e.kind == kind) {
-                out.push_back(e);
-            }
-        }
-        return out;
-    }
+    TraceLog trace;
+    LineConnection connection{trace.Function()};
 };
 
 void ConnectTo(LineConnection& c, std::uint16_t port, const std::string& host = "127.0.0.1") {
@@ -125,10 +104,10 @@ TEST(LineConnectionLines, OneOctetPerSegmentStillMakesOneLineAndEachReceiveIsTra
     std::string line;
     ASSERT_TRUE(t.connection.ReadLine(line));
     EXPECT_EQ("abcde", line);
-    const auto events = t.Of(TraceKind::SocketEvent);
+    const auto events = t.trace.Of(TraceKind::SocketEvent);
     ASSERT_GE(events.size(), 2u); // the connect, then at least one receive
     for (std::size_t i = 1; i < events.size(); ++i) {
-        EXPECT_EQ(0u, events[i].text.rfind("Received ", 0)) << events[i];
+        EXPECT_EQ(0u, events[i].rfind("Received ", 0)) << ScriptPeer::Escape(events[i]);
     }
 }
 
@@ -248,7 +227,7 @@ TEST(LineConnectionConnect, RefusedConnectGivesTheReasonAndTracesIt) {
     EXPECT_EQ((std::vector<TraceEntry>{{"Failed to connect to 127.0.0.1 port " +
                                             std::to_string(port) + ": Connection refused",
                                         TraceKind::SocketEvent}}),
-              t.trace);
+              t.trace.entries);
 }
 
 TEST(LineConnectionConnect, AConnectThatHangsFailsAfterItsTimeOut) {
@@ -315,7 +294,7 @@ TEST(LineConnectionConnect, AddressesAndNames) {
             }
         } catch (const MailError& e) {
             EXPECT_EQ(row.error, e.what()) << row.name;
-            EXPECT_TRUE(t.trace.empty()) << row.name;
+            EXPECT_TRUE(t.trace.entries.empty()) << row.name;
         }
         t.connection.Close();
     }
@@ -328,15 +307,16 @@ TEST(LineConnectionSend, LinesGoOutInOneWriteEachTracedAsGiven) {
     {
         Traced t;
         ConnectTo(t.connection, peer.Port());
-        t.trace.clear();
+        t.trace.entries.clear();
         EXPECT_TRUE(t.connection.SendLines({"TOP 2 1", "PASS secret"}, {"TOP 2 1", "PASS *****"}));
         std::string line;
         EXPECT_TRUE(t.connection.ReadLine(line));
-        ASSERT_EQ(4u, t.trace.size());
-        EXPECT_EQ((TraceEntry{"TOP 2 1", TraceKind::CommandSent}), t.trace[0]);
-        EXPECT_EQ((TraceEntry{"PASS *****", TraceKind::CommandSent}), t.trace[1]);
-        EXPECT_EQ(0u, t.trace[2].text.rfind("Sent 22 bytes on socket ID ", 0)) << t.trace[2];
-        for (const auto& e : t.trace) {
+        ASSERT_EQ(4u, t.trace.entries.size());
+        EXPECT_EQ((TraceEntry{"TOP 2 1", TraceKind::CommandSent}), t.trace.entries[0]);
+        EXPECT_EQ((TraceEntry{"PASS *****", TraceKind::CommandSent}), t.trace.entries[1]);
+        EXPECT_EQ(0u, t.trace.entries[2].text.rfind("Sent 22 bytes on socket ID ", 0))
+            << t.trace.entries[2];
+        for (const auto& e : t.trace.entries) {
             EXPECT_EQ(std::string::npos, e.text.find("secret")) << e;
         }
     }
@@ -370,8 +350,9 @@ TEST(LineConnectionState, CloseReleasesTheSocketAndTracesIt) {
         EXPECT_FALSE(t.connection.IsSecure());
         t.connection.Close();
         EXPECT_FALSE(t.connection.IsOpen());
-        ASSERT_FALSE(t.trace.empty());
-        EXPECT_EQ(0u, t.trace.back().text.rfind("Closed socket ID ", 0)) << t.trace.back();
+        ASSERT_FALSE(t.trace.entries.empty());
+        EXPECT_EQ(0u, t.trace.entries.back().text.rfind("Closed socket ID ", 0))
+            << t.trace.entries.back();
         std::string line = "unwritten";
         EXPECT_FALSE(t.connection.ReadLine(line));
         EXPECT_FALSE(t.connection.SendLine("NOOP"));

@@ -4,6 +4,7 @@
 // belongs or without end, and a refusal that must not be followed by a weaker try.
 #include "fixtures/dovecot_server.h"
 #include "fixtures/script_peer.h"
+#include "fixtures/trace_log.h"
 #include "mail/mail_errors.h"
 #include "mail/pop3_session.h"
 #include "mail/sasl.h"
@@ -21,24 +22,9 @@ const char* const User = "ann";
 const char* const Pass = "pw-Secret7";
 
 struct Client {
-    std::vector<std::string> trace;
-    std::vector<std::string> commands;
+    TraceLog trace;
     Pop3Session session;
-    explicit Client(const Pop3Account& account)
-        : session(account, [this](const std::string& text, TraceKind kind) {
-              trace.push_back(text);
-              if (kind == TraceKind::CommandSent) {
-                  commands.push_back(text);
-              }
-          }) {}
-    bool TraceMentions(const std::string& what) const {
-        for (const auto& t : trace) {
-            if (t.find(what) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    explicit Client(const Pop3Account& account) : session(account, trace.Function()) {}
 };
 
 Pop3Account AccountFor(const std::string& address, std::uint16_t port, const std::string& user,
@@ -71,11 +57,12 @@ TEST(Pop3SaslDovecot, EachOfferedMechanismIsChosenAndSignsIn) {
         ASSERT_TRUE(c.session.Open()) << row.mechanisms << ": " << c.session.FailureReason();
         EXPECT_EQ(row.chosen, c.session.SignInMechanism()) << row.mechanisms;
         EXPECT_EQ(1u, c.session.Listing().size()) << row.mechanisms;
-        ASSERT_GE(c.commands.size(), 2u);
-        EXPECT_EQ(std::string("AUTH ") + row.chosen + " *****", c.commands[1]) << row.mechanisms;
         EXPECT_EQ(QuitOutcome::Confirmed, c.session.Quit());
-        EXPECT_FALSE(c.TraceMentions(server.Password())) << row.mechanisms;
-        for (const std::string& command : c.commands) {
+        const std::vector<std::string> commands = c.trace.Commands();
+        ASSERT_GE(commands.size(), 2u);
+        EXPECT_EQ(std::string("AUTH ") + row.chosen + " *****", commands[1]) << row.mechanisms;
+        EXPECT_FALSE(c.trace.Mentions(server.Password())) << row.mechanisms;
+        for (const std::string& command : commands) {
             EXPECT_NE(0u, command.rfind("USER", 0)) << row.mechanisms;
         }
     }
@@ -89,14 +76,15 @@ TEST(Pop3SaslDovecot, AWrongPasswordUnderScramIsARefusalWithNothingWeakerAfterIt
     EXPECT_FALSE(c.session.Open());
     EXPECT_TRUE(c.session.LoginRefused());
     EXPECT_FALSE(c.session.FailureReason().empty());
-    ASSERT_FALSE(c.commands.empty());
-    EXPECT_EQ("AUTH SCRAM-SHA-256 *****", c.commands[1]);
-    EXPECT_EQ("QUIT", c.commands.back());
-    for (const std::string& command : c.commands) {
+    const std::vector<std::string> commands = c.trace.Commands();
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ("AUTH SCRAM-SHA-256 *****", commands[1]);
+    EXPECT_EQ("QUIT", commands.back());
+    for (const std::string& command : commands) {
         EXPECT_EQ(std::string::npos, command.find("PLAIN")) << command;
         EXPECT_NE(0u, command.rfind("USER", 0)) << command;
     }
-    EXPECT_FALSE(c.TraceMentions("not-the-password"));
+    EXPECT_FALSE(c.trace.Mentions("not-the-password"));
 }
 
 // What the scripted peer's transcript holds of SCRAM: the client's messages carry a random
@@ -233,7 +221,7 @@ TEST(Pop3SaslFaults, ScriptedServers) {
         }
         Outcome outcome = Outcome::SignedIn;
         std::string reason;
-        std::vector<std::string> trace;
+        TraceLog trace;
         {
             Client c(account);
             try {
@@ -250,7 +238,7 @@ TEST(Pop3SaslFaults, ScriptedServers) {
                 outcome = reason.find("OAuth") != std::string::npos ? Outcome::NoTokenMechanism
                                                                     : Outcome::Impostor;
             }
-            trace = c.trace;
+            trace.entries = c.trace.entries;
         }
         EXPECT_EQ(static_cast<int>(row.outcome), static_cast<int>(outcome))
             << row.name << ": " << reason;
@@ -258,10 +246,8 @@ TEST(Pop3SaslFaults, ScriptedServers) {
         // Exactly the scripted lines and nothing more: after an impostor or a fault the
         // client falls silent and closes.
         EXPECT_EQ(Masked(peer.ExpectedText()), Masked(peer.TranscriptText())) << row.name;
-        for (const std::string& t : trace) {
-            EXPECT_EQ(std::string::npos, t.find(token)) << row.name << ": " << t;
-            EXPECT_EQ(std::string::npos, t.find(Pass)) << row.name << ": " << t;
-        }
+        EXPECT_FALSE(trace.Mentions(token)) << row.name;
+        EXPECT_FALSE(trace.Mentions(Pass)) << row.name;
     }
 }
 
@@ -282,7 +268,7 @@ TEST(Pop3SaslFaults, AFirstResponseTooLongForTheCommandLineWaitsForTheEmptyChall
         Client c(account);
         EXPECT_TRUE(c.session.Open()) << c.session.FailureReason();
         EXPECT_EQ("XOAUTH2", c.session.SignInMechanism());
-        EXPECT_FALSE(c.TraceMentions(token));
+        EXPECT_FALSE(c.trace.Mentions(token));
         c.session.Abandon();
     }
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());

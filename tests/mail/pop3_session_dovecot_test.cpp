@@ -2,11 +2,13 @@
 // summaries of real messages, copies, and which deletions the server really carries out,
 // pipelined and not.
 #include "fixtures/dovecot_server.h"
+#include "fixtures/trace_log.h"
 #include "mail/mail_errors.h"
 #include "mail/pop3_session.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,24 +35,9 @@ protected:
 
     // A session for the server, its trace collected.
     struct Client {
-        std::vector<std::string> trace;
-        std::vector<std::string> commands;
+        TraceLog trace;
         Pop3Session session;
-        explicit Client(bool pipelining = true)
-            : session(Account(pipelining), [this](const std::string& text, TraceKind kind) {
-                  trace.push_back(text);
-                  if (kind == TraceKind::CommandSent) {
-                      commands.push_back(text);
-                  }
-              }) {}
-        bool TraceMentions(const std::string& what) const {
-            for (const auto& t : trace) {
-                if (t.find(what) != std::string::npos) {
-                    return true;
-                }
-            }
-            return false;
-        }
+        explicit Client(bool pipelining = true) : session(Account(pipelining), trace.Function()) {}
     };
 
     // Delivers n simple messages and returns their texts as stored.
@@ -89,10 +76,10 @@ TEST_F(Pop3SessionDovecot, LoginListingAndUniqueIds) {
     EXPECT_NE(c.session.Listing()[0].uniqueId, c.session.Listing()[1].uniqueId);
     const auto ids = c.session.Listing();
     EXPECT_EQ(QuitOutcome::Confirmed, c.session.Quit());
-    EXPECT_FALSE(c.TraceMentions(Server().Password()));
+    EXPECT_FALSE(c.trace.Mentions(Server().Password()));
     // The server offers SASL PLAIN, which is preferred to USER/PASS.
     EXPECT_EQ((std::vector<std::string>{"CAPA", "AUTH PLAIN *****", "LIST", "UIDL", "QUIT"}),
-              c.commands);
+              c.trace.Commands());
     // The ids stay with their messages from one session to the next.
     Client again;
     ASSERT_TRUE(again.session.Open());
@@ -131,7 +118,7 @@ TEST_F(Pop3SessionDovecot, HeaderSummariesOfRealMessagesPipelinedAndNot) {
         EXPECT_EQ("Hello stamp ABC12", summaries[0].decoded.subjectText);
         EXPECT_TRUE(c.session.Connected());
         std::vector<std::string> tops;
-        for (const auto& t : c.commands) {
+        for (const auto& t : c.trace.Commands()) {
             if (t.rfind("TOP ", 0) == 0) {
                 tops.push_back(t);
             }
@@ -180,7 +167,7 @@ TEST_F(Pop3SessionDovecot, ARefusedDeletionLosesTheWholeSession) {
     EXPECT_FALSE(c.session.Connected());
     EXPECT_NE(std::string::npos, c.session.FailureReason().find("-ERR"));
     EXPECT_EQ(QuitOutcome::NotSent, c.session.Quit());
-    EXPECT_FALSE(c.TraceMentions("QUIT"));
+    EXPECT_FALSE(c.trace.Mentions("QUIT"));
     EXPECT_EQ(stored, Server().Messages());
 }
 
@@ -238,19 +225,16 @@ TEST(Pop3SessionDovecotLogin, WrongPasswordQuitsAndChangesNothing) {
     account.server = "127.0.0.1:" + std::to_string(server.Port());
     account.userId = server.User();
     account.password = "not-the-password";
-    std::vector<std::string> trace;
-    Pop3Session session(account,
-                        [&](const std::string& text, TraceKind) { trace.push_back(text); });
+    TraceLog trace;
+    Pop3Session session(account, trace.Function());
     EXPECT_FALSE(session.Open());
     EXPECT_FALSE(session.Connected());
     EXPECT_TRUE(session.Listing().empty());
     EXPECT_NE(std::string::npos, session.FailureReason().find("-ERR"));
-    bool quit = false;
-    for (const auto& t : trace) {
-        EXPECT_EQ(std::string::npos, t.find("not-the-password")) << t;
-        quit = quit || t == "QUIT";
-    }
-    EXPECT_TRUE(quit); // nothing was marked, so QUIT frees the server's session at once
+    EXPECT_FALSE(trace.Mentions("not-the-password"));
+    // Nothing was marked, so QUIT frees the server's session at once.
+    const std::vector<std::string> commands = trace.Commands();
+    EXPECT_NE(commands.end(), std::find(commands.begin(), commands.end(), "QUIT"));
     EXPECT_EQ(stored, server.Messages());
 }
 

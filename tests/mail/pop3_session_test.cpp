@@ -6,6 +6,7 @@
 #include "fixtures/pop3_script.h"
 #include "fixtures/script_peer.h"
 #include "fixtures/thread_state.h"
+#include "fixtures/trace_log.h"
 #include "mail/mail_errors.h"
 #include "mail/pop3_session.h"
 
@@ -39,32 +40,11 @@ Pop3Account AccountFor(std::uint16_t port) {
 
 // A session pointed at a peer, with every trace line collected.
 struct Client {
-    std::vector<std::pair<std::string, TraceKind>> trace;
+    TraceLog trace;
     Pop3Session session;
 
-    explicit Client(const Pop3Account& account)
-        : session(account, [this](const std::string& text, TraceKind kind) {
-              trace.emplace_back(text, kind);
-          }) {}
+    explicit Client(const Pop3Account& account) : session(account, trace.Function()) {}
     explicit Client(std::uint16_t port) : Client(AccountFor(port)) {}
-
-    std::vector<std::string> Of(TraceKind kind) const {
-        std::vector<std::string> out;
-        for (const auto& [text, k] : trace) {
-            if (k == kind) {
-                out.push_back(text);
-            }
-        }
-        return out;
-    }
-    bool TraceMentions(const std::string& what) const {
-        for (const auto& entry : trace) {
-            if (entry.first.find(what) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
 };
 
 // The login dialogue up to LIST. capabilities: the CAPA reply's lines, or none for a refusal.
@@ -214,7 +194,7 @@ Outcome Play(ScriptPeer& peer, const std::vector<std::int32_t>& deletes,
     EXPECT_EQ(std::string::npos, out.failure.find(Pass)) << out.failure;
     EXPECT_EQ(std::string::npos, out.error.find(Pass)) << out.error;
     EXPECT_FALSE(c.session.Connected());
-    EXPECT_FALSE(c.TraceMentions(Pass));
+    EXPECT_FALSE(c.trace.Mentions(Pass));
     return out;
 }
 
@@ -548,13 +528,13 @@ TEST(Pop3Session, ConnectThatFailsSendsNothingAndSaysWhy) {
     EXPECT_FALSE(c.session.Open());
     EXPECT_FALSE(c.session.Connected());
     EXPECT_TRUE(c.session.Listing().empty());
-    EXPECT_TRUE(c.Of(TraceKind::CommandSent).empty());
-    EXPECT_TRUE(c.Of(TraceKind::ReplyReceived).empty());
+    EXPECT_TRUE(c.trace.Of(TraceKind::CommandSent).empty());
+    EXPECT_TRUE(c.trace.Of(TraceKind::ReplyReceived).empty());
     EXPECT_NE(std::string::npos, c.session.FailureReason().find("Connection refused"))
         << c.session.FailureReason();
     EXPECT_EQ(std::vector<DeleteReply>{DeleteReply::NoReply}, c.session.Delete({1}));
     EXPECT_EQ(QuitOutcome::NotSent, c.session.Quit());
-    EXPECT_TRUE(c.Of(TraceKind::CommandSent).empty());
+    EXPECT_TRUE(c.trace.Of(TraceKind::CommandSent).empty());
 }
 
 TEST(Pop3Session, UnreadableServerFieldAndInvalidHostSendNothing) {
@@ -580,7 +560,7 @@ TEST(Pop3Session, UnreadableServerFieldAndInvalidHostSendNothing) {
             EXPECT_NE(std::string::npos, std::string(e.what()).find(row.error))
                 << row.name << ": " << e.what();
         }
-        EXPECT_TRUE(c.trace.empty()) << row.name;
+        EXPECT_TRUE(c.trace.entries.empty()) << row.name;
     }
 }
 
@@ -841,7 +821,7 @@ TEST(Pop3Faults, ServerHangsUpMidSession) {
         EXPECT_FALSE(c.session.Connected());
         EXPECT_EQ(
             (std::vector<std::string>{"CAPA", "USER ann", "PASS *****", "LIST", "UIDL", "TOP 2 1"}),
-            c.Of(TraceKind::CommandSent));
+            c.trace.Of(TraceKind::CommandSent));
         EXPECT_EQ(QuitOutcome::NotSent, c.session.Quit());
     }
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
@@ -908,7 +888,7 @@ TEST(Pop3Credentials, LineBreakOrNulInTheCredentialsSendsNothing) {
                 EXPECT_EQ(std::string::npos, what.find(row.password)) << row.name;
             }
             EXPECT_FALSE(c.session.Connected()) << row.name;
-            EXPECT_TRUE(c.trace.empty()) << row.name;
+            EXPECT_TRUE(c.trace.entries.empty()) << row.name;
         }
         EXPECT_EQ("-- no connection\n", peer.TranscriptText()) << row.name;
         EXPECT_EQ(0, peer.Connections()) << row.name;
@@ -925,24 +905,24 @@ TEST(Pop3Trace, LoginTracesNeverShowThePassword) {
         Client c(peer.Port());
         ASSERT_TRUE(c.session.Open());
         c.session.Quit();
-        EXPECT_FALSE(c.TraceMentions(Pass));
+        EXPECT_FALSE(c.trace.Mentions(Pass));
         EXPECT_EQ(
             (std::vector<std::string>{"CAPA", "USER ann", "PASS *****", "LIST", "UIDL", "QUIT"}),
-            c.Of(TraceKind::CommandSent));
+            c.trace.Of(TraceKind::CommandSent));
         // The PASS line goes out whole in one send: "PASS " + password + CR LF.
         const std::string sentPass =
             "Sent " + std::to_string(5 + std::string(Pass).size() + 2) + " bytes on socket ID ";
         bool found = false;
-        for (std::size_t i = 0; i + 1 < c.trace.size(); ++i) {
-            if (c.trace[i].first == "PASS *****") {
-                found = c.trace[i + 1].first.rfind(sentPass, 0) == 0 &&
-                        c.trace[i + 1].second == TraceKind::SocketEvent;
+        for (std::size_t i = 0; i + 1 < c.trace.entries.size(); ++i) {
+            if (c.trace.entries[i].text == "PASS *****") {
+                found = c.trace.entries[i + 1].text.rfind(sentPass, 0) == 0 &&
+                        c.trace.entries[i + 1].kind == TraceKind::SocketEvent;
             }
         }
         EXPECT_TRUE(found);
         EXPECT_EQ((std::vector<std::string>{"+OK ready", "-ERR no CAPA", "+OK", "+OK logged in",
                                             "+OK 1 messages", "-ERR no UIDL", "+OK"}),
-                  c.Of(TraceKind::ReplyReceived));
+                  c.trace.Of(TraceKind::ReplyReceived));
     }
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
 }
@@ -1139,7 +1119,7 @@ TEST(Pop3Pipelining, CommandsGoOutTogetherAndRepliesAreReadInOrder) {
         EXPECT_EQ(
             (std::vector<std::string>{"CAPA", "USER ann", "PASS *****", "LIST", "UIDL", "TOP 3 1",
                                       "TOP 2 1", "TOP 1 1", "DELE 1", "DELE 3", "QUIT"}),
-            c.Of(TraceKind::CommandSent));
+            c.trace.Of(TraceKind::CommandSent));
     }
     // The peer records the commands as it reads them, so the transcript keeps the order.
     std::string transcript = peer.TranscriptText();
@@ -1228,10 +1208,10 @@ TEST(Pop3Pipelining, SameTranscriptWithAndWithoutPipelining) {
             EXPECT_EQ(std::vector<DeleteReply>(every.size(), DeleteReply::Accepted), replies)
                 << row.name;
             EXPECT_EQ(QuitOutcome::Confirmed, c.session.Quit()) << row.name;
-            commands = c.Of(TraceKind::CommandSent);
+            commands = c.trace.Of(TraceKind::CommandSent);
             std::size_t outstanding = 1; // the greeting
             std::size_t most = 0;
-            for (const auto& [text, kind] : c.trace) {
+            for (const auto& [text, kind] : c.trace.entries) {
                 if (kind == TraceKind::CommandSent) {
                     most = std::max(most, ++outstanding);
                 } else if (kind == TraceKind::ReplyReceived) {

@@ -7,6 +7,7 @@
 #include "fixtures/script_peer.h"
 #include "fixtures/test_certificates.h"
 #include "fixtures/thread_state.h"
+#include "fixtures/trace_log.h"
 #include "mail/mail_errors.h"
 #include "mail/pop3_session.h"
 
@@ -68,31 +69,6 @@ private:
 
 std::unique_ptr<TestCertificates> Pop3SessionTls::certificates_;
 
-struct Traced {
-    std::vector<std::pair<std::string, TraceKind>> trace;
-    TraceFunction Function() {
-        return [this](const std::string& text, TraceKind kind) { trace.emplace_back(text, kind); };
-    }
-    std::vector<std::string> Commands() const {
-        std::vector<std::string> out;
-        for (const auto& [text, kind] : trace) {
-            if (kind == TraceKind::CommandSent) {
-                out.push_back(text);
-            }
-        }
-        return out;
-    }
-    // Index of the first entry that begins with text; trace.size() when there is none.
-    std::size_t First(const std::string& text) const {
-        for (std::size_t i = 0; i < trace.size(); ++i) {
-            if (trace[i].first.rfind(text, 0) == 0) {
-                return i;
-            }
-        }
-        return trace.size();
-    }
-};
-
 TEST_F(Pop3SessionTls, WholePassInTlsAndStartTlsModes) {
     struct Row {
         const char* name;
@@ -109,7 +85,7 @@ TEST_F(Pop3SessionTls, WholePassInTlsAndStartTlsModes) {
         server->Deliver(DovecotServer::MakeMessage("a@example.com", "ann@example.com", "keep"));
         server->Deliver(DovecotServer::MakeMessage("spam@example.com", "ann@example.com", "spam"));
         const auto stored = server->Messages();
-        Traced t;
+        TraceLog t;
         Pop3Session session(AccountFor(*server, row.security, row.host), t.Function());
         ASSERT_TRUE(session.Open()) << row.name << ": " << session.FailureReason();
         const auto summaries = session.FetchHeaderSummaries({});
@@ -120,9 +96,9 @@ TEST_F(Pop3SessionTls, WholePassInTlsAndStartTlsModes) {
         EXPECT_EQ(std::vector<std::string>{stored[0]}, server->Messages()) << row.name;
         // The login went inside TLS, after a handshake that named protocol and cipher.
         const std::size_t established = t.First("TLS established: TLS");
-        ASSERT_LT(established, t.trace.size()) << row.name;
+        ASSERT_LT(established, t.entries.size()) << row.name;
         EXPECT_LT(established, t.First("AUTH PLAIN")) << row.name;
-        EXPECT_NE(std::string::npos, t.trace[established].first.find("certificate verified"))
+        EXPECT_NE(std::string::npos, t.entries[established].text.find("certificate verified"))
             << row.name;
         std::vector<std::string> expected = {"CAPA",    "AUTH PLAIN *****", "LIST",   "UIDL",
                                              "TOP 2 1", "TOP 1 1",          "DELE 2", "QUIT"};
@@ -182,13 +158,13 @@ TEST_F(Pop3SessionTls, CertificatesThatAreRefusedAndTheStoredFingerprint) {
                     ? row.pinnedFor
                     : row.pinnedFor + thisServer.substr(thisServer.find(':'));
         }
-        Traced t;
+        TraceLog t;
         Pop3Session session(account, t.Function());
         try {
             const bool opened = session.Open();
             EXPECT_TRUE(row.reason.empty()) << row.name << ": accepted";
             EXPECT_TRUE(opened) << row.name << ": " << session.FailureReason();
-            EXPECT_NE(t.trace.size(), t.First("TLS established")) << row.name;
+            EXPECT_NE(t.entries.size(), t.First("TLS established")) << row.name;
             EXPECT_EQ(QuitOutcome::Confirmed, session.Quit()) << row.name;
         } catch (const CertificateError& e) {
             const std::string what = e.what();
@@ -294,7 +270,7 @@ TEST_F(Pop3SessionTls, ASilentServerInsideTlsTimesOutOrIsCancelled) {
         account.userId = "ann";
         account.password = "pw-Secret7";
         account.receiveTimeoutMs = cancel ? 60000 : 200;
-        Traced t;
+        TraceLog t;
         Pop3Session session(account, t.Function());
         std::thread canceller;
         if (cancel) {
@@ -317,7 +293,7 @@ TEST_F(Pop3SessionTls, ASilentServerInsideTlsTimesOutOrIsCancelled) {
             canceller.join();
         }
         // The handshake went through; then nothing was sent while waiting for the greeting.
-        EXPECT_NE(t.trace.size(), t.First("TLS established")) << cancel;
+        EXPECT_NE(t.entries.size(), t.First("TLS established")) << cancel;
         EXPECT_TRUE(t.Commands().empty()) << cancel;
         EXPECT_FALSE(session.Connected());
     }
