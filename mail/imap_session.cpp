@@ -5,6 +5,7 @@
 #include "mail/host_address.h"
 #include "mail/imap_session_parts.h"
 #include "mail/mail_errors.h"
+#include "mail/sign_in_exchange.h"
 #include "mail/sign_in_secrets.h"
 
 #include <algorithm>
@@ -459,105 +460,54 @@ bool ImapSession::Authenticate(SaslMechanism mechanism, bool inlineResponse) {
     const std::string name = SaslMechanismName(mechanism);
     const ServerAddress address =
         ParseServerAddress(account_.server, ImapDefaultPort(account_.security));
-    std::unique_ptr<SaslClient> client =
-        SaslClient::Make(mechanism, {account_.userId, Secret(), address.host, address.port});
-    const std::string initial = Base64Encode(client->InitialResponse());
-    const auto fail = [this](const UserText& why, bool impostor) {
-        Drop();
-        if (impostor) {
-            throw MailError(
-                UserText("MailErrors", "%1; the session was closed without sending anything more")
-                    .Arg(why));
-        }
-        throw ProtocolError(UserText("MailErrors", "%1; the session was closed").Arg(why));
-    };
-    const std::string command = "AUTHENTICATE " + name;
-    if (!(inlineResponse
-              ? SendTagged(command + " " + (initial.empty() ? "=" : initial), command + " *****")
-              : SendTagged(command, {}))) {
+    SignInExchange exchange(mechanism, {account_.userId, Secret(), address.host, address.port});
+    const SignInLine start = exchange.Start("AUTHENTICATE " + name, inlineResponse);
+    if (!SendTagged(start.line, start.traced)) {
         Lost();
         return false;
     }
-    bool initialSent = inlineResponse;
-    bool refused = false;
-    std::string refusal;
-    for (;;) {
-        std::string reply;
-        bool ended = false;
-        const Status status = AwaitContinuation(reply, ended);
-        if (status == Status::Lost) {
-            return false;
-        }
-        if (ended) {
-            if (status != Status::Ok) {
-                const UserText why =
-                    refusal.empty()
-                        ? UserText("MailErrors", "The server refused the sign-in (%1): %2")
-                              .Arg(name)
-                              .Arg(reply)
-                        : UserText("MailErrors", "The server refused the sign-in (%1): %2: %3")
-                              .Arg(name)
-                              .Arg(refusal)
-                              .Arg(reply);
-                Logout();
-                failure_ = why;
-                loginRefused_ = true;
+    try {
+        for (;;) {
+            std::string reply;
+            bool ended = false;
+            const Status status = AwaitContinuation(reply, ended);
+            if (status == Status::Lost) {
                 return false;
             }
-            if (refused) {
-                fail(UserText("MailErrors", "The server accepted a sign-in it had refused"), false);
+            if (ended) {
+                if (status != Status::Ok) {
+                    const std::string& refusal = exchange.Refusal();
+                    const UserText why =
+                        refusal.empty()
+                            ? UserText("MailErrors", "The server refused the sign-in (%1): %2")
+                                  .Arg(name)
+                                  .Arg(reply)
+                            : UserText("MailErrors", "The server refused the sign-in (%1): %2: %3")
+                                  .Arg(name)
+                                  .Arg(refusal)
+                                  .Arg(reply);
+                    Logout();
+                    failure_ = why;
+                    loginRefused_ = true;
+                    return false;
+                }
+                exchange.Succeeded();
+                return true;
             }
-            if (const std::optional<std::string> why = client->Success(std::nullopt)) {
-                fail(*why, true);
-            }
-            return true;
-        }
-        if (refused) {
-            fail(UserText("MailErrors",
-                          "The server sent another challenge after the sign-in was refused"),
-                 false);
-        }
-        if (!initialSent) {
-            if (!reply.empty()) {
-                fail(UserText("MailErrors",
-                              "The server sent a %1 challenge before the client's first message")
-                         .Arg(name),
-                     false);
-            }
-            if (!connection_.SendLines({initial}, {"*****"})) {
+            const SignInLine answer = exchange.Answer(reply);
+            if (!connection_.SendLines({answer.line}, {answer.traced})) {
                 Lost();
                 return false;
             }
-            initialSent = true;
-            continue;
         }
-        const std::optional<std::string> decoded = Base64Decode(reply);
-        if (!decoded) {
-            fail(UserText("MailErrors", "The server's %1 challenge is not base64").Arg(name),
-                 false);
+    } catch (const SignInFault& fault) {
+        Drop();
+        if (fault.Impostor()) {
+            throw MailError(
+                UserText("MailErrors", "%1; the session was closed without sending anything more")
+                    .Arg(fault.Why()));
         }
-        const SaslStep step = client->Challenge(*decoded);
-        std::string answer;
-        switch (step.kind) {
-        case SaslStep::Kind::Respond:
-            answer = Base64Encode(step.response);
-            break;
-        case SaslStep::Kind::Refused:
-            refused = true;
-            refusal = step.reason;
-            answer = step.cancel ? std::string("*") : Base64Encode(step.response);
-            break;
-        case SaslStep::Kind::Impostor:
-            fail(step.reason, true);
-            break;
-        case SaslStep::Kind::Invalid:
-            fail(step.reason, false);
-            break;
-        }
-        if (!connection_.SendLines({answer}, {answer == "*" ? "*" : "*****"})) {
-            Lost();
-            return false;
-        }
+        throw ProtocolError(UserText("MailErrors", "%1; the session was closed").Arg(fault.Why()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "mail/host_address.h"
 #include "mail/listing_line.h"
 #include "mail/mail_errors.h"
+#include "mail/sign_in_exchange.h"
 #include "mail/sign_in_secrets.h"
 #include "text/ascii_case.h"
 
@@ -420,99 +421,51 @@ bool Pop3Session::Authenticate(SaslMechanism mechanism) {
     signInMechanism_ = name;
     const ServerAddress address = ParseServerAddress(account_.server, account_.security);
     const bool token = account_.signIn == SignIn::OAuth2;
-    std::unique_ptr<SaslClient> client = SaslClient::Make(
-        mechanism, {account_.userId, token ? account_.accessToken : account_.password, address.host,
-                    address.port});
-    const std::string initial = Base64Encode(client->InitialResponse());
+    SignInExchange exchange(mechanism,
+                            {account_.userId, token ? account_.accessToken : account_.password,
+                             address.host, address.port});
     const std::string command = "AUTH " + name;
     // A command line may hold 255 octets with its CR LF; a longer first response waits for
     // the server's empty challenge instead.
-    const bool inlineResponse = command.size() + 1 + initial.size() + 2 <= 255;
-    const auto fail = [this](const UserText& why, bool impostor) {
+    const bool inlineResponse = command.size() + 1 + exchange.Initial().size() + 2 <= 255;
+    const SignInLine start = exchange.Start(command, inlineResponse);
+    connection_.SendLines({start.line}, {start.traced});
+    try {
+        for (;;) {
+            std::string reply;
+            connection_.StartReply();
+            if (!connection_.ReadLine(reply)) {
+                lost_ = true;
+                failure_ = LostText();
+                Drop();
+                return false;
+            }
+            connection_.Trace(Scrubbed(reply), TraceKind::ReplyReceived);
+            if (BeginsWith(reply, "-ERR")) {
+                loginRefused_ = true;
+                EndRefused(Status::Err, reply);
+                if (!exchange.Refusal().empty()) {
+                    failure_ =
+                        UserText("MailErrors", "%1: %2").Arg(exchange.Refusal()).Arg(failure_);
+                }
+                return false;
+            }
+            if (BeginsWith(reply, "+OK")) {
+                exchange.Succeeded();
+                return true;
+            }
+            if (reply.empty() || reply[0] != '+' || (reply.size() > 1 && reply[1] != ' ')) {
+                throw SignInFault(UserText("MailErrors", "The server's reply \"%1\" to AUTH is "
+                                                         "neither +OK, -ERR nor a challenge")
+                                      .Arg(EscapedServerText(Scrubbed(reply))),
+                                  false);
+            }
+            const SignInLine answer =
+                exchange.Answer(reply.size() > 2 ? reply.substr(2) : std::string());
+            connection_.SendLines({answer.line}, {answer.traced});
+        }
+    } catch (const SignInFault& fault) {
         Drop();
-        ThrowSignInFault(why, impostor);
-    };
-    if (inlineResponse) {
-        connection_.SendLines({command + " " + (initial.empty() ? "=" : initial)},
-                              {command + " *****"});
-    } else {
-        connection_.SendLines({command}, {command});
-    }
-    bool initialSent = inlineResponse;
-    bool refused = false;
-    std::string refusal;
-    for (;;) {
-        std::string reply;
-        connection_.StartReply();
-        if (!connection_.ReadLine(reply)) {
-            lost_ = true;
-            failure_ = LostText();
-            Drop();
-            return false;
-        }
-        connection_.Trace(Scrubbed(reply), TraceKind::ReplyReceived);
-        if (BeginsWith(reply, "-ERR")) {
-            loginRefused_ = true;
-            EndRefused(Status::Err, reply);
-            if (!refusal.empty()) {
-                failure_ = UserText("MailErrors", "%1: %2").Arg(refusal).Arg(failure_);
-            }
-            return false;
-        }
-        if (BeginsWith(reply, "+OK")) {
-            if (refused) {
-                fail(UserText("MailErrors", "The server accepted a sign-in it had refused"), false);
-            }
-            if (const std::optional<std::string> why = client->Success(std::nullopt)) {
-                fail(*why, true);
-            }
-            return true;
-        }
-        if (reply.empty() || reply[0] != '+' || (reply.size() > 1 && reply[1] != ' ')) {
-            fail(UserText("MailErrors",
-                          "The server's reply \"%1\" to AUTH is neither +OK, -ERR nor a challenge")
-                     .Arg(EscapedServerText(Scrubbed(reply))),
-                 false);
-        }
-        const std::string payload = reply.size() > 2 ? reply.substr(2) : std::string();
-        if (refused) {
-            fail(UserText("MailErrors",
-                          "The server sent another challenge after the sign-in was refused"),
-                 false);
-        }
-        if (!initialSent) {
-            if (!payload.empty()) {
-                fail(UserText("MailErrors",
-                              "The server sent a %1 challenge before the client's first message")
-                         .Arg(name),
-                     false);
-            }
-            connection_.SendLines({initial}, {"*****"});
-            initialSent = true;
-            continue;
-        }
-        const std::optional<std::string> decoded = Base64Decode(payload);
-        if (!decoded) {
-            fail(UserText("MailErrors", "The server's %1 challenge is not base64").Arg(name),
-                 false);
-        }
-        const SaslStep step = client->Challenge(*decoded);
-        switch (step.kind) {
-        case SaslStep::Kind::Respond:
-            connection_.SendLines({Base64Encode(step.response)}, {"*****"});
-            break;
-        case SaslStep::Kind::Refused:
-            refused = true;
-            refusal = step.reason;
-            connection_.SendLines({step.cancel ? std::string("*") : Base64Encode(step.response)},
-                                  {step.cancel ? "*" : "*****"});
-            break;
-        case SaslStep::Kind::Impostor:
-            fail(step.reason, true);
-            break;
-        case SaslStep::Kind::Invalid:
-            fail(step.reason, false);
-            break;
-        }
+        ThrowSignInFault(fault.Why(), fault.Impostor());
     }
 }

@@ -627,6 +627,25 @@ TEST(ImapSession, LoginDialogues) {
                  .Server("a3 OK");
          },
          true, "", ""},
+        {"a challenge before the client's first message: closed, nothing more sent", Password,
+         Security::None,
+         [](ScriptPeer& p) {
+             p.Server("* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN] hi")
+                 .Client("a1 AUTHENTICATE PLAIN")
+                 .Server("+ Zm9v");
+         },
+         false,
+         "ProtocolError: The server sent a PLAIN challenge before the client's first message; "
+         "the session was closed",
+         ""},
+        {"a challenge that is not base64: closed, nothing more sent", Password, Security::None,
+         [](ScriptPeer& p) {
+             p.Server("* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN SASL-IR] hi")
+                 .Client("a1 AUTHENTICATE PLAIN AGFubgBwdy1TZWNyZXQ3")
+                 .Server("+ not*base64");
+         },
+         false, "ProtocolError: The server's PLAIN challenge is not base64; the session was closed",
+         ""},
         {"a password beyond ASCII goes as a literal", "p\xC3\xA4ss", Security::None,
          [](ScriptPeer& p) {
              p.Server("* OK [CAPABILITY IMAP4rev1] hi")
