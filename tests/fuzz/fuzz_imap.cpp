@@ -26,18 +26,11 @@
 
 #include "fuzz_check.h"
 #include "fuzz_peer.h"
+#include "fuzz_session.h"
 #include "mail/imap_session.h"
 #include "mail/mail_errors.h"
 
 namespace {
-
-const char* const UserName = "fuzzuser";
-const char* const Password = "Pw-never-in-trace";
-// The server side always closes after its octets, so no receive waits this out unless the
-// client misses the end of the input; it only bounds such a fault.
-constexpr int ReceiveTimeoutMs = 200;
-// Room for a line across the client's 64 KiB read-ahead block.
-constexpr std::size_t MaxInput = 1 << 17;
 
 struct Outcome {
     bool opened = false;
@@ -52,26 +45,19 @@ struct Outcome {
     // The fields in which two runs differ, empty when they agree; the octets sent count only
     // where both connections ended cleanly.
     std::string Differences(const Outcome& o) const {
-        std::string names;
-        auto note = [&names](bool same, const std::string& name) {
-            if (!same) {
-                names += names.empty() ? name : ", " + name;
-            }
-        };
-        note(opened == o.opened, "opened");
-        note(folderOpen == o.folderOpen, "folder");
-        note(error == o.error, "error '" + error + "' / '" + o.error + "'");
+        FuzzDifferences differences;
+        differences.Note(opened == o.opened, "opened");
+        differences.Note(folderOpen == o.folderOpen, "folder");
+        differences.Note(error == o.error, "error '" + error + "' / '" + o.error + "'");
         bool same = messages.size() == o.messages.size();
         for (std::size_t i = 0; same && i < messages.size(); ++i) {
-            const HeaderSummary& a = messages[i].summary;
-            const HeaderSummary& b = o.messages[i].summary;
-            same = messages[i].uid == o.messages[i].uid && a.headerWhole == b.headerWhole &&
-                   a.literal == b.literal && a.decoded == b.decoded;
+            same = messages[i].uid == o.messages[i].uid &&
+                   FuzzSameReading(messages[i].summary, o.messages[i].summary);
         }
-        note(same, "messages");
-        note(outcomes == o.outcomes, "outcomes");
-        note(reset || o.reset || sent == o.sent, "octets sent");
-        return names;
+        differences.Note(same, "messages");
+        differences.Note(outcomes == o.outcomes, "outcomes");
+        differences.Note(reset || o.reset || sent == o.sent, "octets sent");
+        return differences.Names();
     }
 };
 
@@ -95,29 +81,14 @@ std::vector<std::uint32_t> UidsOf(const std::string& set) {
 }
 
 Outcome RunSession(const std::string& input, bool traced, std::size_t piece) {
-    std::uint16_t port = 0;
-    const int listener = Listener(port);
     Outcome out;
-    bool accepted = false;
-    std::thread server(Serve, listener, std::cref(input), piece, std::ref(out.sent),
-                       std::ref(accepted), std::ref(out.reset));
+    FuzzServer server(input, piece, out.sent, out.reset);
 
-    std::vector<std::pair<std::string, TraceKind>> trace;
+    FuzzTrace trace;
     {
         ImapAccount account;
-        account.server = "127.0.0.1:" + std::to_string(port);
-        account.security = Security::None;
-        account.userId = UserName;
-        account.password = Password;
-        account.connectTimeoutMs = 5000;
-        account.receiveTimeoutMs = ReceiveTimeoutMs;
-        TraceFunction function;
-        if (traced) {
-            function = [&trace](const std::string& text, TraceKind kind) {
-                trace.emplace_back(text, kind);
-            };
-        }
-        ImapSession session(account, function);
+        server.PointAt(account);
+        ImapSession session(account, FuzzTraceInto(trace, traced));
         try {
             out.opened = session.Open();
             if (out.opened) {
@@ -140,8 +111,7 @@ Outcome RunSession(const std::string& input, bool traced, std::size_t piece) {
         }
         FUZZ_CHECK(!session.Connected(), "still connected after Logout or a failure");
     }
-    server.join();
-    FUZZ_CHECK(accepted, "the client never connected");
+    server.Join();
 
     // What went out: tagged commands in order, never a plain EXPUNGE, CLOSE or DELETE, and
     // every action naming only UIDs the Move was asked for, after a folder was opened.
@@ -174,27 +144,18 @@ Outcome RunSession(const std::string& input, bool traced, std::size_t piece) {
         FUZZ_CHECK(out.outcomes.size() == out.asked.size(), "%zu outcomes for %zu UIDs",
                    out.outcomes.size(), out.asked.size());
     }
-    FUZZ_CHECK(out.error.find(Password) == std::string::npos, "password in the error: %s",
-               FuzzPrintable(out.error).c_str());
+    std::vector<const HeaderSummary*> summaries;
     for (const ImapMessage& m : out.messages) {
-        const HeaderSummary& s = m.summary;
-        for (const std::string* text :
-             {&s.literal.fromText, &s.literal.listText, &s.literal.subjectText}) {
-            FUZZ_CHECK(text->find_first_of("\r\n") == std::string::npos,
-                       "summary holds CR or LF: %s", FuzzPrintable(*text).c_str());
-        }
+        summaries.push_back(&m.summary);
     }
-    for (const auto& [text, kind] : trace) {
-        FUZZ_CHECK(text.find(Password) == std::string::npos, "password in trace: %s",
-                   FuzzPrintable(text).c_str());
-    }
+    FuzzCheckNothingLeaks(FuzzPassword, out.error, summaries, trace);
     return out;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > MaxInput) {
+    if (size > FuzzMaxInput) {
         return 0;
     }
     const std::string input(reinterpret_cast<const char*>(data), size);

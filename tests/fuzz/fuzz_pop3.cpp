@@ -25,18 +25,12 @@
 
 #include "fuzz_check.h"
 #include "fuzz_peer.h"
+#include "fuzz_session.h"
 #include "mail/mail_errors.h"
 #include "mail/pop3_session.h"
 
 namespace {
 
-const char* const UserName = "fuzzuser";
-const char* const Password = "Pw-never-in-trace";
-// The server side always closes after its octets, so no receive waits this out unless the
-// client misses the end of the input; it only bounds such a fault.
-constexpr int ReceiveTimeoutMs = 200;
-// Room for a line across the client's 64 KiB read-ahead block.
-constexpr std::size_t MaxInput = 1 << 17;
 // What the session says when a reply came where none was due.
 const char* const UnaskedText = "where no reply was due";
 
@@ -54,53 +48,32 @@ struct Outcome {
     // The fields in which two runs differ, empty when they agree; the octets sent count only
     // where both connections ended cleanly.
     std::string Differences(const Outcome& o) const {
-        std::string names;
-        auto note = [&names](bool same, const std::string& name) {
-            if (!same) {
-                names += names.empty() ? name : ", " + name;
-            }
-        };
-        note(opened == o.opened, "opened");
-        note(error == o.error, "error '" + error + "' / '" + o.error + "'");
-        note(listing == o.listing, "listing");
-        note(hasIds == o.hasIds, "unique ids");
-        note(pipelining == o.pipelining, "pipelining");
+        FuzzDifferences differences;
+        differences.Note(opened == o.opened, "opened");
+        differences.Note(error == o.error, "error '" + error + "' / '" + o.error + "'");
+        differences.Note(listing == o.listing, "listing");
+        differences.Note(hasIds == o.hasIds, "unique ids");
+        differences.Note(pipelining == o.pipelining, "pipelining");
         bool sameSummaries = summaries.size() == o.summaries.size();
         for (std::size_t i = 0; sameSummaries && i < summaries.size(); ++i) {
-            const HeaderSummary& a = summaries[i];
-            const HeaderSummary& b = o.summaries[i];
-            sameSummaries = a.number == b.number && a.headerWhole == b.headerWhole &&
-                            a.literal == b.literal && a.decoded == b.decoded;
+            sameSummaries = summaries[i].number == o.summaries[i].number &&
+                            FuzzSameReading(summaries[i], o.summaries[i]);
         }
-        note(sameSummaries, "summaries");
-        note(reset || o.reset || sent == o.sent, "octets sent");
-        return names;
+        differences.Note(sameSummaries, "summaries");
+        differences.Note(reset || o.reset || sent == o.sent, "octets sent");
+        return differences.Names();
     }
 };
 
 Outcome RunSession(const std::string& input, bool traced, std::size_t piece) {
-    std::uint16_t port = 0;
-    const int listener = Listener(port);
     Outcome out;
-    bool accepted = false;
-    std::thread server(Serve, listener, std::cref(input), piece, std::ref(out.sent),
-                       std::ref(accepted), std::ref(out.reset));
+    FuzzServer server(input, piece, out.sent, out.reset);
 
-    std::vector<std::pair<std::string, TraceKind>> trace;
+    FuzzTrace trace;
     {
         Pop3Account account;
-        account.server = "127.0.0.1:" + std::to_string(port);
-        account.userId = UserName;
-        account.password = Password;
-        account.connectTimeoutMs = 5000;
-        account.receiveTimeoutMs = ReceiveTimeoutMs;
-        TraceFunction function;
-        if (traced) {
-            function = [&trace](const std::string& text, TraceKind kind) {
-                trace.emplace_back(text, kind);
-            };
-        }
-        Pop3Session session(account, function);
+        server.PointAt(account);
+        Pop3Session session(account, FuzzTraceInto(trace, traced));
         try {
             out.opened = session.Open();
             out.listing = session.Listing();
@@ -122,8 +95,7 @@ Outcome RunSession(const std::string& input, bool traced, std::size_t piece) {
         }
         FUZZ_CHECK(!session.Connected(), "still connected after Quit or a failure");
     }
-    server.join();
-    FUZZ_CHECK(accepted, "the client never connected");
+    server.Join();
 
     // What went out: never a DELE (none was asked for), the password only after USER, QUIT
     // only at the end, and TOP only for listed messages, from the last to the first.
@@ -162,26 +134,18 @@ Outcome RunSession(const std::string& input, bool traced, std::size_t piece) {
         FUZZ_CHECK(out.summaries.size() == out.listing.size(), "%zu summaries for %zu messages",
                    out.summaries.size(), out.listing.size());
     }
-    FUZZ_CHECK(out.error.find(Password) == std::string::npos, "password in the error: %s",
-               FuzzPrintable(out.error).c_str());
+    std::vector<const HeaderSummary*> summaries;
     for (const HeaderSummary& s : out.summaries) {
-        for (const std::string* text :
-             {&s.literal.fromText, &s.literal.listText, &s.literal.subjectText}) {
-            FUZZ_CHECK(text->find_first_of("\r\n") == std::string::npos,
-                       "summary holds CR or LF: %s", FuzzPrintable(*text).c_str());
-        }
+        summaries.push_back(&s);
     }
-    for (const auto& [text, kind] : trace) {
-        FUZZ_CHECK(text.find(Password) == std::string::npos, "password in trace: %s",
-                   FuzzPrintable(text).c_str());
-    }
+    FuzzCheckNothingLeaks(FuzzPassword, out.error, summaries, trace);
     return out;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > MaxInput) {
+    if (size > FuzzMaxInput) {
         return 0;
     }
     const std::string input(reinterpret_cast<const char*>(data), size);
