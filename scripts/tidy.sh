@@ -80,13 +80,58 @@ fi
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/sealgate-tidy-XXXXXX")
 trap 'rm -rf "$out"' EXIT
+
+# clang-tidy checks a source once for each of its compile commands: the helper every Qt
+# test links in has one per test, a fixture the benchmarks share has two. Two commands of
+# one source that differ only in defines and include paths, and preprocess to the same text
+# (line markers included, so the same headers, system or not), cannot differ in findings;
+# only one of them is checked. Any other difference keeps both.
+mkdir "$out/db"
+python3 - "$database" "$out/db/compile_commands.json" <<'EOF'
+import hashlib, json, shlex, subprocess, sys
+entries = json.load(open(sys.argv[1]))
+per_file = {}
+for entry in entries:
+    per_file[entry["file"]] = per_file.get(entry["file"], 0) + 1
+
+def key(entry):
+    args = entry.get("arguments") or shlex.split(entry["command"])
+    flags, preprocess, rest = [], [], iter(args[1:])
+    for arg in rest:
+        if arg == "-o":
+            next(rest)
+            continue
+        if arg != "-c":
+            preprocess.append(arg)
+        if arg in ("-D", "-I", "-isystem"):
+            preprocess.append(next(rest))
+        elif not arg.startswith(("-D", "-I", "-isystem")) and arg != entry["file"]:
+            flags.append(arg)
+    text = subprocess.run(["clang++-14", "-E", "-o", "-"] + preprocess, cwd=entry["directory"],
+                          capture_output=True)
+    if text.returncode != 0:
+        return None
+    return entry["file"], tuple(flags), hashlib.sha256(text.stdout).hexdigest()
+
+kept, seen = [], set()
+for entry in entries:
+    if per_file[entry["file"]] > 1:
+        k = key(entry)
+        if k is not None and k in seen:
+            continue
+        seen.add(k)
+    kept.append(entry)
+json.dump(kept, open(sys.argv[2], "w"), indent=1)
+if len(kept) < len(entries):
+    print(f"clang-tidy: {len(entries) - len(kept)} compile commands the same as another left out")
+EOF
 echo "clang-tidy: ${#sources[@]} sources, $jobs at a time"
 : >"$out/failed"
 status=0
 printf '%s\0' "${sources[@]}" | xargs -0 -P "$jobs" -I{} sh -c \
     'f=$1; log="$2/$(printf %s "$f" | tr / _).log"
      "$3" -p "$4" --quiet "$f" >"$log" 2>&1 || echo "$f" >>"$2/failed"' \
-    sh {} "$out" "$tidy" "$build" || status=$?
+    sh {} "$out" "$tidy" "$out/db" || status=$?
 
 # A header's finding shows once for each source that includes it: print each one once.
 findings=$(cat "$out"/*.log | grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' | sort -u || true)
