@@ -179,26 +179,39 @@ TEST(ImapSessionDovecot, WrongPasswordIsRefusedWithoutShowingIt) {
     EXPECT_EQ(std::string::npos, session.FailureReason().find("wrong-pw-7"));
 }
 
+// Lets another thread wait until the session is in IDLE (the server's "+ " came).
+class IdleWatch {
+public:
+    TraceFunction Function() {
+        return [this](const std::string& text, TraceKind kind) {
+            if (kind == TraceKind::ReplyReceived && text.rfind("+ ", 0) == 0) {
+                std::lock_guard<std::mutex> guard(lock_);
+                idling_ = true;
+                changed_.notify_all();
+            }
+        };
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> guard(lock_);
+        changed_.wait(guard, [this] { return idling_; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool idling_ = false;
+};
+
 TEST(ImapSessionDovecot, IdleWakesOnNewMail) {
     DovecotServer server(ImapOptions());
     DeliverNumbered(server, 1);
-    std::mutex lock;
-    std::condition_variable changed;
-    bool idling = false;
-    ImapSession session(AccountFor(server, server.ImapPort()),
-                        [&](const std::string& text, TraceKind kind) {
-                            if (kind == TraceKind::ReplyReceived && text.rfind("+ ", 0) == 0) {
-                                std::lock_guard<std::mutex> guard(lock);
-                                idling = true;
-                                changed.notify_all();
-                            }
-                        });
+    IdleWatch watch;
+    ImapSession session(AccountFor(server, server.ImapPort()), watch.Function());
     ASSERT_TRUE(session.Open()) << session.FailureReason();
     ASSERT_TRUE(session.OpenFolder("INBOX", true));
     const std::uint32_t next = session.Folder().uidNext;
     std::thread deliverer([&] {
-        std::unique_lock<std::mutex> guard(lock);
-        changed.wait(guard, [&] { return idling; });
+        watch.Wait();
         server.Deliver(DovecotServer::MakeMessage("new@example.com", "ann@example.com", "fresh"));
     });
     const IdleOutcome outcome = session.Idle(60000);
@@ -212,22 +225,12 @@ TEST(ImapSessionDovecot, IdleWakesOnNewMail) {
 
 TEST(ImapSessionDovecot, CancelEndsIdleAtOnce) {
     DovecotServer server(ImapOptions());
-    std::mutex lock;
-    std::condition_variable changed;
-    bool idling = false;
-    ImapSession session(AccountFor(server, server.ImapPort()),
-                        [&](const std::string& text, TraceKind kind) {
-                            if (kind == TraceKind::ReplyReceived && text.rfind("+ ", 0) == 0) {
-                                std::lock_guard<std::mutex> guard(lock);
-                                idling = true;
-                                changed.notify_all();
-                            }
-                        });
+    IdleWatch watch;
+    ImapSession session(AccountFor(server, server.ImapPort()), watch.Function());
     ASSERT_TRUE(session.Open()) << session.FailureReason();
     ASSERT_TRUE(session.OpenFolder("INBOX", true));
     std::thread canceller([&] {
-        std::unique_lock<std::mutex> guard(lock);
-        changed.wait(guard, [&] { return idling; });
+        watch.Wait();
         session.Cancel();
     });
     EXPECT_THROW(session.Idle(ImapSession::MaxIdleMs), SessionCancelled);

@@ -31,12 +31,7 @@ ImapAccount AccountFor(std::uint16_t port) {
     return account;
 }
 
-struct Client {
-    TraceLog trace;
-    ImapSession session;
-
-    explicit Client(const ImapAccount& account) : session(account, trace.Function()) {}
-};
+using Client = TracedSession<ImapSession>;
 
 const std::string HeaderOne = "From: Ann <ann@example.com>\r\nSubject: one\r\n\r\n";
 const std::string HeaderTwo = "From: Bea <bea@example.com>\r\nSubject: two\r\n\r\n";

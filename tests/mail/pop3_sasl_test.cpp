@@ -21,11 +21,7 @@ namespace {
 const char* const User = "ann";
 const char* const Pass = "pw-Secret7";
 
-struct Client {
-    TraceLog trace;
-    Pop3Session session;
-    explicit Client(const Pop3Account& account) : session(account, trace.Function()) {}
-};
+using Client = TracedSession<Pop3Session>;
 
 Pop3Account AccountFor(const std::string& address, std::uint16_t port, const std::string& user,
                        const std::string& password) {

@@ -34,10 +34,8 @@ protected:
     }
 
     // A session for the server, its trace collected.
-    struct Client {
-        TraceLog trace;
-        Pop3Session session;
-        explicit Client(bool pipelining = true) : session(Account(pipelining), trace.Function()) {}
+    struct Client : TracedSession<Pop3Session> {
+        explicit Client(bool pipelining = true) : TracedSession(Account(pipelining)) {}
     };
 
     // Delivers n simple messages and returns their texts as stored.

@@ -39,12 +39,9 @@ Pop3Account AccountFor(std::uint16_t port) {
 }
 
 // A session pointed at a peer, with every trace line collected.
-struct Client {
-    TraceLog trace;
-    Pop3Session session;
-
-    explicit Client(const Pop3Account& account) : session(account, trace.Function()) {}
-    explicit Client(std::uint16_t port) : Client(AccountFor(port)) {}
+struct Client : TracedSession<Pop3Session> {
+    using TracedSession::TracedSession;
+    explicit Client(std::uint16_t port) : TracedSession(AccountFor(port)) {}
 };
 
 // The login dialogue up to LIST. capabilities: the CAPA reply's lines, or none for a refusal.
