@@ -93,7 +93,7 @@ AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent)
     link_->setVisible(!facts.documentUrl.isEmpty());
 
     auto* description =
-        LoweredPanel(tr("Sealgate looks at your POP3 mailbox at the interval you choose.\n"
+        LoweredPanel(tr("Sealgate looks at your POP3 or IMAP mailbox at the interval you choose.\n"
                         "A message passes when its subject holds one of your stamps,\n"
                         "when it comes from a trusted sender, or when it was sent to\n"
                         "one of your trusted mailing lists. Normal mode deletes every\n"

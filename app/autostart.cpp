@@ -102,7 +102,7 @@ void EnableAutostart(const std::string& program, const std::string& dataDir) {
     const std::string text = "[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=Sealgate\n"
-                             "Comment=Deletes unauthorized mail from your POP3 mailbox\n"
+                             "Comment=Deletes unauthorized mail from your POP3 or IMAP mailbox\n"
                              "Exec=" +
                              DesktopExecValue(argv) +
                              "\n"

@@ -14,7 +14,8 @@ struct CommandLine {
 CommandLineOptions ParseCommandLine(const QStringList& arguments, const QString& version) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        CommandLine::tr("Deletes unauthorized mail from a POP3 mailbox at an interval."));
+        CommandLine::tr("Deletes unauthorized mail from a POP3 or IMAP mailbox, or moves it to "
+                        "a junk folder."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption dataDir(

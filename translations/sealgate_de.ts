@@ -32,26 +32,26 @@
         <translation>Hilfe:</translation>
     </message>
     <message>
-        <source>Sealgate looks at your POP3 mailbox at the interval you choose.
-A message passes when its subject holds one of your stamps,
-when it comes from a trusted sender, or when it was sent to
-one of your trusted mailing lists. Normal mode deletes every
-other message on the server; Read-only mode only reports.
-Put a stamp in your signature so that new correspondents get through.</source>
-        <translation>Sealgate sieht im gewählten Abstand in Ihr POP3-Postfach.
-Eine Nachricht kommt durch, wenn ihr Betreff einen Ihrer Stempel trägt,
-wenn sie von einem vertrauenswürdigen Absender kommt oder an eine
-Ihrer vertrauenswürdigen Mailinglisten ging. Die Betriebsart Normal löscht
-jede andere Nachricht auf dem Server; Nur lesen meldet sie nur.
-Setzen Sie einen Stempel in Ihre Signatur, damit neue Korrespondenten durchkommen.</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
         <source>User&apos;s guide</source>
         <translation>Benutzerhandbuch</translation>
+    </message>
+    <message>
+        <source>Sealgate looks at your POP3 or IMAP mailbox at the interval you choose.
+A message passes when its subject holds one of your stamps,
+when it comes from a trusted sender, or when it was sent to
+one of your trusted mailing lists. Normal mode deletes every
+other message on the server; Read-only mode only reports.
+Put a stamp in your signature so that new correspondents get through.</source>
+        <translation>Sealgate sieht im gewählten Abstand in Ihr POP3- oder IMAP-Postfach.
+Eine Nachricht kommt durch, wenn ihr Betreff einen Ihrer Stempel trägt,
+wenn sie von einem vertrauenswürdigen Absender kommt oder an eine
+Ihrer vertrauenswürdigen Mailinglisten ging. Die Betriebsart Normal löscht
+jede andere Nachricht auf dem Server; Nur lesen meldet sie nur.
+Setzen Sie einen Stempel in Ihre Signatur, damit neue Korrespondenten durchkommen.</translation>
     </message>
 </context>
 <context>
@@ -146,10 +146,6 @@ Setzen Sie einen Stempel in Ihre Signatur, damit neue Korrespondenten durchkomme
 <context>
     <name>CommandLine</name>
     <message>
-        <source>Deletes unauthorized mail from a POP3 mailbox at an interval.</source>
-        <translation>Löscht in regelmäßigen Abständen nicht autorisierte Mails aus einem POP3-Postfach.</translation>
-    </message>
-    <message>
         <source>Keep the lists and settings in &lt;directory&gt; instead of the usual place.</source>
         <translation>Listen und Einstellungen in &lt;directory&gt; statt am üblichen Ort ablegen.</translation>
     </message>
@@ -188,6 +184,10 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>The demo mailbox needs no sign-in: --sign-in cannot be combined with --demo.</source>
         <translation>Das Demo-Postfach braucht keine Anmeldung: --sign-in kann nicht mit --demo kombiniert werden.</translation>
+    </message>
+    <message>
+        <source>Deletes unauthorized mail from a POP3 or IMAP mailbox, or moves it to a junk folder.</source>
+        <translation>Löscht nicht autorisierte Mails aus einem POP3- oder IMAP-Postfach oder verschiebt sie in einen Junk-Ordner.</translation>
     </message>
 </context>
 <context>

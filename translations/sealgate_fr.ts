@@ -32,26 +32,26 @@
         <translation>Aide :</translation>
     </message>
     <message>
-        <source>Sealgate looks at your POP3 mailbox at the interval you choose.
-A message passes when its subject holds one of your stamps,
-when it comes from a trusted sender, or when it was sent to
-one of your trusted mailing lists. Normal mode deletes every
-other message on the server; Read-only mode only reports.
-Put a stamp in your signature so that new correspondents get through.</source>
-        <translation>Sealgate consulte votre boîte POP3 à l&apos;intervalle choisi.
-Un message passe quand son objet porte l&apos;un de vos tampons,
-quand il vient d&apos;un expéditeur de confiance, ou quand il a été envoyé
-à l&apos;une de vos listes de diffusion de confiance. Le mode Normal supprime
-tout autre message sur le serveur ; le mode Lecture seule le signale seulement.
-Mettez un tampon dans votre signature pour que les nouveaux correspondants passent.</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
         <source>User&apos;s guide</source>
         <translation>Guide de l&apos;utilisateur</translation>
+    </message>
+    <message>
+        <source>Sealgate looks at your POP3 or IMAP mailbox at the interval you choose.
+A message passes when its subject holds one of your stamps,
+when it comes from a trusted sender, or when it was sent to
+one of your trusted mailing lists. Normal mode deletes every
+other message on the server; Read-only mode only reports.
+Put a stamp in your signature so that new correspondents get through.</source>
+        <translation>Sealgate consulte votre boîte POP3 ou IMAP à l&apos;intervalle choisi.
+Un message passe quand son objet porte l&apos;un de vos tampons,
+quand il vient d&apos;un expéditeur de confiance, ou quand il a été envoyé
+à l&apos;une de vos listes de diffusion de confiance. Le mode Normal supprime
+tout autre message sur le serveur ; le mode Lecture seule le signale seulement.
+Mettez un tampon dans votre signature pour que les nouveaux correspondants passent.</translation>
     </message>
 </context>
 <context>
@@ -146,10 +146,6 @@ Mettez un tampon dans votre signature pour que les nouveaux correspondants passe
 <context>
     <name>CommandLine</name>
     <message>
-        <source>Deletes unauthorized mail from a POP3 mailbox at an interval.</source>
-        <translation>Supprime à intervalles réguliers les messages non autorisés d&apos;une boîte POP3.</translation>
-    </message>
-    <message>
         <source>Keep the lists and settings in &lt;directory&gt; instead of the usual place.</source>
         <translation>Conserver les listes et les réglages dans &lt;directory&gt; au lieu de l&apos;emplacement habituel.</translation>
     </message>
@@ -188,6 +184,10 @@ Essayez « %1 --help » pour plus d&apos;informations.
     <message>
         <source>The demo mailbox needs no sign-in: --sign-in cannot be combined with --demo.</source>
         <translation>La boîte de démonstration n&apos;a pas besoin de connexion : --sign-in ne peut pas être combiné avec --demo.</translation>
+    </message>
+    <message>
+        <source>Deletes unauthorized mail from a POP3 or IMAP mailbox, or moves it to a junk folder.</source>
+        <translation>Supprime les messages non autorisés d&apos;une boîte POP3 ou IMAP, ou les déplace dans un dossier de courrier indésirable.</translation>
     </message>
 </context>
 <context>

@@ -220,8 +220,9 @@ private slots:
     void programSpeaksTheDesktopsLanguage_data() {
         QTest::addColumn<QStringList>("environment");
         QTest::addColumn<QString>("expected");
-        const QString english =
-            QStringLiteral("Deletes unauthorized mail from a POP3 mailbox at an interval.");
+        const QString english = QStringLiteral(
+            "Deletes unauthorized mail from a POP3 or IMAP mailbox, or moves it to a "
+            "junk folder.");
         QTest::newRow("LANGUAGE=de")
             << QStringList{QStringLiteral("LANGUAGE=de")} << QString::fromUtf8("Löscht");
         QTest::newRow("LANG=fr_FR")
