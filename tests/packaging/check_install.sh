@@ -71,7 +71,8 @@ if [ -f "$man" ]; then
     page=$(gzip -dc "$man")
     for word in '\-\-help' '\-\-version' '\-\-data\-dir' '\-\-demo' stamp.lst sender.lst maillist.lst \
         userinfo.cfg stmpinfo.cfg sig1.txt sig2.txt signatur.txt sealgate.conf filter.log \
-        deleted/ XDG_CONFIG_HOME SSL_CERT_FILE SSL_CERT_DIR QT_QPA_PLATFORM; do
+        deleted/ restored/ rejected_seen.lst imapstate.cfg imapmoves.txt sealgate.lock '\-\-sign\-in' \
+        XDG_CONFIG_HOME SSL_CERT_FILE SSL_CERT_DIR QT_QPA_PLATFORM; do
         printf '%s' "$page" | grep -qF -- "$word" || fail "the man page does not mention $word"
     done
     printf '%s' "$page" | grep -q '@PROJECT_VERSION@' && fail "the man page has no version"
