@@ -476,9 +476,9 @@ bool ImapSession::Authenticate(SaslMechanism mechanism, bool inlineResponse) {
             }
             if (ended) {
                 if (status != Status::Ok) {
-                    const std::string& refusal = exchange.Refusal();
+                    const UserText& refusal = exchange.Refusal();
                     const UserText why =
-                        refusal.empty()
+                        refusal.Empty()
                             ? UserText("MailErrors", "The server refused the sign-in (%1): %2")
                                   .Arg(name)
                                   .Arg(reply)

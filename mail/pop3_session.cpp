@@ -444,7 +444,7 @@ bool Pop3Session::Authenticate(SaslMechanism mechanism) {
             if (BeginsWith(reply, "-ERR")) {
                 loginRefused_ = true;
                 EndRefused(Status::Err, reply);
-                if (!exchange.Refusal().empty()) {
+                if (!exchange.Refusal().Empty()) {
                     failure_ =
                         UserText("MailErrors", "%1: %2").Arg(exchange.Refusal()).Arg(failure_);
                 }

@@ -57,7 +57,7 @@ public:
         std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
         unsigned int size = 0;
         if (EVP_Digest(data.data(), data.size(), out.data(), &size, md_, nullptr) != 1) {
-            throw std::runtime_error("digest failed");
+            throw UserError(UserText("MailErrors", "The SCRAM digest could not be computed"));
         }
         return std::string(reinterpret_cast<const char*>(out.data()), size);
     }
@@ -68,7 +68,7 @@ public:
         if (!HMAC(md_, key.data(), static_cast<int>(key.size()),
                   reinterpret_cast<const unsigned char*>(data.data()), data.size(), out.data(),
                   &size)) {
-            throw std::runtime_error("HMAC failed");
+            throw UserError(UserText("MailErrors", "The SCRAM signature could not be computed"));
         }
         return std::string(reinterpret_cast<const char*>(out.data()), size);
     }
@@ -80,7 +80,7 @@ public:
                               static_cast<int>(salt.size()), static_cast<int>(iterations), md_,
                               static_cast<int>(out.size()),
                               reinterpret_cast<unsigned char*>(out.data())) != 1) {
-            throw std::runtime_error("PBKDF2 failed");
+            throw UserError(UserText("MailErrors", "The SCRAM password key could not be computed"));
         }
         return out;
     }
@@ -92,14 +92,15 @@ private:
 std::string RandomNonce() {
     std::array<unsigned char, 24> octets{};
     if (RAND_bytes(octets.data(), static_cast<int>(octets.size())) != 1) {
-        throw std::runtime_error("no random numbers for the SCRAM nonce");
+        throw UserError(
+            UserText("MailErrors", "The system gave no random numbers for the SCRAM nonce"));
     }
     // Base64 holds no ',' and only printable characters, as a nonce must.
     return Base64Encode(
         std::string_view(reinterpret_cast<const char*>(octets.data()), octets.size()));
 }
 
-SaslStep Invalid(std::string reason) {
+SaslStep Invalid(UserText reason) {
     return {SaslStep::Kind::Invalid, {}, false, std::move(reason)};
 }
 
@@ -133,10 +134,11 @@ public:
             break;
         }
         state_ = State::Failed;
-        return Invalid("The server sent a SCRAM challenge after the exchange was complete");
+        return Invalid(UserText(
+            "MailErrors", "The server sent a SCRAM challenge after the exchange was complete"));
     }
 
-    std::optional<std::string> Success(std::optional<std::string_view> additionalData) override {
+    std::optional<UserText> Success(std::optional<std::string_view> additionalData) override {
         if (state_ == State::SentFinal && additionalData) {
             const SaslStep step = ServerFinal(*additionalData);
             if (step.kind != SaslStep::Kind::Respond) {
@@ -145,8 +147,9 @@ public:
         }
         if (state_ != State::Verified) {
             state_ = State::Failed;
-            return std::string("The server reported success without proving that it knows "
-                               "the password (no SCRAM server signature)");
+            return UserText("MailErrors",
+                            "The server reported success without proving that it knows "
+                            "the password (no SCRAM server signature)");
         }
         return std::nullopt;
     }
@@ -165,42 +168,48 @@ private:
     SaslStep ServerFirst(std::string_view message) {
         state_ = State::Failed;
         if (message.rfind("m=", 0) == 0) {
-            return Invalid("The server's SCRAM message asks for an extension this program "
-                           "does not know");
+            return Invalid(UserText("MailErrors",
+                                    "The server's SCRAM message asks for an extension this "
+                                    "program does not know"));
         }
         if (Attribute(message, 'e')) {
             return {SaslStep::Kind::Refused,
                     {},
                     true,
-                    "The server refused the sign-in (SCRAM error " + *Attribute(message, 'e') +
-                        ")"};
+                    UserText("MailErrors", "The server refused the sign-in (SCRAM error %1)")
+                        .Arg(*Attribute(message, 'e'))};
         }
         const auto nonce = Attribute(message, 'r');
         const auto salt64 = Attribute(message, 's');
         const auto iterationText = Attribute(message, 'i');
         if (!nonce || !salt64 || !iterationText || message.rfind("r=", 0) != 0) {
-            return Invalid("The server's first SCRAM message lacks its nonce, salt or "
-                           "iteration count");
+            return Invalid(UserText("MailErrors",
+                                    "The server's first SCRAM message lacks its nonce, salt "
+                                    "or iteration count"));
         }
         // The server's part must extend ours: otherwise this is a replay of another exchange.
         if (nonce->size() <= clientNonce_.size() || nonce->rfind(clientNonce_, 0) != 0 ||
             nonce->find_first_of(std::string("\0,", 2)) != std::string::npos) {
-            return Invalid("The server's SCRAM nonce does not continue the client's");
+            return Invalid(
+                UserText("MailErrors", "The server's SCRAM nonce does not continue the client's"));
         }
         const auto salt = Base64Decode(*salt64);
         if (!salt || salt->empty()) {
-            return Invalid("The server's SCRAM salt is not base64");
+            return Invalid(UserText("MailErrors", "The server's SCRAM salt is not base64"));
         }
         if (iterationText->empty() || iterationText->size() > 9 ||
             !std::all_of(iterationText->begin(), iterationText->end(),
                          [](char c) { return c >= '0' && c <= '9'; })) {
-            return Invalid("The server's SCRAM iteration count is not a number");
+            return Invalid(
+                UserText("MailErrors", "The server's SCRAM iteration count is not a number"));
         }
         const long iterations = std::stol(*iterationText);
         if (iterations < MinScramIterations || iterations > MaxScramIterations) {
-            return Invalid("The server's SCRAM iteration count " + *iterationText + " is outside " +
-                           std::to_string(MinScramIterations) + " to " +
-                           std::to_string(MaxScramIterations));
+            return Invalid(
+                UserText("MailErrors", "The server's SCRAM iteration count %1 is outside %2 to %3")
+                    .Arg(*iterationText)
+                    .Arg(std::to_string(MinScramIterations))
+                    .Arg(std::to_string(MaxScramIterations)));
         }
 
         const std::string withoutProof = "c=" + Base64Encode("n,,") + ",r=" + *nonce;
@@ -226,7 +235,8 @@ private:
             return {SaslStep::Kind::Refused,
                     {},
                     true,
-                    "The server refused the sign-in (SCRAM error " + *error + ")"};
+                    UserText("MailErrors", "The server refused the sign-in (SCRAM error %1)")
+                        .Arg(*error)};
         }
         const auto verifier = Attribute(message, 'v');
         const auto signature = verifier ? Base64Decode(*verifier) : std::nullopt;
@@ -236,8 +246,9 @@ private:
             return {SaslStep::Kind::Impostor,
                     {},
                     false,
-                    "The server's SCRAM signature does not match: it does not know the "
-                    "password, so it is not the real server"};
+                    UserText("MailErrors",
+                             "The server's SCRAM signature does not match: it does not know "
+                             "the password, so it is not the real server")};
         }
         state_ = State::Verified;
         // The exchange is complete; POP3 still wants an (empty) answer before its +OK.
@@ -255,9 +266,10 @@ public:
                credentials_.secret;
     }
     SaslStep Challenge(std::string_view) override {
-        return Invalid("The server sent a challenge to PLAIN, which has none");
+        return Invalid(
+            UserText("MailErrors", "The server sent a challenge to PLAIN, which has none"));
     }
-    std::optional<std::string> Success(std::optional<std::string_view>) override {
+    std::optional<UserText> Success(std::optional<std::string_view>) override {
         return std::nullopt;
     }
 
@@ -311,17 +323,20 @@ public:
     }
     SaslStep Challenge(std::string_view challenge) override {
         if (answeredError_) {
-            return Invalid("The server sent a second challenge after refusing the token");
+            return Invalid(UserText("MailErrors",
+                                    "The server sent a second challenge after refusing the token"));
         }
         answeredError_ = true;
         const std::string status = TokenErrorStatus(challenge);
         // The error challenge is answered with the mechanism's dummy reply; the refusal
         // itself follows from the server.
         return {SaslStep::Kind::Refused, bearer_ ? std::string("\x01") : std::string(), false,
-                "The server refused the access token" +
-                    (status.empty() ? std::string() : " (status " + status + ")")};
+                status.empty()
+                    ? UserText("MailErrors", "The server refused the access token")
+                    : UserText("MailErrors", "The server refused the access token (status %1)")
+                          .Arg(status)};
     }
-    std::optional<std::string> Success(std::optional<std::string_view>) override {
+    std::optional<UserText> Success(std::optional<std::string_view>) override {
         return std::nullopt;
     }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/user_text.h"
+
 enum class SaslMechanism { ScramSha256, ScramSha1, Plain, OAuthBearer, XOAuth2 };
 
 // What a credential can sign in with.
@@ -48,7 +50,7 @@ struct SaslStep {
     Kind kind = Kind::Respond;
     std::string response;
     bool cancel = false; // Refused: abort the exchange instead of sending response
-    std::string reason;  // for every kind but Respond
+    UserText reason;     // for every kind but Respond
 };
 
 class SaslClient {
@@ -72,7 +74,7 @@ public:
     // The server reported success, with the mechanism's additional data where the protocol
     // carries any (POP3 never does). Empty optional: accepted. Otherwise the reason the
     // success cannot be believed: a SCRAM server that never proved it knows the password.
-    virtual std::optional<std::string> Success(std::optional<std::string_view> additionalData) = 0;
+    virtual std::optional<UserText> Success(std::optional<std::string_view> additionalData) = 0;
 };
 
 // Standard base64 with padding (RFC 4648).

@@ -63,7 +63,7 @@ void SignInExchange::Succeeded() {
         throw SignInFault(UserText("MailErrors", "The server accepted a sign-in it had refused"),
                           false);
     }
-    if (const std::optional<std::string> why = client_->Success(std::nullopt)) {
+    if (const std::optional<UserText> why = client_->Success(std::nullopt)) {
         throw SignInFault(*why, true);
     }
 }

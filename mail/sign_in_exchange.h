@@ -45,7 +45,7 @@ public:
     // The server reported success. Throws SignInFault when that cannot be believed.
     void Succeeded();
     // Why the client refused the server inside the mechanism; empty when it did not.
-    const std::string& Refusal() const { return refusal_; }
+    const UserText& Refusal() const { return refusal_; }
 
 private:
     std::string name_;
@@ -53,5 +53,5 @@ private:
     std::string initial_;
     bool initialSent_ = false;
     bool refused_ = false;
-    std::string refusal_;
+    UserText refusal_;
 };

@@ -743,6 +743,78 @@ Try &apos;%1 --help&apos; for more information.
         <source>The server refused to expunge messages: %1</source>
         <translation>Der Server hat abgelehnt, Nachrichten endgültig zu entfernen: %1</translation>
     </message>
+    <message>
+        <source>The SCRAM digest could not be computed</source>
+        <translation>Der SCRAM-Hashwert konnte nicht berechnet werden</translation>
+    </message>
+    <message>
+        <source>The SCRAM signature could not be computed</source>
+        <translation>Die SCRAM-Signatur konnte nicht berechnet werden</translation>
+    </message>
+    <message>
+        <source>The SCRAM password key could not be computed</source>
+        <translation>Der SCRAM-Schlüssel des Passworts konnte nicht berechnet werden</translation>
+    </message>
+    <message>
+        <source>The system gave no random numbers for the SCRAM nonce</source>
+        <translation>Das System hat keine Zufallszahlen für die SCRAM-Nonce geliefert</translation>
+    </message>
+    <message>
+        <source>The server sent a SCRAM challenge after the exchange was complete</source>
+        <translation>Der Server hat nach dem abgeschlossenen Austausch eine weitere SCRAM-Aufforderung gesendet</translation>
+    </message>
+    <message>
+        <source>The server reported success without proving that it knows the password (no SCRAM server signature)</source>
+        <translation>Der Server hat Erfolg gemeldet, ohne zu beweisen, dass er das Passwort kennt (keine SCRAM-Serversignatur)</translation>
+    </message>
+    <message>
+        <source>The server&apos;s SCRAM message asks for an extension this program does not know</source>
+        <translation>Die SCRAM-Nachricht des Servers verlangt eine Erweiterung, die dieses Programm nicht kennt</translation>
+    </message>
+    <message>
+        <source>The server refused the sign-in (SCRAM error %1)</source>
+        <translation>Der Server hat die Anmeldung abgelehnt (SCRAM-Fehler %1)</translation>
+    </message>
+    <message>
+        <source>The server&apos;s first SCRAM message lacks its nonce, salt or iteration count</source>
+        <translation>Der ersten SCRAM-Nachricht des Servers fehlen Nonce, Salt oder Iterationszahl</translation>
+    </message>
+    <message>
+        <source>The server&apos;s SCRAM nonce does not continue the client&apos;s</source>
+        <translation>Die SCRAM-Nonce des Servers setzt die des Clients nicht fort</translation>
+    </message>
+    <message>
+        <source>The server&apos;s SCRAM salt is not base64</source>
+        <translation>Das SCRAM-Salt des Servers ist kein Base64</translation>
+    </message>
+    <message>
+        <source>The server&apos;s SCRAM iteration count is not a number</source>
+        <translation>Die SCRAM-Iterationszahl des Servers ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>The server&apos;s SCRAM iteration count %1 is outside %2 to %3</source>
+        <translation>Die SCRAM-Iterationszahl %1 des Servers liegt außerhalb von %2 bis %3</translation>
+    </message>
+    <message>
+        <source>The server&apos;s SCRAM signature does not match: it does not know the password, so it is not the real server</source>
+        <translation>Die SCRAM-Signatur des Servers stimmt nicht: Er kennt das Passwort nicht, ist also nicht der echte Server</translation>
+    </message>
+    <message>
+        <source>The server sent a challenge to PLAIN, which has none</source>
+        <translation>Der Server hat eine Aufforderung zu PLAIN gesendet, das keine kennt</translation>
+    </message>
+    <message>
+        <source>The server sent a second challenge after refusing the token</source>
+        <translation>Der Server hat nach der Ablehnung des Tokens eine zweite Aufforderung gesendet</translation>
+    </message>
+    <message>
+        <source>The server refused the access token</source>
+        <translation>Der Server hat das Zugriffstoken abgelehnt</translation>
+    </message>
+    <message>
+        <source>The server refused the access token (status %1)</source>
+        <translation>Der Server hat das Zugriffstoken abgelehnt (Status %1)</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -743,6 +743,78 @@ Essayez « %1 --help » pour plus d&apos;informations.
         <source>The server refused to expunge messages: %1</source>
         <translation>Le serveur a refusé d&apos;effacer définitivement des messages : %1</translation>
     </message>
+    <message>
+        <source>The SCRAM digest could not be computed</source>
+        <translation>L&apos;empreinte SCRAM n&apos;a pas pu être calculée</translation>
+    </message>
+    <message>
+        <source>The SCRAM signature could not be computed</source>
+        <translation>La signature SCRAM n&apos;a pas pu être calculée</translation>
+    </message>
+    <message>
+        <source>The SCRAM password key could not be computed</source>
+        <translation>La clé SCRAM du mot de passe n&apos;a pas pu être calculée</translation>
+    </message>
+    <message>
+        <source>The system gave no random numbers for the SCRAM nonce</source>
+        <translation>Le système n&apos;a fourni aucun nombre aléatoire pour le nonce SCRAM</translation>
+    </message>
+    <message>
+        <source>The server sent a SCRAM challenge after the exchange was complete</source>
+        <translation>Le serveur a envoyé un défi SCRAM après la fin de l&apos;échange</translation>
+    </message>
+    <message>
+        <source>The server reported success without proving that it knows the password (no SCRAM server signature)</source>
+        <translation>Le serveur a annoncé un succès sans prouver qu&apos;il connaît le mot de passe (pas de signature SCRAM du serveur)</translation>
+    </message>
+    <message>
+        <source>The server&apos;s SCRAM message asks for an extension this program does not know</source>
+        <translation>Le message SCRAM du serveur demande une extension que ce programme ne connaît pas</translation>
+    </message>
+    <message>
+        <source>The server refused the sign-in (SCRAM error %1)</source>
+        <translation>Le serveur a refusé la connexion (erreur SCRAM %1)</translation>
+    </message>
+    <message>
+        <source>The server&apos;s first SCRAM message lacks its nonce, salt or iteration count</source>
+        <translation>Le premier message SCRAM du serveur n&apos;a pas de nonce, de sel ou de nombre d&apos;itérations</translation>
+    </message>
+    <message>
+        <source>The server&apos;s SCRAM nonce does not continue the client&apos;s</source>
+        <translation>Le nonce SCRAM du serveur ne prolonge pas celui du client</translation>
+    </message>
+    <message>
+        <source>The server&apos;s SCRAM salt is not base64</source>
+        <translation>Le sel SCRAM du serveur n&apos;est pas en base64</translation>
+    </message>
+    <message>
+        <source>The server&apos;s SCRAM iteration count is not a number</source>
+        <translation>Le nombre d&apos;itérations SCRAM du serveur n&apos;est pas un nombre</translation>
+    </message>
+    <message>
+        <source>The server&apos;s SCRAM iteration count %1 is outside %2 to %3</source>
+        <translation>Le nombre d&apos;itérations SCRAM %1 du serveur est hors de l&apos;intervalle %2 à %3</translation>
+    </message>
+    <message>
+        <source>The server&apos;s SCRAM signature does not match: it does not know the password, so it is not the real server</source>
+        <translation>La signature SCRAM du serveur ne correspond pas : il ne connaît pas le mot de passe, ce n&apos;est donc pas le vrai serveur</translation>
+    </message>
+    <message>
+        <source>The server sent a challenge to PLAIN, which has none</source>
+        <translation>Le serveur a envoyé un défi à PLAIN, qui n&apos;en a pas</translation>
+    </message>
+    <message>
+        <source>The server sent a second challenge after refusing the token</source>
+        <translation>Le serveur a envoyé un second défi après avoir refusé le jeton</translation>
+    </message>
+    <message>
+        <source>The server refused the access token</source>
+        <translation>Le serveur a refusé le jeton d&apos;accès</translation>
+    </message>
+    <message>
+        <source>The server refused the access token (status %1)</source>
+        <translation>Le serveur a refusé le jeton d&apos;accès (statut %1)</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

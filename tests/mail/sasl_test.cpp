@@ -45,10 +45,10 @@ TEST(Sasl, ScramFollowsTheRfcExamplesAndChecksTheServer) {
     for (const ScramExample& e : Examples) {
         auto client = Started(e);
         SaslStep step = client->Challenge(e.serverFirst);
-        ASSERT_EQ(SaslStep::Kind::Respond, step.kind) << e.name << ": " << step.reason;
+        ASSERT_EQ(SaslStep::Kind::Respond, step.kind) << e.name << ": " << step.reason.English();
         EXPECT_EQ(e.clientFinal, step.response) << e.name;
         step = client->Challenge(e.serverFinal);
-        EXPECT_EQ(SaslStep::Kind::Respond, step.kind) << e.name << ": " << step.reason;
+        EXPECT_EQ(SaslStep::Kind::Respond, step.kind) << e.name << ": " << step.reason.English();
         EXPECT_EQ("", step.response) << e.name;
         EXPECT_EQ(std::nullopt, client->Success(std::nullopt)) << e.name;
 
@@ -111,8 +111,8 @@ TEST(Sasl, ServerFirstMessagesThatAreRefusedOrUnreadable) {
     for (const Row& row : rows) {
         auto client = Started(e);
         const SaslStep step = client->Challenge(row.serverFirst);
-        EXPECT_EQ(row.kind, step.kind) << row.name << ": " << step.reason;
-        EXPECT_FALSE(step.reason.empty()) << row.name;
+        EXPECT_EQ(row.kind, step.kind) << row.name << ": " << step.reason.English();
+        EXPECT_FALSE(step.reason.Empty()) << row.name;
         EXPECT_EQ(row.kind == SaslStep::Kind::Refused, step.cancel) << row.name;
         // Nothing after a failed step makes the exchange a success.
         EXPECT_NE(std::nullopt, client->Success(std::nullopt)) << row.name;
@@ -122,7 +122,12 @@ TEST(Sasl, ServerFirstMessagesThatAreRefusedOrUnreadable) {
     client->Challenge(e.serverFirst);
     const SaslStep step = client->Challenge("e=invalid-proof");
     EXPECT_EQ(SaslStep::Kind::Refused, step.kind);
-    EXPECT_NE(std::string::npos, step.reason.find("invalid-proof"));
+    EXPECT_EQ(step.reason.English(), "The server refused the sign-in (SCRAM error invalid-proof)");
+    // The window shows it in the user's language; the server's word stays as it came.
+    SetTextTranslator(
+        [](const char*, const char* source, int) { return std::string("[") + source + "]"; });
+    EXPECT_EQ(step.reason.Shown(), "[The server refused the sign-in (SCRAM error invalid-proof)]");
+    SetTextTranslator(nullptr);
     // A third challenge has no place even after a verified exchange.
     client = Started(e);
     client->Challenge(e.serverFirst);
@@ -183,7 +188,7 @@ TEST(Sasl, ARefusedTokenIsAnsweredOnceWithTheMechanismsDummyReply) {
         EXPECT_EQ(SaslStep::Kind::Refused, step.kind) << SaslMechanismName(mechanism);
         EXPECT_FALSE(step.cancel);
         EXPECT_EQ(dummy, step.response) << SaslMechanismName(mechanism);
-        EXPECT_NE(std::string::npos, step.reason.find("401")) << step.reason;
+        EXPECT_NE(std::string::npos, step.reason.English().find("401")) << step.reason.English();
         // A server that goes on challenging gets nothing more.
         step = client->Challenge(error);
         EXPECT_EQ(SaslStep::Kind::Invalid, step.kind) << SaslMechanismName(mechanism);
