@@ -446,8 +446,30 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
     result.note = session.Note();
     step(PassPhase::Connected, 0, 0);
     const ActionRules rules = ActionRulesFor(input);
-    std::vector<HeaderSummary> summaries = session.FetchHeaderSummaries(progress);
-    if (DeletionGate::ActionsPossible(rules) && AnyRefused(summaries)) {
+    const bool actionsPossible = DeletionGate::ActionsPossible(rules);
+    // Each message is judged as its summary is made, while the server answers the next ones.
+    std::vector<bool> rejected;
+    const MailboxSession::SummaryJudge judge = [&](std::size_t i, HeaderSummary& summary) {
+        if (i >= rejected.size()) {
+            rejected.resize(i + 1, false);
+        }
+        rejected[i] = !Judge(summary, input.stamps, input.senders, input.mailingLists);
+        // From here on only the decoded From and Subject are shown; the rest can go (swapped
+        // out: an assignment would keep the buffers).
+        std::string().swap(summary.literal.fromText);
+        std::string().swap(summary.literal.listText);
+        std::string().swap(summary.literal.subjectText);
+        std::string().swap(summary.decoded.listText);
+        return rejected[i] && actionsPossible;
+    };
+    auto fetch = [&] {
+        rejected.assign(session.Listing().size(), false);
+        std::vector<HeaderSummary> fetched = session.FetchAndJudgeHeaders(progress, judge);
+        rejected.resize(fetched.size(), false);
+        return fetched;
+    };
+    std::vector<HeaderSummary> summaries = fetch();
+    if (actionsPossible && AnyRefused(summaries)) {
         // A refusal for a message the listing names may be a reply that belongs to another
         // command: nothing read in this session is trusted, it is judged afresh.
         session.Abandon();
@@ -464,12 +486,7 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
             return;
         }
         step(PassPhase::Connected, 0, 0);
-        summaries = session.FetchHeaderSummaries(progress);
-    }
-    std::vector<bool> rejected;
-    rejected.reserve(summaries.size());
-    for (const HeaderSummary& summary : summaries) {
-        rejected.push_back(!Judge(summary, input.stamps, input.senders, input.mailingLists));
+        summaries = fetch();
     }
     result.messageCount = summaries.size();
 
@@ -484,6 +501,8 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
     gate.Judged(summaries, rejected);
     if (!gate.ActionsAllowed()) {
         result.readOnly = true;
+        result.report.reserve(summaries.size());
+        logSlots.reserve(summaries.size());
         for (std::size_t i = 0; i < summaries.size(); ++i) {
             result.report.push_back(
                 MakeReportEntry(rejected[i] ? Verdict::Reject : Verdict::Accept, summaries[i]));
@@ -501,6 +520,7 @@ void JudgeAndAct(const PassInput& input, MailboxSession& session, const Progress
     }
 
     ActPhase act(input, session, gate, result, now, step);
+    logSlots.reserve(summaries.size());
     for (std::size_t i = 0; i < summaries.size(); ++i) {
         if (!rejected[i]) {
             logSlots.push_back({0, false, MakeReportEntry(Verdict::Accept, summaries[i])});
@@ -617,8 +637,9 @@ PassResult RunFilterPass(const PassInput& input, MailboxSession& session,
         }
         std::vector<ReportEntry> judged;
         judged.reserve(logSlots.size());
-        for (const LogSlot& slot : logSlots) {
-            judged.push_back(slot.inReport ? result.report[slot.reportIndex] : slot.accepted);
+        for (LogSlot& slot : logSlots) {
+            judged.push_back(slot.inReport ? result.report[slot.reportIndex]
+                                           : std::move(slot.accepted));
         }
         AppendPassLog(input.dataDir + "filter.log", PassLogLines(record, judged));
     } catch (const std::exception& error) {

@@ -41,9 +41,32 @@ bool IsAuthorized(const HeaderReading& reading, const TrustedList& stampList,
 
 bool Judge(const HeaderSummary& summary, const TrustedList& stampList,
            const TrustedList& senderList, const TrustedList& mailingList) {
-    // The literal reading first: the decoded one can only add what it missed.
-    return IsAuthorized(summary.literal, stampList, senderList, mailingList) ||
-           IsAuthorized(summary.decoded, stampList, senderList, mailingList);
+    // Either reading authorizes by any of its three texts, so the short texts are looked at
+    // before the long list texts, and a text both readings share is looked at once. Case is
+    // folded into one buffer for the whole message.
+    const HeaderReading& literal = summary.literal;
+    const HeaderReading& decoded = summary.decoded;
+    if (IsStampAuthorized(stampList, literal.subjectText) ||
+        (decoded.subjectText != literal.subjectText &&
+         IsStampAuthorized(stampList, decoded.subjectText))) {
+        return true;
+    }
+    std::string lowered;
+    const auto lower = [&lowered](const std::string& text) -> std::string_view {
+        lowered.assign(text);
+        for (char& c : lowered) {
+            c = LowerAZ(c);
+        }
+        return lowered;
+    };
+    if (IsTrustedSender(senderList, lower(literal.fromText)) ||
+        (decoded.fromText != literal.fromText &&
+         IsTrustedSender(senderList, lower(decoded.fromText)))) {
+        return true;
+    }
+    return IsTrustedMailingList(mailingList, lower(literal.listText)) ||
+           (decoded.listText != literal.listText &&
+            IsTrustedMailingList(mailingList, lower(decoded.listText)));
 }
 
 ReportEntry MakeReportEntry(Verdict verdict, const HeaderSummary& summary) {

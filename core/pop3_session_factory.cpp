@@ -43,6 +43,10 @@ public:
     std::vector<HeaderSummary> FetchHeaderSummaries(const ProgressFunction& progress) override {
         return session_->FetchHeaderSummaries(progress);
     }
+    std::vector<HeaderSummary> FetchAndJudgeHeaders(const ProgressFunction& progress,
+                                                    const SummaryJudge& judge) override {
+        return session_->FetchAndJudgeHeaders(progress, judge);
+    }
     void Retrieve(const std::vector<RetrieveRequest>& requests,
                   const std::function<void(RetrievedMessage&&)>& sink) override {
         session_->Retrieve(requests, sink);

@@ -87,18 +87,23 @@ void HeaderSummaryBuilder::AddLine(std::string_view line) {
 }
 
 void HeaderSummaryBuilder::AddLiteralLine(std::string_view line) {
-    // The literal rules, in their order; one line can meet several.
-    if (BeginsWith(line, "From:")) {
-        inAddressHeader_ = false;
-        AppendFrom(literalFrom_, line, 7);
-    }
-    if (BeginsWithNoCase(line, "reply-to:")) {
-        inAddressHeader_ = false;
-        AppendFrom(literalFrom_, line, 11);
-    }
-    if (BeginsWith(line, "Subject:")) {
-        inAddressHeader_ = false;
-        literalSubject_ = line.size() >= 10 ? std::string(line.substr(9)) : std::string();
+    // The literal rules, in their order; one line can meet several. Most lines begin with a
+    // letter none of the names the rules look for begins with.
+    const char first = line.empty() ? '\0' : LowerAZ(line[0]);
+    const bool named = first == 'f' || first == 'r' || first == 's' || first == 't' || first == 'c';
+    if (named) {
+        if (BeginsWith(line, "From:")) {
+            inAddressHeader_ = false;
+            AppendFrom(literalFrom_, line, 7);
+        }
+        if (BeginsWithNoCase(line, "reply-to:")) {
+            inAddressHeader_ = false;
+            AppendFrom(literalFrom_, line, 11);
+        }
+        if (BeginsWith(line, "Subject:")) {
+            inAddressHeader_ = false;
+            literalSubject_ = line.size() >= 10 ? std::string(line.substr(9)) : std::string();
+        }
     }
     const std::size_t colon = line.find(':');
     if (colon != std::string_view::npos && colon >= 1) {
@@ -107,6 +112,9 @@ void HeaderSummaryBuilder::AddLiteralLine(std::string_view line) {
     if (inAddressHeader_) {
         literalList_ += ' ';
         literalList_ += line;
+    }
+    if (!named) {
+        return;
     }
     if (BeginsWith(line, "To:")) {
         inAddressHeader_ = true;
@@ -126,7 +134,7 @@ void HeaderSummaryBuilder::AddMailLine(std::string_view line) {
     if (headerEnded_) {
         return; // the body line
     }
-    if (BeginsWith(line, "..")) {
+    if (line.size() >= 2 && line[0] == '.' && line[1] == '.') {
         line.remove_prefix(1);
     }
     if (line.empty()) {
@@ -189,6 +197,51 @@ HeaderReading HeaderSummaryBuilder::Literal() const {
     reading.fromText = Trim(literalFrom_);
     reading.listText = Trim(literalList_);
     reading.subjectText = literalSubject_.empty() ? std::string(NoSubject) : Trim(literalSubject_);
+    return reading;
+}
+
+namespace {
+
+void TrimInPlace(std::string& text) {
+    const std::string_view kept = TrimmedView(text);
+    if (kept.size() == text.size()) {
+        return;
+    }
+    const std::size_t begin = static_cast<std::size_t>(kept.data() - text.data());
+    text.resize(begin + kept.size());
+    text.erase(0, begin);
+}
+
+} // namespace
+
+HeaderReading HeaderSummaryBuilder::TakeLiteral() {
+    HeaderReading reading;
+    TrimInPlace(literalFrom_);
+    TrimInPlace(literalList_);
+    reading.fromText = std::move(literalFrom_);
+    reading.listText = std::move(literalList_);
+    if (literalSubject_.empty()) {
+        reading.subjectText = NoSubject;
+    } else {
+        TrimInPlace(literalSubject_);
+        reading.subjectText = std::move(literalSubject_);
+    }
+    literalFrom_.clear();
+    literalList_.clear();
+    literalSubject_.clear();
+    return reading;
+}
+
+HeaderReading HeaderSummaryBuilder::TakeDecoded() {
+    FinishField();
+    HeaderReading reading{std::move(decodedFrom_), std::move(decodedList_),
+                          std::move(decodedSubject_)};
+    decodedFrom_.clear();
+    decodedList_.clear();
+    decodedSubject_.clear();
+    if (reading.subjectText.empty()) {
+        reading.subjectText = NoSubject;
+    }
     return reading;
 }
 

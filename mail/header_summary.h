@@ -58,6 +58,10 @@ public:
     // field that no empty line ended counts. Raise nothing but std::bad_alloc.
     HeaderReading Literal() const;
     HeaderReading Decoded() const;
+    // The same readings without copying: the builder's texts are moved out, and it is spent
+    // (another line starts a reading afresh).
+    HeaderReading TakeLiteral();
+    HeaderReading TakeDecoded();
 
 private:
     enum class Field { None, From, List, Subject };

@@ -106,6 +106,23 @@ public:
     // arrives before its command went out ends the session with ProtocolError.
     virtual std::vector<HeaderSummary> FetchHeaderSummaries(const ProgressFunction& progress) = 0;
 
+    // FetchHeaderSummaries that hands each summary to judge as soon as it is made, so the
+    // verdicts keep pace with the replies instead of waiting for the last one. judge gets
+    // every summary once, with its place in the listing, and may then free the texts it no
+    // longer needs; it returns whether the message may be acted on, and only then is the
+    // header's fingerprint (headerDigest) kept. This default judges after the whole fetch.
+    using SummaryJudge = std::function<bool(std::size_t index, HeaderSummary& summary)>;
+    virtual std::vector<HeaderSummary> FetchAndJudgeHeaders(const ProgressFunction& progress,
+                                                            const SummaryJudge& judge) {
+        std::vector<HeaderSummary> summaries = FetchHeaderSummaries(progress);
+        for (std::size_t i = 0; i < summaries.size(); ++i) {
+            if (!judge(i, summaries[i])) {
+                summaries[i].headerDigest.clear();
+            }
+        }
+        return summaries;
+    }
+
     // RETR n (or TOP n 0) for each request, in order (pipelined where offered). sink gets
     // each message as its reply ends, in order; messages after a lost connection come back
     // incomplete. Throws MailError.

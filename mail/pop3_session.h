@@ -52,6 +52,9 @@ public:
     // connection leaves the rest not whole. A TOP reply over 4 MiB or a line over 64 KiB is
     // read through and leaves that header not whole. Sends nothing when not Connected.
     std::vector<HeaderSummary> FetchHeaderSummaries(const ProgressFunction& progress) override;
+    // Each summary is judged once the next TOP is out, while the server answers it.
+    std::vector<HeaderSummary> FetchAndJudgeHeaders(const ProgressFunction& progress,
+                                                    const SummaryJudge& judge) override;
     // A RETR reply may hold at most twice the listed size plus 1 MiB (TOP n 0: 4 MiB); more,
     // or a line over 64 KiB, is read through and comes back tooLarge. Not Connected: every
     // message comes back incomplete, nothing sent.

@@ -37,10 +37,13 @@ public:
         header_.append(unstuffed);
         header_ += '\n';
     }
-    std::string Finish() const {
+    std::string Finish() const { return DigestOf(header_); }
+
+    // The fingerprint of header lines gathered as Add gathers them.
+    static std::string DigestOf(std::string_view gathered) {
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
-        if (EVP_Digest(header_.data(), header_.size(), digest, &length, EVP_sha256(), nullptr) !=
+        if (EVP_Digest(gathered.data(), gathered.size(), digest, &length, EVP_sha256(), nullptr) !=
             1) {
             throw std::bad_alloc();
         }
@@ -110,6 +113,11 @@ void Pop3Session::RunCommands(
 }
 
 std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunction& progress) {
+    return FetchAndJudgeHeaders(progress, [](std::size_t, HeaderSummary&) { return true; });
+}
+
+std::vector<HeaderSummary> Pop3Session::FetchAndJudgeHeaders(const ProgressFunction& progress,
+                                                             const SummaryJudge& judge) {
     const std::size_t count = listing_.size();
     std::vector<HeaderSummary> summaries(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -118,25 +126,41 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
         summaries[i].uniqueId = listing_[i].uniqueId;
         summaries[i].literal = summaries[i].decoded = RefusedHeaderReading(listing_[i].number);
     }
+    std::vector<bool> judged(count, false);
+    // Refused, cut off or never answered: judged as they stand, after the last reply.
+    auto judgeTheRest = [&] {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!judged[i]) {
+                judged[i] = true;
+                judge(i, summaries[i]);
+            }
+        }
+    };
     if (!connected_) {
+        judgeTheRest();
         return summaries;
     }
     // The literal rules carry their address state from one message to the next.
     bool inAddressHeader = false;
     std::string digestBuffer;
-    // The last header read, summarised once the next TOP is out (or before the next reply is
-    // read): one command at a time, the server then works on the next message meanwhile.
-    // Summaries are still made one after another in the order the replies came.
+    // The last header read, summarised and judged once the next TOP is out (or before the
+    // next reply is read): the server then works on the next messages meanwhile. Summaries
+    // are still made one after another in the order the replies came. Its fingerprint is
+    // made only for a message the verdict may act on: most are authorized.
     struct PendingHeader {
-        HeaderSummary* summary = nullptr;
+        std::size_t index = 0;
+        bool waiting = false;
         std::string text;
         std::vector<std::size_t> lineEnds;
+        std::string digestInput; // the lines the fingerprint is made of
         bool whole = false;
     } pending;
-    auto summarise = [&pending, &inAddressHeader] {
-        if (pending.summary == nullptr) {
+    auto summarise = [&] {
+        if (!pending.waiting) {
             return;
         }
+        pending.waiting = false;
+        HeaderSummary& summary = summaries[pending.index];
         HeaderSummaryBuilder builder(inAddressHeader);
         const std::string_view text = pending.text;
         std::size_t begin = 0;
@@ -144,10 +168,13 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
             builder.AddLine(text.substr(begin, end - begin));
             begin = end;
         }
-        pending.summary->headerWhole = pending.whole;
-        pending.summary->literal = builder.Literal();
-        pending.summary->decoded = builder.Decoded();
-        pending.summary = nullptr;
+        summary.headerWhole = pending.whole;
+        summary.literal = builder.TakeLiteral();
+        summary.decoded = builder.TakeDecoded();
+        judged[pending.index] = true;
+        if (judge(pending.index, summary) && pending.whole) {
+            summary.headerDigest = HeaderDigest::DigestOf(pending.digestInput);
+        }
     };
     try {
         // From the last message to the first, as the filter always has.
@@ -158,7 +185,8 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
             },
             [&](std::size_t k, Status status, const std::string& reply) {
                 summarise();
-                HeaderSummary& summary = summaries[count - 1 - k];
+                const std::size_t index = count - 1 - k;
+                HeaderSummary& summary = summaries[index];
                 if (status == Status::Ok) {
                     pending.text.clear();
                     pending.lineEnds.clear();
@@ -180,13 +208,15 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
                         MaxTopReply);
                     pending.whole = end.body == Body::Whole;
                     if (pending.whole) {
-                        summary.headerDigest = digest.Finish();
+                        // Kept for the verdict; the next reply gathers into the old buffer.
+                        pending.digestInput.swap(digestBuffer);
                     } else if (end.body == Body::TooLarge) {
                         summary.notWholeReason = "its header is too large: " + end.why;
                     } else {
                         summary.notWholeReason = "the connection ended in its header";
                     }
-                    pending.summary = &summary;
+                    pending.index = index;
+                    pending.waiting = true;
                 } else if (status == Status::Err) {
                     connected_ = false;
                     failure_ = Scrubbed(reply);
@@ -201,6 +231,7 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
             },
             summarise);
         summarise();
+        judgeTheRest();
     } catch (const MailError&) {
         Drop();
         throw;
@@ -210,10 +241,12 @@ std::vector<HeaderSummary> Pop3Session::FetchHeaderSummaries(const ProgressFunct
 
 void Pop3Session::Retrieve(const std::vector<RetrieveRequest>& requests,
                            const std::function<void(RetrievedMessage&&)>& sink) {
+    // The listing is in ascending order (ReadListing refuses any other).
     auto sizeOf = [this](std::int32_t number) -> std::int64_t {
-        auto at = std::find_if(listing_.begin(), listing_.end(),
-                               [number](const ListingEntry& e) { return e.number == number; });
-        return at == listing_.end() ? 0 : at->size;
+        auto at =
+            std::lower_bound(listing_.begin(), listing_.end(), number,
+                             [](const ListingEntry& e, std::int32_t n) { return e.number < n; });
+        return at == listing_.end() || at->number != number ? 0 : at->size;
     };
     if (!connected_) {
         for (const RetrieveRequest& request : requests) {

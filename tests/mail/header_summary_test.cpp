@@ -18,13 +18,20 @@ struct Readings {
     HeaderReading decoded;
 };
 
+// Every case also checks that the readings taken out of a builder are the ones it shows.
 Readings Read(const std::vector<std::string>& lines) {
     bool inAddressHeader = false;
+    bool takenInAddressHeader = false;
     HeaderSummaryBuilder builder(inAddressHeader);
+    HeaderSummaryBuilder taken(takenInAddressHeader);
     for (const std::string& line : lines) {
         builder.AddLine(line);
+        taken.AddLine(line);
     }
-    return {builder.Literal(), builder.Decoded()};
+    Readings shown{builder.Literal(), builder.Decoded()};
+    EXPECT_EQ(shown.literal, taken.TakeLiteral());
+    EXPECT_EQ(shown.decoded, taken.TakeDecoded());
+    return shown;
 }
 
 std::string Escaped(const std::string& text) {

@@ -719,6 +719,41 @@ TEST(Pop3Headers, RefusedTopGivesTheNumberAloneAndTheRestStillGo) {
     EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
 }
 
+// Each summary is judged once, as its reply comes (a refused one after the last reply), and
+// only a message its judge may act on keeps the fingerprint of its header.
+TEST(Pop3Headers, JudgedAsTheyComeAndFingerprintedOnlyWhereAsked) {
+    ScriptPeer peer;
+    Login(peer);
+    Listing(peer, {"1 10", "2 20", "3 30", "4 40", "5 50"});
+    for (int n = 5; n >= 1; --n) {
+        peer.Client("TOP " + std::to_string(n) + " 1");
+        if (n == 3) {
+            peer.Server("-ERR no TOP here");
+        } else {
+            peer.Server("+OK").Server("From: m" + std::to_string(n)).Server(".");
+        }
+    }
+    peer.Start();
+    {
+        Client c(peer.Port());
+        ASSERT_TRUE(c.session.Open());
+        std::vector<std::string> judged;
+        const std::vector<HeaderSummary> summaries = c.session.FetchAndJudgeHeaders(
+            {}, [&judged](std::size_t index, HeaderSummary& summary) {
+                judged.push_back(std::to_string(index) + ":" + summary.literal.fromText);
+                return summary.number == 2 || summary.number == 3 || summary.number == 4;
+            });
+        EXPECT_EQ((std::vector<std::string>{"4:m5", "3:m4", "1:m2", "0:m1", "2:"}), judged);
+        ASSERT_EQ(5u, summaries.size());
+        for (const HeaderSummary& s : summaries) {
+            // Message 3 was asked for but has no whole header to fingerprint.
+            EXPECT_EQ(s.number == 2 || s.number == 4, !s.headerDigest.empty()) << s.number;
+        }
+        EXPECT_EQ(QuitOutcome::NotSent, c.session.Quit());
+    }
+    EXPECT_EQ(peer.ExpectedText(), peer.TranscriptText());
+}
+
 TEST(Pop3Headers, ReplyCutOffIsNotWholeAndLaterOnesAreNotAskedFor) {
     ScriptPeer peer;
     Login(peer);
