@@ -32,6 +32,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -259,9 +260,15 @@ std::string RunCommand(const std::string& cmd, int& status) {
 
 struct Child {
     std::map<std::string, std::string> result;
+    // A figure the child printed; one missing or not a number fails the bench rather than
+    // count as 0.
     double Num(const std::string& k) const {
         auto it = result.find(k);
-        return it == result.end() ? 0.0 : std::atof(it->second.c_str());
+        const std::optional<double> value =
+            it == result.end() ? std::nullopt : bench::ParseNumber<double>(it->second, 0.0, 1e15);
+        if (!value)
+            throw std::runtime_error("the worker's result has no number for " + k);
+        return *value;
     }
 };
 
