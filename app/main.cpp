@@ -79,7 +79,7 @@ int RunSignIn(const std::string& dataDir) {
     OAuthEndpoints endpoints;
     try {
         const ProgramConfig config = ReadProgramConfig(LoadConfigFile(paths.config), paths.config);
-        endpoints = ResolveOAuthEndpoints(config.oauth);
+        endpoints = ResolveOAuthEndpoints(config.oauth, config.protocol);
         SecretCredentialStore passwords;
         const UserSettings user = LoadUserSettings(paths.userInfo, passwords);
         userId = user.userId;

@@ -182,7 +182,9 @@ public:
     void SetSignIn(SignIn signIn, const OAuthSettings& oauth);
     SignIn SignInMode() const { return config_.signIn; }
     // The OAuth sign-in of the configuration, presets applied. Throws OAuthSetupError.
-    OAuthEndpoints OAuthSetup() const { return ResolveOAuthEndpoints(config_.oauth); }
+    OAuthEndpoints OAuthSetup() const {
+        return ResolveOAuthEndpoints(config_.oauth, config_.protocol);
+    }
     // A refresh was refused for good: the status says "Sign-in needed" until a pass opens.
     void MarkSignInNeeded() { status_ = Status::SignInNeeded; }
     // After a new sign-in: "Not Connected" until the next pass.

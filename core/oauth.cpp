@@ -67,7 +67,8 @@ bool IsAllowedOAuthEndpoint(std::string_view url) {
     return false;
 }
 
-OAuthEndpoints ResolveOAuthEndpoints(const OAuthSettings& settings) {
+OAuthEndpoints ResolveOAuthEndpoints(const OAuthSettings& settings, MailProtocol protocol) {
+    const bool imap = protocol == MailProtocol::Imap;
     OAuthEndpoints e;
     switch (settings.provider) {
     case OAuthProvider::Google:
@@ -76,14 +77,16 @@ OAuthEndpoints ResolveOAuthEndpoints(const OAuthSettings& settings) {
         e.scope = "https://mail.google.com/";
         // Without these Google hands out no refresh token.
         e.extraAuthorizeParameters = "&access_type=offline&prompt=consent";
-        e.server = "pop.gmail.com:995";
+        e.server = imap ? "imap.gmail.com:993" : "pop.gmail.com:995";
         break;
     case OAuthProvider::Microsoft:
         e.authorizeUrl = "https://login.microsoftonline.com/common/oauth2/v2.0/authorize";
         e.tokenUrl = "https://login.microsoftonline.com/common/oauth2/v2.0/token";
-        e.scope = "https://outlook.office.com/POP.AccessAsUser.All offline_access";
+        // The grant names the protocol: a token for POP3 is refused at an IMAP login.
+        e.scope = imap ? "https://outlook.office.com/IMAP.AccessAsUser.All offline_access"
+                       : "https://outlook.office.com/POP.AccessAsUser.All offline_access";
         e.allowOAuthBearer = false;
-        e.server = "outlook.office365.com:995";
+        e.server = imap ? "outlook.office365.com:993" : "outlook.office365.com:995";
         break;
     case OAuthProvider::Custom:
         break;

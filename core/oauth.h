@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/credential_store.h"
+#include "core/mail_protocol.h"
 
 enum class OAuthProvider { Google, Microsoft, Custom };
 
@@ -34,7 +35,7 @@ struct OAuthEndpoints {
     std::string clientSecret;
     std::string extraAuthorizeParameters; // "&name=value..." a provider needs for a refresh token
     bool allowOAuthBearer = true;         // false: the provider understands XOAUTH2 only
-    std::string server;                   // the provider's POP3 server; empty for custom
+    std::string server; // the provider's server for the protocol; empty for custom
 };
 
 // A setting that cannot make a sign-in; what() says which and what to do.
@@ -54,7 +55,7 @@ bool IsAllowedOAuthEndpoint(std::string_view url);
 // The presets of the provider with the settings' overrides. Throws OAuthSetupError without
 // a client id, without an endpoint (custom), or for an endpoint IsAllowedOAuthEndpoint
 // refuses.
-OAuthEndpoints ResolveOAuthEndpoints(const OAuthSettings& settings);
+OAuthEndpoints ResolveOAuthEndpoints(const OAuthSettings& settings, MailProtocol protocol);
 
 // The name of the keyring item that holds an account's refresh token.
 CredentialAccount RefreshTokenAccount(const std::string& userId, const std::string& server);

@@ -187,19 +187,51 @@ private slots:
         };
         for (const Row& row : rows)
             QVERIFY2(IsAllowedOAuthEndpoint(row.url) == row.allowed, row.url);
-        OAuthSettings microsoft;
-        microsoft.provider = OAuthProvider::Microsoft;
-        microsoft.clientId = "id";
-        const OAuthEndpoints m = ResolveOAuthEndpoints(microsoft);
-        QVERIFY(!m.allowOAuthBearer);
-        QVERIFY(m.scope.find("POP.AccessAsUser.All") != std::string::npos);
+        // A preset's grant and server follow the protocol: a POP3 grant is refused at an
+        // IMAP login.
+        struct Preset {
+            OAuthProvider provider;
+            MailProtocol protocol;
+            const char* scope;
+            const char* server;
+        };
+        const Preset presets[] = {
+            {OAuthProvider::Microsoft, MailProtocol::Pop3,
+             "https://outlook.office.com/POP.AccessAsUser.All offline_access",
+             "outlook.office365.com:995"},
+            {OAuthProvider::Microsoft, MailProtocol::Imap,
+             "https://outlook.office.com/IMAP.AccessAsUser.All offline_access",
+             "outlook.office365.com:993"},
+            {OAuthProvider::Google, MailProtocol::Pop3, "https://mail.google.com/",
+             "pop.gmail.com:995"},
+            {OAuthProvider::Google, MailProtocol::Imap, "https://mail.google.com/",
+             "imap.gmail.com:993"},
+        };
+        for (const Preset& preset : presets) {
+            OAuthSettings settings;
+            settings.provider = preset.provider;
+            settings.clientId = "id";
+            const OAuthEndpoints e = ResolveOAuthEndpoints(settings, preset.protocol);
+            QCOMPARE(e.scope, std::string(preset.scope));
+            QCOMPARE(e.server, std::string(preset.server));
+            QCOMPARE(e.allowOAuthBearer, preset.provider != OAuthProvider::Microsoft);
+        }
+        // A scope typed in sealgate.conf wins over the preset's, on either protocol.
+        OAuthSettings typed;
+        typed.provider = OAuthProvider::Microsoft;
+        typed.clientId = "id";
+        typed.scope = "custom-scope";
+        QCOMPARE(ResolveOAuthEndpoints(typed, MailProtocol::Imap).scope,
+                 std::string("custom-scope"));
         OAuthSettings custom;
         custom.clientId = "id";
         custom.authorizeUrl = "http://auth.example.com/authorize";
         custom.tokenUrl = "https://auth.example.com/token";
-        QVERIFY_THROWS_EXCEPTION(OAuthSetupError, ResolveOAuthEndpoints(custom));
+        QVERIFY_THROWS_EXCEPTION(OAuthSetupError,
+                                 ResolveOAuthEndpoints(custom, MailProtocol::Pop3));
         custom.clientId.clear();
-        QVERIFY_THROWS_EXCEPTION(OAuthSetupError, ResolveOAuthEndpoints(custom));
+        QVERIFY_THROWS_EXCEPTION(OAuthSetupError,
+                                 ResolveOAuthEndpoints(custom, MailProtocol::Pop3));
     }
 };
 
