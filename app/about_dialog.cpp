@@ -97,7 +97,8 @@ AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent)
                         "A message passes when its subject holds one of your stamps,\n"
                         "when it comes from a trusted sender, or when it was sent to\n"
                         "one of your trusted mailing lists. Normal mode deletes every\n"
-                        "other message on the server; Read-only mode only reports.\n"
+                        "other message on the server (on IMAP it can move it to the junk\n"
+                        "folder instead); Read-only mode only reports.\n"
                         "Put a stamp in your signature so that new correspondents get through."),
                      frame_);
     SetDrawnMinimum(description, 489, 149);

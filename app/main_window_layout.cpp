@@ -272,6 +272,9 @@ QFrame* ButtonRow(QWidget* client, MainWindowWidgets& ui) {
                                MainWindow::tr("Minimize the application to the tooltray"));
     ui.quitButton =
         button("Quitbtn", MainWindow::tr("Quit"), 105, MainWindow::tr("Terminate this program"));
+    // The captions keep their historical one-word spelling; a screen reader says words.
+    ui.generateStampButton->setAccessibleName(MainWindow::tr("Generate Stamp"));
+    ui.toolTrayButton->setAccessibleName(MainWindow::tr("To Notification Area"));
     ui.quitButton->setIcon(WalkingPicture());
     return panel;
 }

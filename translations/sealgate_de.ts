@@ -44,13 +44,15 @@
 A message passes when its subject holds one of your stamps,
 when it comes from a trusted sender, or when it was sent to
 one of your trusted mailing lists. Normal mode deletes every
-other message on the server; Read-only mode only reports.
+other message on the server (on IMAP it can move it to the junk
+folder instead); Read-only mode only reports.
 Put a stamp in your signature so that new correspondents get through.</source>
         <translation>Sealgate sieht im gewählten Abstand in Ihr POP3- oder IMAP-Postfach.
 Eine Nachricht kommt durch, wenn ihr Betreff einen Ihrer Stempel trägt,
 wenn sie von einem vertrauenswürdigen Absender kommt oder an eine
 Ihrer vertrauenswürdigen Mailinglisten ging. Die Betriebsart Normal löscht
-jede andere Nachricht auf dem Server; Nur lesen meldet sie nur.
+jede andere Nachricht auf dem Server (bei IMAP kann sie sie stattdessen
+in den Junk-Ordner verschieben); Nur lesen meldet sie nur.
 Setzen Sie einen Stempel in Ihre Signatur, damit neue Korrespondenten durchkommen.</translation>
     </message>
 </context>
@@ -1318,6 +1320,10 @@ Fragen Sie beim Administrator des Servers nach, ob das Zertifikat ersetzt wurde,
         <source>%1: %2</source>
         <comment>a panel&apos;s name, then its text</comment>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>To Notification Area</source>
+        <translation>In den Infobereich</translation>
     </message>
 </context>
 <context>

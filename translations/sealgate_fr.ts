@@ -44,13 +44,15 @@
 A message passes when its subject holds one of your stamps,
 when it comes from a trusted sender, or when it was sent to
 one of your trusted mailing lists. Normal mode deletes every
-other message on the server; Read-only mode only reports.
+other message on the server (on IMAP it can move it to the junk
+folder instead); Read-only mode only reports.
 Put a stamp in your signature so that new correspondents get through.</source>
         <translation>Sealgate consulte votre boîte POP3 ou IMAP à l&apos;intervalle choisi.
 Un message passe quand son objet porte l&apos;un de vos tampons,
 quand il vient d&apos;un expéditeur de confiance, ou quand il a été envoyé
 à l&apos;une de vos listes de diffusion de confiance. Le mode Normal supprime
-tout autre message sur le serveur ; le mode Lecture seule le signale seulement.
+tout autre message sur le serveur (en IMAP, il peut plutôt le déplacer dans le
+dossier des indésirables) ; le mode Lecture seule le signale seulement.
 Mettez un tampon dans votre signature pour que les nouveaux correspondants passent.</translation>
     </message>
 </context>
@@ -1318,6 +1320,10 @@ Vérifiez auprès de l&apos;administrateur du serveur que le certificat a été 
         <source>%1: %2</source>
         <comment>a panel&apos;s name, then its text</comment>
         <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>To Notification Area</source>
+        <translation>Dans la zone de notification</translation>
     </message>
 </context>
 <context>

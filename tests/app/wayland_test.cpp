@@ -367,11 +367,12 @@ private slots:
 
         AccessibleRef app;
         AccessibleRef toolTray;
-        QTRY_VERIFY2_WITH_TIMEOUT((app = reader.Application(pid)).Valid() &&
-                                      (toolTray = reader.Find(app, QStringLiteral("push button"),
-                                                              QStringLiteral("ToolTray")))
-                                          .Valid(),
-                                  qPrintable(QString::fromLocal8Bit(program.readAll())), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (app = reader.Application(pid)).Valid() &&
+                (toolTray = reader.Find(app, QStringLiteral("push button"),
+                                        QStringLiteral("To Notification Area")))
+                    .Valid(),
+            qPrintable(QString::fromLocal8Bit(program.readAll())), 15000);
         auto status = [&] {
             return reader.Name(reader.Find(app, [&reader](const AccessibleRef& node) {
                 return reader.RoleName(node) == QLatin1String("label") &&
