@@ -13,26 +13,6 @@
 
 #include "app/ui_common.h"
 
-namespace {
-
-const char* const FaceGiven = "sealgateFaceGiven";
-
-// Below a window with a style sheet, a control takes the application's font rather than
-// its window's: each gets the face it would inherit (again after the window's face
-// changed), except a control with a face of its own, which its parts keep.
-void GiveFaceDown(QWidget* parent) {
-    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() ||
-            (child->testAttribute(Qt::WA_SetFont) && !child->property(FaceGiven).toBool()))
-            continue;
-        child->setFont(parent->font());
-        child->setProperty(FaceGiven, true);
-        GiveFaceDown(child);
-    }
-}
-
-} // namespace
-
 void PrepareDialogWindow(QDialog* dialog, const QString& caption) {
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |

@@ -163,18 +163,6 @@ QListWidget* TrustedListBox(const char* name, int w, int h, const QString& acces
     return list;
 }
 
-// Below a widget with a style sheet, a control inside a frame takes the application's font
-// rather than its window's: each gets the face it would inherit, except where a control
-// has a face of its own (the report), which its parts keep.
-void GiveFaceDown(QWidget* parent) {
-    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->testAttribute(Qt::WA_SetFont))
-            continue;
-        child->setFont(parent->font());
-        GiveFaceDown(child);
-    }
-}
-
 // The user's account and timer, as captions with their fields, on a raised panel.
 QFrame* SettingsBlock(QWidget* client, MainWindowWidgets& ui) {
     QFrame* panel = RaisedPanel(client, "settingsPanel");

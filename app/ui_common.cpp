@@ -99,12 +99,17 @@ void UseProgramFont() {
     KnownFonts().program = QGuiApplication::font();
 }
 
-void Place(QWidget* widget, int x, int y, int w, int h) {
-    widget->setGeometry(Px(x), Px(y), Px(w), Px(h));
-}
-
-void FixClientSize(QWidget* window, int w, int h) {
-    window->setFixedSize(Px(w), Px(h));
+void GiveFaceDown(QWidget* parent) {
+    // Marks the faces this gave, so that a later call hands a changed face down again.
+    static const char* const faceGiven = "sealgateFaceGiven";
+    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() ||
+            (child->testAttribute(Qt::WA_SetFont) && !child->property(faceGiven).toBool()))
+            continue;
+        child->setFont(parent->font());
+        child->setProperty(faceGiven, true);
+        GiveFaceDown(child);
+    }
 }
 
 QFont SansFont(int pixelHeight) {

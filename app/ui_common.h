@@ -26,17 +26,16 @@ double DesktopFontPoints();
 // their window's. The desktop's size stays known for the scale.
 void UseProgramFont();
 
-// x, y, w, h at 120 ppi, relative to the parent widget.
-void Place(QWidget* widget, int x, int y, int w, int h);
+// Below a window with a style sheet, a control takes the application's font rather than
+// its window's: each control below parent gets the face it would inherit (again after
+// parent's face changed), except one with a face of its own, which its parts keep.
+void GiveFaceDown(QWidget* parent);
 
 class QLineEdit;
 // The one way a password is masked on screen: the style's mask character, one per
 // character. The window's field and User Information's both use it, so the two never show
 // a different length or a different mark.
 void MaskAsPassword(QLineEdit* edit);
-
-// Gives a window a fixed client area of w x h (at 120 ppi).
-void FixClientSize(QWidget* window, int w, int h);
 
 // A proportional sans-serif face (the window font) and a fixed-pitch face, at a pixel
 // height given at 120 ppi.
