@@ -25,10 +25,6 @@ std::string_view TrimmedView(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-std::string Trim(std::string_view text) {
-    return std::string(TrimmedView(text));
-}
-
 bool BeginsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -193,11 +189,9 @@ std::string& HeaderSummaryBuilder::DecodedTextOf(Field field, std::string& from,
 }
 
 HeaderReading HeaderSummaryBuilder::Literal() const {
-    HeaderReading reading;
-    reading.fromText = Trim(literalFrom_);
-    reading.listText = Trim(literalList_);
-    reading.subjectText = literalSubject_.empty() ? std::string(NoSubject) : Trim(literalSubject_);
-    return reading;
+    // One set of rules for both ways out: take from a copy.
+    HeaderSummaryBuilder copy(*this);
+    return copy.TakeLiteral();
 }
 
 namespace {
@@ -246,17 +240,8 @@ HeaderReading HeaderSummaryBuilder::TakeDecoded() {
 }
 
 HeaderReading HeaderSummaryBuilder::Decoded() const {
-    HeaderReading reading{decodedFrom_, decodedList_, decodedSubject_};
-    // A header that the reply ended without an empty line still counts its last field.
-    if (currentField_ != Field::None) {
-        JoinValue(
-            DecodedTextOf(currentField_, reading.fromText, reading.listText, reading.subjectText),
-            DecodeEncodedWords(currentValue_));
-    }
-    if (reading.subjectText.empty()) {
-        reading.subjectText = NoSubject;
-    }
-    return reading;
+    HeaderSummaryBuilder copy(*this);
+    return copy.TakeDecoded();
 }
 
 HeaderReading RefusedHeaderReading(std::int32_t number) {

@@ -101,10 +101,10 @@ FetchedMessage Summarise(std::uint32_t uid, std::uint32_t number, std::int64_t s
         bool state = start == 1;
         HeaderSummaryBuilder builder(state);
         ForEachTopLine(*header, text, [&builder](std::string_view line) { builder.AddLine(line); });
-        m.literal[start] = builder.Literal();
+        m.literal[start] = builder.TakeLiteral();
         m.stateAfter[start] = state;
         if (start == 0) {
-            m.summary.decoded = builder.Decoded();
+            m.summary.decoded = builder.TakeDecoded();
         }
     }
     if (once) {
